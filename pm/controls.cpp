@@ -1,0 +1,49 @@
+// Static, push-button and entry-field controls, and the list of preregistered classes.
+#include "pm/controls.h"
+
+#include <algorithm>
+
+namespace pm {
+namespace {
+
+MRESULT static_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* w = window(hwnd);
+  switch (msg) {
+    case EM_SETTEXTLIMIT:
+      if (!w) return FALSE;
+      w->textLimit = std::max<LONG>(0, static_cast<SHORT>(SHORT1FROMMP(mp1)));
+      if (w->text.size() > static_cast<size_t>(w->textLimit)) {
+        w->text.resize(w->textLimit);
+        notifyChanged(hwnd, Change::Text);
+      }
+      return TRUE;
+    case EM_QUERYCHANGED:
+      return FALSE;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace
+
+void registerStaticClass() { registerControlClass(WC_STATIC, static_proc, nullptr); }
+void registerButtonClass() { registerControlClass(WC_BUTTON, button_proc, nullptr); }
+void registerEntryFieldClass() { registerControlClass(WC_ENTRYFIELD, entryfield_proc, nullptr); }
+
+void registerBuiltinControls() {
+  registerStaticClass();
+  registerButtonClass();
+  registerEntryFieldClass();
+  registerListBoxClass();
+  registerDialogClass();
+}
+
+}  // namespace pm

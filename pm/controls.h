@@ -1,0 +1,32 @@
+// The layer's own controls, readable by drivers and tests, and the internal
+// hooks between the layer's parts.
+#pragma once
+
+#include "pm/model.h"
+
+#include <string>
+#include <vector>
+
+namespace pm {
+
+// List box: one text per item, in list order.
+struct ListBoxData : ControlData {
+  std::vector<std::string> items;
+};
+
+// Registers every preregistered class of the layer; called once.
+void registerBuiltinControls();
+// Control classes, one registration function each.
+void registerStaticClass();
+void registerButtonClass();
+void registerEntryFieldClass();
+void registerListBoxClass();
+void registerDialogClass();
+
+// Empties the message queue, releasing what queued messages own.
+void dropQueuedMessages();
+
+// Class of the frames WinDlgBox creates for dialogs.
+inline constexpr PCSZ WC_DIALOG = "#dialog";
+
+}  // namespace pm

@@ -1,0 +1,44 @@
+// What a driver supplies to the window model: the wait and wake of the message
+// loop, notice of windows appearing, changing and going, and the modal pieces
+// a person answers (dialogs, message boxes).
+#pragma once
+
+#include "pm/model.h"
+
+namespace pm {
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+
+  // Blocks the user-interface thread until wake() has been called since the
+  // last return from wait(). The wake may come from any thread.
+  virtual void wait() = 0;
+  virtual void wake() = 0;
+
+  // The desktop's size in window units; a maximised frame takes all of it.
+  virtual void desktopSize(LONG& cx, LONG& cy) {
+    cx = 1024;
+    cy = 768;
+  }
+
+  virtual void windowCreated(HWND) {}
+  virtual void windowDestroyed(HWND) {}
+  virtual void windowChanged(HWND, Change) {}
+
+  // A modal dialog has been created and initialised; its nested loop runs next.
+  virtual void dialogStarted(HWND) {}
+  virtual void dialogEnded(HWND) {}
+
+  // Shows a message box modally and returns the button chosen (MBID_*).
+  virtual ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) = 0;
+};
+
+// The driver in use; the headless driver until another is installed.
+Driver& driver();
+void setDriver(Driver* d);  // null restores the headless driver
+
+// The answer of a message box nobody is asked about: its first button.
+ULONG defaultMessageBoxAnswer(ULONG style);
+
+}  // namespace pm

@@ -1,0 +1,67 @@
+#include "pm/headless/headless.h"
+
+namespace pm::headless {
+
+void HeadlessDriver::wait() {
+  std::unique_lock lock(mutex_);
+  woken_.wait(lock, [this] { return pending_; });
+  pending_ = false;
+}
+
+bool HeadlessDriver::waitFor(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  bool woken = woken_.wait_for(lock, timeout, [this] { return pending_; });
+  pending_ = false;
+  return woken;
+}
+
+void HeadlessDriver::wake() {
+  {
+    std::lock_guard lock(mutex_);
+    pending_ = true;
+  }
+  woken_.notify_one();
+}
+
+ULONG HeadlessDriver::messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) {
+  MessageBoxRecord record{owner, text ? text : "", title ? title : "", id, style};
+  messageBoxes.push_back(record);
+  if (onMessageBox) return onMessageBox(record);
+  return defaultMessageBoxAnswer(style);
+}
+
+void HeadlessDriver::dialogStarted(HWND dlg) {
+  if (onDialog) {
+    onDialog(dlg);
+    return;
+  }
+  Window* w = window(dlg);
+  ULONG command = (w && w->defaultButton) ? w->defaultButton : DID_OK;
+  WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(command)),
+             MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+}
+
+void HeadlessDriver::reset() {
+  onDialog = nullptr;
+  onMessageBox = nullptr;
+  messageBoxes.clear();
+}
+
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    pumpPending();
+    if (done()) return true;
+    auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::milliseconds(0)) return false;
+    driver().waitFor(std::min<std::chrono::milliseconds>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(left), std::chrono::milliseconds(50)));
+  }
+}
+
+HeadlessDriver& driver() {
+  static HeadlessDriver instance;
+  return instance;
+}
+
+}  // namespace pm::headless

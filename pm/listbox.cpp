@@ -1,0 +1,71 @@
+// The list box control: items appended or inserted, counted, measured and read.
+#include "pm/controls.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace pm {
+namespace {
+
+// Item indexes above 16 bits ride in the parameter's upper half, so lists of
+// more than 65,535 items stay readable; 16-bit callers never set it.
+LONG itemIndex(MPARAM mp1) {
+  return static_cast<LONG>(SHORT1FROMMP(mp1) | ((static_cast<std::uint64_t>(mp1) >> 32) << 16));
+}
+
+MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* w = window(hwnd);
+  ListBoxData* lb = w ? w->as<ListBoxData>() : nullptr;
+  if (!lb) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  auto& items = lb->items;
+  switch (msg) {
+    case LM_INSERTITEM: {
+      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+      SHORT where = static_cast<SHORT>(SHORT1FROMMP(mp1));
+      size_t at = (where < 0 || static_cast<size_t>(where) > items.size()) ? items.size() : where;
+      items.insert(items.begin() + at, text ? text : "");
+      notifyChanged(hwnd, Change::Content);
+      return static_cast<MRESULT>(at);
+    }
+    case LM_QUERYITEMCOUNT:
+      return static_cast<MRESULT>(items.size());
+    case LM_DELETEALL:
+      items.clear();
+      items.shrink_to_fit();
+      notifyChanged(hwnd, Change::Content);
+      return TRUE;
+    case LM_DELETEITEM: {
+      LONG index = static_cast<LONG>(LONGFROMMP(mp1));
+      if (index < 0 || static_cast<size_t>(index) >= items.size()) return static_cast<MRESULT>(items.size());
+      items.erase(items.begin() + index);
+      notifyChanged(hwnd, Change::Content);
+      return static_cast<MRESULT>(items.size());
+    }
+    case LM_QUERYITEMTEXTLENGTH: {
+      LONG index = static_cast<LONG>(LONGFROMMP(mp1));
+      if (index < 0 || static_cast<size_t>(index) >= items.size()) return static_cast<MRESULT>(LIT_ERROR);
+      return static_cast<MRESULT>(items[index].size());
+    }
+    case LM_QUERYITEMTEXT: {
+      LONG index = itemIndex(mp1);
+      size_t size = SHORT2FROMMP(mp1);
+      char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
+      if (!buffer || size == 0 || index < 0 || static_cast<size_t>(index) >= items.size()) return 0;
+      size_t n = std::min(items[index].size(), size - 1);
+      std::memcpy(buffer, items[index].data(), n);
+      buffer[n] = '\0';
+      return static_cast<MRESULT>(n);
+    }
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+std::unique_ptr<ControlData> makeListBox() { return std::make_unique<ListBoxData>(); }
+
+}  // namespace
+
+void registerListBoxClass() { registerControlClass(WC_LISTBOX, listbox_proc, makeListBox); }
+
+}  // namespace pm

@@ -1,0 +1,10 @@
+#include "resources/resources.h"
+
+const pm::ResourceTable& program_resources() {
+  static const pm::ResourceTable table = [] {
+    pm::ResourceTable t;
+    resources::add_dialog_templates(t);
+    return t;
+  }();
+  return table;
+}

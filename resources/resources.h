@@ -1,0 +1,11 @@
+// The program's resources (module 0): menus, dialog templates, help tables.
+#pragma once
+
+#include "pm/resource.h"
+
+namespace resources {
+
+// Each resource file adds its templates to the table.
+void add_dialog_templates(pm::ResourceTable& table);
+
+}  // namespace resources

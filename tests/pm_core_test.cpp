@@ -1,0 +1,144 @@
+// The window-system layer: handles, the message queue, the list box, dialogs, threads.
+#include "pm/controls.h"
+#include "pm/driver.h"
+#include "pm/headless/headless.h"
+#include "pm/pm.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Recorded {
+  ULONG msg;
+  MPARAM mp1;
+};
+std::vector<Recorded> received;
+
+MRESULT recording_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  received.push_back({msg, mp1});
+  if (msg == WM_CREATE) return 0;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class PmCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pm::resetForTests();
+    received.clear();
+    WinInitialize(0);
+    WinRegisterClass(0, "Recorder", recording_proc, 0, 0);
+  }
+  void TearDown() override { pm::resetForTests(); }
+  HWND makeWindow() {
+    return WinCreateWindow(HWND_DESKTOP, "Recorder", "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 1, nullptr,
+                           nullptr);
+  }
+};
+
+TEST_F(PmCore, StaleAndForeignHandlesDoNothing) {
+  HWND w = makeWindow();
+  ASSERT_NE(w, 0u);
+  EXPECT_TRUE(WinDestroyWindow(w));
+  EXPECT_FALSE(WinSetWindowText(w, "x"));
+  EXPECT_EQ(WinSendMsg(w, WM_USER, 0, 0), 0u);
+  EXPECT_FALSE(WinEnableWindow(0x7777, FALSE));
+  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "NoSuchClass", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 2, nullptr, nullptr), 0u);
+}
+
+TEST_F(PmCore, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
+  HWND w = makeWindow();
+  received.clear();
+  for (ULONG i = 0; i < 5; ++i) WinPostMsg(w, WM_USER + i, MPFROMLONG(i), 0);
+  WinPostMsg(w, WM_QUIT, 0, 0);
+  QMSG m;
+  while (WinGetMsg(0, &m, 0, 0, 0)) WinDispatchMsg(0, &m);
+  ASSERT_EQ(received.size(), 5u);
+  for (ULONG i = 0; i < 5; ++i) EXPECT_EQ(received[i].msg, WM_USER + i);
+}
+
+TEST_F(PmCore, PostFromAnotherThreadWakesTheWaitingLoop) {
+  HWND w = makeWindow();
+  received.clear();
+  TID tid = 0;
+  static HWND target;
+  target = w;
+  ASSERT_EQ(DosCreateThread(
+                &tid, [](ULONG) {
+                  DosSleep(20);
+                  WinPostMsg(target, WM_USER, 0, 0);
+                  WinPostMsg(target, WM_QUIT, 0, 0);
+                },
+                0, 0, 4096),
+            NO_ERROR);
+  QMSG m;
+  while (WinGetMsg(0, &m, 0, 0, 0)) WinDispatchMsg(0, &m);
+  EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+  ASSERT_EQ(received.size(), 1u);
+}
+
+TEST_F(PmCore, ListBoxKeepsPostedTextsAfterTheSenderReusesItsBuffer) {
+  HWND lb = WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 0, 0, 0, HWND_TOP, 107, nullptr,
+                            nullptr);
+  char buffer[16];
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(buffer, sizeof buffer, "line %d ", i);
+    WinPostMsg(lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(buffer));
+  }
+  std::snprintf(buffer, sizeof buffer, "overwritten");
+  pm::pumpPending();
+  ASSERT_EQ(LONGFROMMR(WinSendMsg(lb, LM_QUERYITEMCOUNT, 0, 0)), 3u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(lb, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(1), 0)), 7u);
+  char text[8];
+  // A buffer one short of the text gets all but the last character and a terminator.
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(lb, LM_QUERYITEMTEXT, MPFROM2SHORT(2, 7), MPFROMP(text))), 6u);
+  EXPECT_STREQ(text, "line 2");
+  WinSendMsg(lb, LM_DELETEALL, 0, 0);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(lb, LM_QUERYITEMCOUNT, 0, 0)), 0u);
+}
+
+TEST_F(PmCore, QueryWindowTextBoundsTheCopy) {
+  HWND ef = WinCreateWindow(HWND_DESKTOP, WC_ENTRYFIELD, "", WS_VISIBLE, 0, 0, 0, 0, 0, HWND_TOP, 103, nullptr,
+                            nullptr);
+  WinSendMsg(ef, EM_SETTEXTLIMIT, MPFROMSHORT(260), 0);
+  std::string name(300, 'n');
+  WinSetWindowText(ef, name.c_str());
+  EXPECT_EQ(WinQueryWindowTextLength(ef), 260);
+  char buffer[260];
+  EXPECT_EQ(WinQueryWindowText(ef, sizeof buffer, buffer), 259);
+  EXPECT_EQ(std::string(buffer), std::string(259, 'n'));
+}
+
+TEST_F(PmCore, LeavingAnEntryFieldTellsItsOwner) {
+  HWND owner = makeWindow();
+  HWND ef = WinCreateWindow(owner, WC_ENTRYFIELD, "", WS_VISIBLE, 0, 0, 0, 0, owner, HWND_TOP, 103, nullptr,
+                            nullptr);
+  WinSetFocus(HWND_DESKTOP, ef);
+  received.clear();
+  WinSetFocus(HWND_DESKTOP, owner);
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.front().msg, WM_CONTROL);
+  EXPECT_EQ(received.front().mp1, MPFROM2SHORT(103, EN_KILLFOCUS));
+}
+
+TEST_F(PmCore, SleepingThreadCanBeGivenTheIdleClass) {
+  static std::atomic<bool> release{false};
+  release = false;
+  TID tid = 0;
+  ASSERT_EQ(DosCreateThread(
+                &tid, [](ULONG) {
+                  while (!release) DosSleep(1);
+                },
+                0, 0, 4096),
+            NO_ERROR);
+  EXPECT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_IDLETIME, 0, tid), NO_ERROR);
+  EXPECT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 0, tid), NO_ERROR);
+  release = true;
+  EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+  EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), ERROR_INVALID_THREADID);
+}
+
+}  // namespace
