@@ -24,6 +24,7 @@ MRESULT entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         w->text.resize(w->textLimit);
         notifyChanged(hwnd, Change::Text);
       }
+      notifyChanged(hwnd, Change::Attributes);
       return TRUE;
     case EM_QUERYCHANGED:
       return FALSE;

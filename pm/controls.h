@@ -4,6 +4,7 @@
 
 #include "pm/model.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace pm {
 // List box: one text per item, in list order.
 struct ListBoxData : ControlData {
   std::vector<std::string> items;
+  // Counts every change other than an append at the end, so a view that has
+  // shown the first n items knows whether growing by the rest is all that happened.
+  std::uint64_t reshapes = 0;
 };
 
 // Registers every preregistered class of the layer; called once.

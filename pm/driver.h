@@ -15,6 +15,9 @@ class Driver {
   // last return from wait(). The wake may come from any thread.
   virtual void wait() = 0;
   virtual void wake() = 0;
+  // Called by the message loop before it takes each message, so a driver can
+  // keep its own events flowing while the queue never runs empty.
+  virtual void poll() {}
 
   // The desktop's size in window units; a maximised frame takes all of it.
   virtual void desktopSize(LONG& cx, LONG& cy) {

@@ -24,6 +24,7 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
       SHORT where = static_cast<SHORT>(SHORT1FROMMP(mp1));
       size_t at = (where < 0 || static_cast<size_t>(where) > items.size()) ? items.size() : where;
+      if (at != items.size()) ++lb->reshapes;
       items.insert(items.begin() + at, text ? text : "");
       notifyChanged(hwnd, Change::Content);
       return static_cast<MRESULT>(at);
@@ -33,12 +34,14 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_DELETEALL:
       items.clear();
       items.shrink_to_fit();
+      ++lb->reshapes;
       notifyChanged(hwnd, Change::Content);
       return TRUE;
     case LM_DELETEITEM: {
       LONG index = static_cast<LONG>(LONGFROMMP(mp1));
       if (index < 0 || static_cast<size_t>(index) >= items.size()) return static_cast<MRESULT>(items.size());
       items.erase(items.begin() + index);
+      ++lb->reshapes;
       notifyChanged(hwnd, Change::Content);
       return static_cast<MRESULT>(items.size());
     }

@@ -27,6 +27,7 @@ struct Window {
   ULONG style = 0;
   bool visible = false;
   bool enabled = true;
+  bool maximized = false;  // set by SWP_MAXIMIZE, cleared by SWP_RESTORE
   PFNWP proc = nullptr;
   std::vector<HWND> children;  // z-order, bottom first
   std::map<ULONG, std::vector<BYTE>> presparams;

@@ -115,6 +115,7 @@ BOOL WinPeekMsg(HAB, QMSG* pqmsg, HWND, ULONG, ULONG, ULONG fl) {
 
 BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND, ULONG, ULONG) {
   if (!pqmsg) return FALSE;
+  driver().poll();
   while (!takeMessage(pqmsg)) driver().wait();
   return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
 }

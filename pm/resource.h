@@ -44,6 +44,7 @@ struct MenuTemplate {
 struct ResourceTable {
   std::map<ULONG, DlgTemplate> dialogs;
   std::map<ULONG, MenuTemplate> menus;
+  std::map<ULONG, const char* const*> icons;  // pointer resources, as XPM images
 };
 
 }  // namespace pm

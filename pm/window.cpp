@@ -236,7 +236,9 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   Window* w = window(hwnd);
   if (!w) return FALSE;
   LONG oldCx = w->cx, oldCy = w->cy;
+  if (fl & SWP_RESTORE) w->maximized = false;
   if (fl & SWP_MAXIMIZE) {
+    w->maximized = true;
     driver().desktopSize(cx, cy);
     x = 0;
     y = 0;

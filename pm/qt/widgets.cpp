@@ -1,0 +1,320 @@
+#include "pm/qt/widgets.h"
+
+#include "pm/controls.h"
+#include "pm/qt/qtdriver.h"
+#include "pm/resource.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace pm::qt {
+namespace {
+
+QRect availableScreen() {
+  QScreen* screen = QApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect keepOnScreen(QRect r) {
+  QRect screen = availableScreen();
+  r.moveLeft(std::clamp(r.left(), screen.left(), std::max(screen.left(), screen.right() - r.width())));
+  r.moveTop(std::clamp(r.top(), screen.top(), std::max(screen.top(), screen.bottom() - r.height())));
+  return r;
+}
+
+QIcon iconFor(ULONG id) {
+  const auto& icons = program_resources().icons;
+  auto it = icons.find(id);
+  if (it == icons.end()) return {};
+  return QIcon(QPixmap(it->second));
+}
+
+}  // namespace
+
+void placeChildren(HWND parent) {
+  QtDriver* d = current();
+  Window* w = window(parent);
+  if (!d || !w) return;
+  for (HWND child : w->children)
+    if (Mirror* m = d->mirrorOf(child)) m->sync(Change::Geometry);
+}
+
+HWND topLevelOf(HWND hwnd) {
+  Window* w = window(hwnd);
+  while (w && window(w->parent)) w = window(w->parent);
+  return w ? w->hwnd : 0;
+}
+
+void focusEntered(HWND hwnd) {
+  if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
+}
+
+void focusLeft(HWND hwnd) {
+  // Decided once Qt has settled where the focus went.
+  QTimer::singleShot(0, [hwnd] {
+    if (WinQueryFocus(HWND_DESKTOP) != hwnd) return;
+    QWidget* now = QApplication::focusWidget();
+    if (now && hwndOfWidget(now) && now->hasFocus()) return;
+    WinSetFocus(HWND_DESKTOP, topLevelOf(hwnd));
+  });
+}
+
+void postButtonCommand(HWND button) {
+  Window* w = window(button);
+  if (!w || !w->enabled) return;
+  WinPostMsg(w->owner ? w->owner : w->parent, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(w->id)),
+             MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+}
+
+// ---------------------------------------------------------------- program windows
+PaneWidget::PaneWidget(HWND hwnd, bool isClient, QWidget* parent)
+    : QWidget(parent), hwnd_(hwnd), isClient_(isClient) {
+  setAutoFillBackground(true);
+}
+
+void PaneWidget::paintEvent(QPaintEvent* event) {
+  WinSendMsg(hwnd_, WM_PAINT, 0, 0);
+  QWidget::paintEvent(event);
+}
+
+void PaneWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The client's size is Qt's to decide; the program learns it by WM_SIZE.
+  if (isClient_) WinSetWindowPos(hwnd_, HWND_TOP, 0, 0, width(), height(), SWP_SIZE | SWP_MOVE);
+  placeChildren(hwnd_);
+}
+
+PaneMirror::PaneMirror(HWND hwnd, bool isClient, QWidget* parent)
+    : Mirror(hwnd, new PaneWidget(hwnd, isClient, parent)), isClient_(isClient) {}
+
+void PaneMirror::syncGeometry() {
+  if (!isClient_) Mirror::syncGeometry();
+}
+
+void PaneMirror::syncVisibility() {
+  if (!isClient_) Mirror::syncVisibility();
+}
+
+// ---------------------------------------------------------------- frame
+FrameWidget::FrameWidget(HWND hwnd) : hwnd_(hwnd) {}
+
+void FrameWidget::closeEvent(QCloseEvent* event) {
+  // The program decides: its WM_CLOSE ends the run once the welcome box is answered.
+  event->ignore();
+  WinPostMsg(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void FrameWidget::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange)
+    WinPostMsg(hwnd_, WM_ACTIVATE, MPFROMSHORT(isActiveWindow() ? TRUE : FALSE), MPFROMHWND(hwnd_));
+}
+
+FrameMirror::FrameMirror(HWND hwnd) : Mirror(hwnd, new FrameWidget(hwnd)) {
+  if (Window* w = window(hwnd)) {
+    QIcon icon = iconFor(w->id);
+    if (!icon.isNull()) frame()->setWindowIcon(icon);
+  }
+}
+
+void FrameMirror::adoptClient(QWidget* client) { frame()->setCentralWidget(client); }
+
+void FrameMirror::adoptMenuBar(QMenuBar* menuBar) { frame()->setMenuBar(menuBar); }
+
+void FrameMirror::syncText() { frame()->setWindowTitle(QString::fromStdString(model()->text)); }
+
+void FrameMirror::syncGeometry() {
+  Window* w = model();
+  if (w->maximized || w->cx <= 0 || w->cy <= 0) return;
+  QRect screen = availableScreen();
+  frame()->setGeometry(keepOnScreen(QRect(screen.left() + w->x, screen.bottom() + 1 - (w->y + w->cy), w->cx, w->cy)));
+}
+
+void FrameMirror::syncVisibility() {
+  Window* w = model();
+  if (!w->visible) {
+    frame()->hide();
+    return;
+  }
+  if (w->maximized) {
+    // Without a window manager a maximise request is not honoured: take the
+    // whole screen in any case.
+    frame()->setGeometry(availableScreen());
+    frame()->showMaximized();
+  } else {
+    frame()->show();
+  }
+}
+
+void FrameMirror::syncFocus() {
+  if (WinQueryFocus(HWND_DESKTOP) != hwnd()) return;
+  if (!frame()->isActiveWindow()) frame()->activateWindow();
+}
+
+// ---------------------------------------------------------------- dialogs
+DialogWidget::DialogWidget(HWND hwnd, QWidget* ownerWindow)
+    : QWidget(ownerWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowCloseButtonHint),
+      hwnd_(hwnd) {
+  setWindowModality(Qt::ApplicationModal);
+}
+
+void DialogWidget::keyPressEvent(QKeyEvent* event) {
+  Window* w = pm::window(hwnd_);
+  if (!w) return;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      HWND focused = hwndOfWidget(QApplication::focusWidget());
+      Window* f = pm::window(focused);
+      ULONG command = (f && f->cls == WC_BUTTON && f->parent == hwnd_) ? f->id : w->defaultButton;
+      if (!command) break;
+      WinPostMsg(hwnd_, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(command)),
+                 MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+      return;
+    }
+    case Qt::Key_Escape:
+      WinPostMsg(hwnd_, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+      return;
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void DialogWidget::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  WinPostMsg(hwnd_, WM_CLOSE, 0, 0);
+}
+
+DialogMirror::DialogMirror(HWND hwnd, QWidget* ownerWindow) : Mirror(hwnd, new DialogWidget(hwnd, ownerWindow)) {}
+
+void DialogMirror::syncText() { widget()->setWindowTitle(QString::fromStdString(model()->text)); }
+
+void DialogMirror::syncGeometry() {
+  Window* w = model();
+  QSize size(dialogUnitsToPixelsX(w->cx), dialogUnitsToPixelsY(w->cy));
+  QPoint offset(dialogUnitsToPixelsX(w->x), -dialogUnitsToPixelsY(w->y) - size.height());
+  // The point the template's position is measured from, as a lower-left corner.
+  QPoint origin;
+  QWidget* owner = widget()->parentWidget();
+  if (w->style & FS_SCREENALIGN)
+    origin = availableScreen().bottomLeft() + QPoint(0, 1);
+  else if (w->style & FS_MOUSEALIGN)
+    origin = QCursor::pos();
+  else if (owner && owner->isVisible())
+    origin = owner->frameGeometry().bottomLeft() + QPoint(0, 1);
+  else
+    origin = availableScreen().bottomLeft() + QPoint(0, 1);
+  widget()->setFixedSize(size);
+  widget()->move(keepOnScreen(QRect(origin + offset, size)).topLeft());
+  placeChildren(hwnd());
+}
+
+void DialogMirror::syncVisibility() {
+  if (model()->visible) {
+    widget()->show();
+    widget()->raise();
+    widget()->activateWindow();
+  } else {
+    widget()->hide();
+  }
+}
+
+// ---------------------------------------------------------------- statics
+StaticMirror::StaticMirror(HWND hwnd, ULONG style, QWidget* parent)
+    : Mirror(hwnd, (style & 0xFF) == SS_GROUPBOX ? static_cast<QWidget*>(new QGroupBox(parent))
+                                                  : static_cast<QWidget*>(new QLabel(parent))),
+      isGroupBox_((style & 0xFF) == SS_GROUPBOX) {
+  if (auto* label = qobject_cast<QLabel*>(widget())) {
+    Qt::Alignment align = (style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    align |= (style & DT_VCENTER) ? Qt::AlignVCenter : (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    label->setAlignment(align);
+    label->setWordWrap((style & DT_WORDBREAK) != 0);
+    label->setTextFormat(Qt::PlainText);
+  }
+}
+
+void StaticMirror::syncText() {
+  QString text = QString::fromStdString(model()->text);
+  if (isGroupBox_)
+    static_cast<QGroupBox*>(widget())->setTitle(text);
+  else
+    static_cast<QLabel*>(widget())->setText(text);
+}
+
+// ---------------------------------------------------------------- push buttons
+PushButton::PushButton(HWND hwnd, QWidget* parent) : QPushButton(parent), hwnd_(hwnd) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoDefault(false);
+  connect(this, &QPushButton::clicked, this, [hwnd] { postButtonCommand(hwnd); });
+}
+
+void PushButton::focusInEvent(QFocusEvent* event) {
+  QPushButton::focusInEvent(event);
+  focusEntered(hwnd_);
+}
+
+void PushButton::focusOutEvent(QFocusEvent* event) {
+  QPushButton::focusOutEvent(event);
+  focusLeft(hwnd_);
+}
+
+ButtonMirror::ButtonMirror(HWND hwnd, ULONG style, QWidget* parent) : Mirror(hwnd, new PushButton(hwnd, parent)) {
+  static_cast<PushButton*>(widget())->setDefault((style & BS_DEFAULT) != 0);
+}
+
+void ButtonMirror::syncText() { static_cast<PushButton*>(widget())->setText(mnemonicText(model()->text)); }
+
+// ---------------------------------------------------------------- entry fields
+LineEdit::LineEdit(HWND hwnd, QWidget* parent) : QLineEdit(parent), hwnd_(hwnd) {}
+
+void LineEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  focusEntered(hwnd_);
+}
+
+void LineEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  focusLeft(hwnd_);
+}
+
+EntryFieldMirror::EntryFieldMirror(HWND hwnd, ULONG style, QWidget* parent) : Mirror(hwnd, new LineEdit(hwnd, parent)) {
+  auto* edit = static_cast<LineEdit*>(widget());
+  edit->setReadOnly((style & ES_READONLY) != 0);
+  edit->setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) { typed(text); });
+}
+
+void EntryFieldMirror::typed(const QString& text) {
+  Window* w = model();
+  if (!w) return;
+  // The model's limit counts bytes; never cut inside a character.
+  QByteArray bytes = text.toUtf8();
+  if (bytes.size() > w->textLimit) {
+    qsizetype n = std::max<LONG>(w->textLimit, 0);
+    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+    bytes.truncate(n);
+  }
+  WinSetWindowText(hwnd(), bytes.constData());
+  if (w->owner)
+    WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(static_cast<USHORT>(w->id), EN_CHANGE), MPFROMHWND(hwnd()));
+}
+
+void EntryFieldMirror::syncText() {
+  auto* edit = static_cast<LineEdit*>(widget());
+  QString text = QString::fromStdString(model()->text);
+  if (edit->text() != text) edit->setText(text);
+}
+
+void EntryFieldMirror::syncAttributes() { static_cast<LineEdit*>(widget())->setMaxLength(model()->textLimit); }
+
+}  // namespace pm::qt
