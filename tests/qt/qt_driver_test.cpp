@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -248,6 +249,53 @@ TEST_F(QtDriverTest, ClosingTheFramePostsWmCloseAndLeavesTheDecisionToTheProgram
   ASSERT_TRUE(WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.msg, WM_CLOSE);
   EXPECT_EQ(m.hwnd, frame_);
+}
+
+TEST_F(QtDriverTest, DialogIsLaidOutInDialogUnitsAndAnswersEnterEscapeAndClose) {
+  makeFrame();
+  HWND dlg = WinCreateWindow(HWND_DESKTOP, pm::WC_DIALOG, "Welcome", FS_SCREENALIGN, 68, -8, 266, 191, frame_,
+                             HWND_TOP, 200, nullptr, nullptr);
+  HWND text = WinCreateWindow(dlg, WC_STATIC, "Version 1.61", WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER, 8,
+                              36, 257, 8, dlg, HWND_TOP, 207, nullptr, nullptr);
+  HWND button = WinCreateWindow(dlg, WC_BUTTON, "~Continue", WS_VISIBLE | WS_TABSTOP | BS_DEFAULT, 92, 21, 86,
+                                14, dlg, HWND_TOP, 208, nullptr, nullptr);
+  pm::window(dlg)->isDialog = true;
+  pm::window(dlg)->defaultButton = 208;
+  WinShowWindow(dlg, TRUE);
+  QWidget* box = widget(dlg);
+  ASSERT_TRUE(runUntil([&] { return box->isVisible(); }));
+  EXPECT_EQ(box->windowTitle(), "Welcome");
+  EXPECT_EQ(box->size(), QSize(pm::qt::dialogUnitsToPixelsX(266), pm::qt::dialogUnitsToPixelsY(191)));
+  QRect buttonRect = widget(button)->geometry();
+  EXPECT_EQ(buttonRect.left(), pm::qt::dialogUnitsToPixelsX(92));
+  EXPECT_EQ(buttonRect.bottom() + 1, box->height() - pm::qt::dialogUnitsToPixelsY(21));
+  EXPECT_EQ(qobject_cast<QPushButton*>(widget(button))->text(), "&Continue");
+  EXPECT_TRUE(qobject_cast<QPushButton*>(widget(button))->isDefault());
+  auto* label = qobject_cast<QLabel*>(widget(text));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Version 1.61");
+  EXPECT_EQ(label->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+
+  auto nextPosted = [](QMSG& m) { return WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE); };
+  QMSG m;
+  QTest::keyClick(box, Qt::Key_Return);
+  ASSERT_TRUE(nextPosted(m));
+  EXPECT_EQ(m.hwnd, dlg);
+  EXPECT_EQ(m.msg, WM_COMMAND);
+  EXPECT_EQ(SHORT1FROMMP(m.mp1), 208);
+  QTest::keyClick(box, Qt::Key_Escape);
+  ASSERT_TRUE(nextPosted(m));
+  EXPECT_EQ(m.msg, WM_COMMAND);
+  EXPECT_EQ(SHORT1FROMMP(m.mp1), DID_CANCEL);
+  box->close();
+  EXPECT_TRUE(box->isVisible());
+  ASSERT_TRUE(nextPosted(m));
+  EXPECT_EQ(m.msg, WM_CLOSE);
+  QTest::mouseClick(widget(button), Qt::LeftButton);
+  ASSERT_TRUE(nextPosted(m));
+  EXPECT_EQ(m.msg, WM_COMMAND);
+  EXPECT_EQ(m.mp1, MPFROMSHORT(208));
+  EXPECT_EQ(SHORT1FROMMP(m.mp2), CMDSRC_PUSHBUTTON);
 }
 
 }  // namespace
