@@ -1,5 +1,6 @@
 #include "pm/qt/qtdriver.h"
 
+#include "pm/qt/helpkey.h"
 #include "pm/qt/mirror.h"
 #include "pm/qt/widgets.h"
 
@@ -57,6 +58,8 @@ QtDriver* current() { return installed; }
 
 QtDriver::QtDriver() : dispatcher_(QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
   sinceEvents_.start();
+  helpKey_ = std::make_unique<HelpKey>();
+  QCoreApplication::instance()->installEventFilter(helpKey_.get());
 }
 
 QtDriver::~QtDriver() = default;

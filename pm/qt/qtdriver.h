@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 class QAbstractEventDispatcher;
+class QObject;
 class QWidget;
 
 namespace pm::qt {
@@ -56,6 +57,7 @@ class QtDriver : public Driver {
   std::atomic<bool> pending_{false};
   QElapsedTimer sinceEvents_;
   std::unordered_map<HWND, std::unique_ptr<Mirror>> mirrors_;
+  std::unique_ptr<QObject> helpKey_;
 };
 
 // The installed Qt driver, or null when another driver is in use.

@@ -44,6 +44,14 @@ QMessageBox* shownMessageBox() {
   return nullptr;
 }
 
+// Takes posted messages up to the first of the given number, which it returns
+// in m; activation notices and the like are passed over.
+bool takePosted(ULONG msg, QMSG& m) {
+  while (WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE))
+    if (m.msg == msg) return true;
+  return false;
+}
+
 bool receivedMessage(ULONG msg, MPARAM mp1) {
   for (const auto& r : received)
     if (r.msg == msg && r.mp1 == mp1) return true;
@@ -174,6 +182,12 @@ TEST_F(QtDriverTest, TypingSetsTheTextAndLeavingTellsTheOwner) {
   widget(other)->setFocus();
   ASSERT_TRUE(runUntil([&] { return receivedMessage(WM_CONTROL, MPFROM2SHORT(103, EN_KILLFOCUS)); }));
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), other);
+  // F1 asks the owner for help on the focused control.
+  QTest::keyClick(widget(other), Qt::Key_F1);
+  QMSG m;
+  ASSERT_TRUE(takePosted(WM_HELP, m));
+  EXPECT_EQ(m.hwnd, client_);
+  EXPECT_EQ(SHORT1FROMMP(m.mp1), 104);
   // The program setting the text shows at once.
   WinSetWindowText(other, "/tmp/new.txt");
   EXPECT_EQ(qobject_cast<QLineEdit*>(widget(other))->text(), "/tmp/new.txt");
@@ -246,8 +260,7 @@ TEST_F(QtDriverTest, ClosingTheFramePostsWmCloseAndLeavesTheDecisionToTheProgram
   widget(frame_)->close();
   EXPECT_TRUE(widget(frame_)->isVisible());
   QMSG m;
-  ASSERT_TRUE(WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE));
-  EXPECT_EQ(m.msg, WM_CLOSE);
+  ASSERT_TRUE(takePosted(WM_CLOSE, m));
   EXPECT_EQ(m.hwnd, frame_);
 }
 
@@ -276,24 +289,20 @@ TEST_F(QtDriverTest, DialogIsLaidOutInDialogUnitsAndAnswersEnterEscapeAndClose) 
   EXPECT_EQ(label->text(), "Version 1.61");
   EXPECT_EQ(label->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
 
-  auto nextPosted = [](QMSG& m) { return WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE); };
   QMSG m;
   QTest::keyClick(box, Qt::Key_Return);
-  ASSERT_TRUE(nextPosted(m));
+  ASSERT_TRUE(takePosted(WM_COMMAND, m));
   EXPECT_EQ(m.hwnd, dlg);
-  EXPECT_EQ(m.msg, WM_COMMAND);
   EXPECT_EQ(SHORT1FROMMP(m.mp1), 208);
   QTest::keyClick(box, Qt::Key_Escape);
-  ASSERT_TRUE(nextPosted(m));
-  EXPECT_EQ(m.msg, WM_COMMAND);
+  ASSERT_TRUE(takePosted(WM_COMMAND, m));
   EXPECT_EQ(SHORT1FROMMP(m.mp1), DID_CANCEL);
   box->close();
   EXPECT_TRUE(box->isVisible());
-  ASSERT_TRUE(nextPosted(m));
-  EXPECT_EQ(m.msg, WM_CLOSE);
+  ASSERT_TRUE(takePosted(WM_CLOSE, m));
+  EXPECT_EQ(m.hwnd, dlg);
   QTest::mouseClick(widget(button), Qt::LeftButton);
-  ASSERT_TRUE(nextPosted(m));
-  EXPECT_EQ(m.msg, WM_COMMAND);
+  ASSERT_TRUE(takePosted(WM_COMMAND, m));
   EXPECT_EQ(m.mp1, MPFROMSHORT(208));
   EXPECT_EQ(SHORT1FROMMP(m.mp2), CMDSRC_PUSHBUTTON);
 }

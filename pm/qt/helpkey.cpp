@@ -1,0 +1,59 @@
+#include "pm/qt/helpkey.h"
+
+#include "pm/qt/mirror.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace pm::qt {
+namespace {
+
+constexpr const char* kMenuProperty = "pm_menu_hwnd";
+
+HWND menuOf(const QWidget* widget) {
+  QVariant v = widget ? widget->property(kMenuProperty) : QVariant();
+  return v.isValid() ? static_cast<HWND>(v.toUInt()) : 0;
+}
+
+// The owner of a window receives its help requests, as it receives its commands.
+void requestHelp(HWND from, USHORT id, USHORT source) {
+  Window* w = window(from);
+  if (!w) return;
+  HWND target = w->owner ? w->owner : w->parent;
+  WinPostMsg(target, WM_HELP, MPFROMSHORT(id), MPFROM2SHORT(source, FALSE));
+}
+
+bool helpForMenu(QWidget* widget) {
+  QAction* active = nullptr;
+  if (auto* menu = qobject_cast<QMenu*>(widget)) active = menu->activeAction();
+  if (auto* bar = qobject_cast<QMenuBar*>(widget)) active = bar->activeAction();
+  HWND menu = menuOf(widget);
+  if (!menu || !active || !active->data().isValid()) return false;
+  requestHelp(menu, static_cast<USHORT>(active->data().toUInt()), CMDSRC_MENU);
+  return true;
+}
+
+}  // namespace
+
+void markMenuWidget(QWidget* menuWidget, unsigned int hwnd) {
+  menuWidget->setProperty(kMenuProperty, QVariant::fromValue(hwnd));
+}
+
+bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+    return QObject::eventFilter(watched, event);
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  if (helpForMenu(widget)) return true;
+  // Only the focus widget's press counts; the same event is offered to its parents.
+  if (widget != QApplication::focusWidget()) return false;
+  HWND focused = hwndOfWidget(widget);
+  if (!focused) return false;
+  requestHelp(focused, static_cast<USHORT>(window(focused)->id), CMDSRC_OTHER);
+  return true;
+}
+
+}  // namespace pm::qt

@@ -1,0 +1,21 @@
+// F1 anywhere in the program's windows: a help request (WM_HELP) for the
+// highlighted menu item, or else for the control that has the focus.
+#pragma once
+
+#include <QObject>
+
+namespace pm::qt {
+
+class HelpKey : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Marks a menu widget (bar or pull-down) as showing the menu window hwnd;
+// its actions carry their item ids as data.
+void markMenuWidget(QWidget* menuWidget, unsigned int hwnd);
+
+}  // namespace pm::qt
