@@ -5,6 +5,7 @@
 #include "shell/settings.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,12 +70,24 @@ int open_file(const char* name) {
   return fd;
 }
 
+// A large image is filled with fewer page faults in large pages; where the
+// system has none to give, nothing changes.
+void ask_for_large_pages(char* block, size_t size) {
+  constexpr size_t kLarge = 8u << 20;
+  if (size < kLarge) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  uintptr_t last = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // The image block: the file's bytes, the line feed at byte length, and the
 // NUL behind the image. Null when the memory cannot be had.
 char* allocate_image(std::uint64_t length) {
   if (length > std::numeric_limits<size_t>::max() - 2) return nullptr;
   auto* image = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 2));
   if (!image) return nullptr;
+  ask_for_large_pages(image, static_cast<size_t>(length));
   image[length] = '\n';
   image[length + 1] = '\0';
   return image;

@@ -30,8 +30,6 @@ char* last_byte(char* start, std::uint64_t length) { return length ? start + (le
 // A position has a line while it lies before the file's last byte.
 bool has_line(const char* position, const char* end) { return position < end; }
 
-char* next_line(char* line) { return line + std::strlen(line) + 1; }
-
 // Turns each line feed into a NUL, from the image's first byte on, until the
 // file's last byte is reached or a NUL byte comes before the next line feed.
 void split(char* start, std::uint64_t length) {
@@ -47,13 +45,15 @@ void split(char* start, std::uint64_t length) {
 }
 
 // Hands linemsg, followed by the line's text with its last byte made a space
-// (in the image), to the list box, and gives up the time slice.
-void post_report(char* text) {
+// (in the image), to the list box, and gives up the time slice. Returns the
+// text's length.
+size_t post_report(char* text) {
   size_t length = std::strlen(text);
   if (length) text[length - 1] = ' ';
   linemsg.append(text, length);
   WinPostMsg(hwnd_lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(linemsg.c_str()));
   DosSleep(0);
+  return length;
 }
 
 void start_report(const char* format, ULONG number) {
@@ -62,51 +62,83 @@ void start_report(const char* format, ULONG number) {
   linemsg.assign(prefix);
 }
 
-// The text of a line under the space options: leading spaces passed over,
-// trailing spaces left out.
-struct Trimmed {
+// A line's text and its length, taken once and used for the blank test, the
+// comparison and the advance past it.
+struct Line {
   const char* text;
   size_t length;
 };
 
-Trimmed trimmed(const char* text) {
-  if (ignore_leading)
-    while (*text == ' ') ++text;
-  size_t length = std::strlen(text);
-  if (ignore_trailing)
-    while (length && text[length - 1] == ' ') --length;
-  return {text, length};
+Line line_at(const char* position) { return {position, std::strlen(position)}; }
+
+bool blank(const Line& line) {
+  if (line.length <= 1) return true;
+  for (size_t i = 0; i + 1 < line.length; ++i)
+    if (line.text[i] != ' ') return false;
+  return true;
+}
+
+// Equal under the space options: leading spaces passed over, trailing spaces
+// left out, the rest the same bytes.
+bool same(const char* a, size_t a_length, const char* b, size_t b_length) {
+  if (ignore_leading) {
+    while (a_length && *a == ' ') ++a, --a_length;
+    while (b_length && *b == ' ') ++b, --b_length;
+  }
+  if (ignore_trailing) {
+    while (a_length && a[a_length - 1] == ' ') --a_length;
+    while (b_length && b[b_length - 1] == ' ') --b_length;
+  }
+  return a_length == b_length && std::memcmp(a, b, a_length) == 0;
+}
+
+bool same(const Line& a, const Line& b) { return same(a.text, a.length, b.text, b.length); }
+
+// The look-ahead on lines whose lengths are known; see scan_ahead.
+char* scan_from(char* from, const char* end, const Line& target, ULONG& lineno) {
+  while (has_line(from, end)) {
+    Line line = line_at(from);
+    if (same(line, target) || blank(line)) break;
+    from += line.length + 1;
+    ++lineno;
+  }
+  return from;
 }
 
 void main_loop() {
   while (has_line(olddata, oldend) && has_line(newdata, newend) && !stop_requested) {
-    if (blankline(olddata)) {
-      olddata = next_line(olddata);
+    Line old_line = line_at(olddata);
+    Line new_line = line_at(newdata);
+    if (blank(old_line)) {
+      olddata += old_line.length + 1;
       ++oldline;
     }
-    if (blankline(newdata)) {
-      newdata = next_line(newdata);
+    if (blank(new_line)) {
+      newdata += new_line.length + 1;
       ++newline;
     }
+    // A position that has no line may lie behind the image: not to be read.
     if (!has_line(olddata, oldend) || !has_line(newdata, newend)) break;
+    if (olddata != old_line.text) old_line = line_at(olddata);
+    if (newdata != new_line.text) new_line = line_at(newdata);
 
-    if (comp_w_o_spaces(olddata, newdata) == 0) {
+    if (same(old_line, new_line)) {
       thesame();
-      olddata = next_line(olddata);
+      olddata += old_line.length + 1;
       ++oldline;
-      newdata = next_line(newdata);
+      newdata += new_line.length + 1;
       ++newline;
       continue;
     }
 
     oldline2 = oldline;
-    old2nd = scan_ahead(olddata, oldend, newdata, oldline2);
+    old2nd = scan_from(olddata, oldend, new_line, oldline2);
     if (!has_line(old2nd, oldend)) {
       newinsert();
       continue;
     }
     newline2 = newline;
-    new2nd = scan_ahead(newdata, newend, olddata, newline2);
+    new2nd = scan_from(newdata, newend, old_line, newline2);
     if (!has_line(new2nd, newend)) {
       olddelete();
       continue;
@@ -126,25 +158,18 @@ void tail() {
 }  // namespace
 
 int comp_w_o_spaces(const char* a, const char* b) {
-  if (!ignore_leading && !ignore_trailing) return std::strcmp(a, b) != 0;
-  Trimmed x = trimmed(a);
-  Trimmed y = trimmed(b);
-  return x.length != y.length || std::memcmp(x.text, y.text, x.length) != 0;
+  return same(a, std::strlen(a), b, std::strlen(b)) ? 0 : 1;
 }
 
 int blankline(const char* s) {
-  // Blank when all bytes before the last are spaces; the last byte (the
-  // carriage return of a CR LF line) is never looked at.
-  while (*s == ' ') ++s;
-  return *s == '\0' || s[1] == '\0';
+  // Blank when every byte before the last is a space; the last byte (the
+  // carriage return of a CR LF line) is never looked at. Counted in full,
+  // however long the line.
+  return blank(line_at(s)) ? 1 : 0;
 }
 
 char* scan_ahead(char* from, const char* end, const char* target, ULONG& lineno) {
-  while (has_line(from, end) && comp_w_o_spaces(from, target) != 0 && !blankline(from)) {
-    from = next_line(from);
-    ++lineno;
-  }
-  return from;
+  return scan_from(from, end, line_at(target), lineno);
 }
 
 void thesame() {
@@ -157,15 +182,13 @@ void thesame() {
 
 void olddelete() {
   start_report("Del(#%.4" PRIu32 ") ", oldline);
-  post_report(olddata);
-  olddata = next_line(olddata);
+  olddata += post_report(olddata) + 1;
   ++oldline;
 }
 
 void newinsert() {
   start_report("Ins(#%.4" PRIu32 ") ", newline);
-  post_report(newdata);
-  newdata = next_line(newdata);
+  newdata += post_report(newdata) + 1;
   ++newline;
 }
 

@@ -111,6 +111,7 @@ TEST_F(LoadFile, APipeIsReadToItsEnd) {
   EXPECT_EQ(image(oldstart, oldlength), "a\n");
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Memory for an image that cannot be had is reported as the file's open error.
 // Checked in a child process whose address space is limited below the image.
 void load_beyond_memory(const std::string& big, const std::string& small, bool big_is_old) {
@@ -130,6 +131,7 @@ void load_beyond_memory(const std::string& big, const std::string& small, bool b
   bool nothing_left = !oldstart && !newstart;
   std::_Exit(failed && reported && reason && nothing_left ? 0 : 1);
 }
+#endif
 
 TEST_F(LoadFile, MemoryThatCannotBeHadIsReportedAsAnOpenError) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -87,6 +87,12 @@ TEST_F(TextCompare, LinesAfterANulByteRunToTheNextNulAndEndWithTheImage) {
   std::string old_file("a\r\nb\0c\r\nd\r\n", 11);
   std::vector<std::string> expected{"Del(#0001)  ", "Del(#0002) c\r\nd\r\n "};
   EXPECT_EQ(compare_files(old_file, lines({"a"})), expected);
+
+  // Such a last text, blank and passed over, leaves the position behind the
+  // image: nothing may be read there.
+  SetUp();
+  expected = {"Del(#0000) a ", "Ins(#0000) qq ", "Ins(#0001) rr "};
+  EXPECT_EQ(compare_files(std::string("ab\0  ", 5), lines({"qq", "rr"})), expected);
 }
 
 TEST_F(TextCompare, ALineOfAnyLengthIsReportedWholeAndIsNotBlank) {
