@@ -6,8 +6,17 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace pm::qt {
+namespace {
+
+// About how many rows the list view lays out per millisecond.
+constexpr size_t kRowsPerMillisecond = 20000;
+
+}  // namespace
 
 ListBoxModel::ListBoxModel(HWND hwnd, QObject* parent)
     : QAbstractListModel(parent), hwnd_(hwnd), metrics_(QApplication::font()) {
@@ -41,7 +50,10 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 void ListBoxModel::contentChanged() {
   if (scheduled_) return;
   scheduled_ = true;
-  QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+  // The list view lays out every row again for each insertion, so a long list
+  // is brought up to date less often: at most half the time goes to layout.
+  int delay = static_cast<int>(std::min<size_t>(shown_ / kRowsPerMillisecond, 100));
+  QTimer::singleShot(delay, this, [this] { refresh(); });
 }
 
 void ListBoxModel::setFontMetrics(const QFontMetrics& metrics) {
