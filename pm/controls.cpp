@@ -44,6 +44,9 @@ void registerBuiltinControls() {
   registerEntryFieldClass();
   registerListBoxClass();
   registerDialogClass();
+  registerFrameClass();
+  registerMenuClass();
+  registerHelpClass();
 }
 
 }  // namespace pm

@@ -7,5 +7,9 @@ namespace resources {
 
 // Each resource file adds its templates to the table.
 void add_dialog_templates(pm::ResourceTable& table);
+// Menu 300.
+void add_menus(pm::ResourceTable& table);
+// Dialog 200, the welcome box.
+void add_welcome_dialog(pm::ResourceTable& table);
 
 }  // namespace resources
