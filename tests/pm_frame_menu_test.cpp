@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -205,6 +206,35 @@ TEST_F(PmFrame, HelpAssociationNeedsTheHelpLibrary) {
     EXPECT_EQ(h.ulReturnCode, HMERR_LOAD_DLL);
     EXPECT_FALSE(WinAssociateHelpInstance(help, frame));
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<TID> published{0};
+std::atomic<TID> seenByThread{0};
+
+TEST(PmThreads, SuspendedThreadRunsOnlyAfterResumeAndSeesWhatWasPublishedBefore) {
+  pm::resetForTests();
+  published = 0;
+  seenByThread = 0;
+  TID tid = 0;
+  ASSERT_EQ(DosCreateThread(&tid, [](ULONG) { seenByThread = published.load(); }, 0, CREATE_SUSPENDED, 4096),
+            NO_ERROR);
+  ASSERT_NE(tid, 0u);
+  DosSleep(20);
+  EXPECT_EQ(seenByThread.load(), 0u) << "a suspended thread must not run";
+  published = tid;
+  EXPECT_EQ(DosResumeThread(tid), NO_ERROR);
+  EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+  EXPECT_EQ(seenByThread.load(), published.load());
+
+  pm::refuseThreadsForTests(true);
+  TID refused = 0;
+  EXPECT_NE(DosCreateThread(&refused, [](ULONG) {}, 0, 0, 4096), NO_ERROR);
+  EXPECT_EQ(refused, 0u);
+  pm::resetForTests();
 }
 
 }  // namespace
