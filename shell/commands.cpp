@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "engine/runcontrol.h"
+#include "shell/hexview.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 #include "shell/welcome.h"
@@ -85,7 +86,10 @@ void select_speed(ULONG speed) {
 }
 
 void refresh() {
-  if (!do_hex_compare) WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
+  if (do_hex_compare)
+    reset_hex();
+  else
+    WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
 }
 
 MRESULT show_welcome() {
