@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "engine/runcontrol.h"
+#include "print/print.h"
 #include "shell/hexview.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
@@ -92,6 +93,13 @@ void refresh() {
     WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
 }
 
+// Typed names count as the field shows them, focus or no focus: the menu does
+// not take the focus from a field on every desktop.
+void print() {
+  copy_typed_names();
+  if (!do_hex_compare && !do_checksum_compare) print_lb();
+}
+
 MRESULT show_welcome() {
   WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
   return 0;
@@ -134,6 +142,9 @@ MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return run_stop(hwnd, msg, mp1, mp2);
     case IDM_REFRESH:
       refresh();
+      return 0;
+    case IDM_PRINT:
+      print();
       return 0;
     case IDM_EXIT:
       return exit_program(hwnd, msg, mp1, mp2);

@@ -230,6 +230,40 @@ TEST_F(Runs, TypedButUnfocusedNamesAreTheOnesCompared) {
   EXPECT_TRUE(boxes().empty()) << (boxes().empty() ? "" : boxes()[0].text);
 }
 
+TEST_F(Runs, PrintWritesTheTextResultsUnderTheNamesAsTypedAndNothingForChecksum) {
+  std::string old_file = folder.write("old.txt", "alpha\n");
+  std::string new_file = folder.write("new.txt", "beta\n");
+  std::string printer = folder.file("printer.txt");
+  ScopedEnv printerEnv("VELDRIFT_PRINTER", &printer);
+  auto printed = [&] {
+    std::ifstream in(printer, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string text_printout;
+  ProgramRun run;
+  run.act([&] {
+       WinSetFocus(HWND_DESKTOP, hwnd_oldef);
+       WinSetWindowText(hwnd_oldef, old_file.c_str());
+       WinSetWindowText(hwnd_newef, new_file.c_str());
+     })
+      .choose(IDM_COMPARE)
+      .wait_until([] { return list_items().size() == 2; }, "the reports")
+      .wait_for_run_end()
+      .act([] { WinSetWindowText(hwnd_oldef, "typed-after-the-run"); })
+      .choose(IDM_PRINT)
+      .act([&] {
+        text_printout = printed();
+        std::filesystem::remove(printer);
+      })
+      .choose(IDM_CHECKSUM)
+      .choose(IDM_PRINT)
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({}), 0);
+  EXPECT_NE(text_printout.find("typed-after-the-run"), std::string::npos) << text_printout;
+  for (const std::string& line : list_items()) EXPECT_NE(text_printout.find(line), std::string::npos) << line;
+  EXPECT_FALSE(std::filesystem::exists(printer)) << "nothing is printed for the checksum type";
+}
+
 TEST_F(Runs, WorkerThatCannotBeCreatedLeavesTheControlsAndTheImagesAsBefore) {
   std::string old_file = folder.write("old.txt", "alpha\n");
   std::string new_file = folder.write("new.txt", "beta\n");
