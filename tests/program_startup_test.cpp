@@ -9,6 +9,18 @@ namespace {
 
 using Startup = ProgramTest;
 
+struct Placed {
+  LONG x, y, cx, cy;
+};
+
+void expect_at(HWND hwnd, Placed p, const char* what) {
+  SWP swp = position(hwnd);
+  EXPECT_EQ(swp.x, p.x) << what;
+  EXPECT_EQ(swp.y, p.y) << what;
+  EXPECT_EQ(swp.cx, p.cx) << what;
+  EXPECT_EQ(swp.cy, p.cy) << what;
+}
+
 // A stored record: hex type, Slow speed, Show all data for text.
 void store_hex_slow_record() {
   BYTE record[40] = {};
@@ -134,18 +146,6 @@ TEST_F(Startup, ClosingTheWindowShowsTheWelcomeBoxThenEndsAndSaves) {
   EXPECT_EQ(slot(stored, 0), 1u);
 }
 
-struct Placed {
-  LONG x, y, cx, cy;
-};
-
-void expect_at(HWND hwnd, Placed p, const char* what) {
-  SWP swp = position(hwnd);
-  EXPECT_EQ(swp.x, p.x) << what;
-  EXPECT_EQ(swp.y, p.y) << what;
-  EXPECT_EQ(swp.cx, p.cx) << what;
-  EXPECT_EQ(swp.cy, p.cy) << what;
-}
-
 TEST_F(Startup, LayoutFollowsTheClientSize) {
   struct Case {
     LONG cx, cy;
@@ -176,6 +176,34 @@ TEST_F(Startup, LayoutFollowsTheClientSize) {
     });
   run.choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
+}
+
+TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
+  struct Case {
+    const char* what;
+    BYTE checksum;
+    bool container_shown;
+  };
+  for (const Case& c : {Case{"checksum", 1, true}, Case{"no type at all", 0, false}}) {
+    SCOPED_TRACE(c.what);
+    pm::resetForTests();
+    reset_settings();
+    reset_shell_state();
+    BYTE record[40] = {};
+    record[28] = c.checksum;
+    record[34] = 10;
+    record[36] = 2;
+    ASSERT_TRUE(PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "OPTIONS", record, sizeof record));
+    ProgramRun run;
+    run.act([&] {
+         EXPECT_EQ(WinIsWindowVisible(hwnd_container) != 0, c.container_shown);
+         WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
+         expect_at(hwnd_lb, {1, 1, 635, 310}, "list box");
+         EXPECT_EQ(position(hwnd_container).cx, c.container_shown ? 1 : 0);
+       })
+        .choose(IDM_EXIT);
+    EXPECT_EQ(run.run({}), 0);
+  }
 }
 
 TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
