@@ -45,6 +45,9 @@ void registerBuiltinControls() {
   registerEntryFieldClass();
   registerListBoxClass();
   registerDialogClass();
+  registerFrameClass();
+  registerMenuClass();
+  registerHelpClass();
 }
 
 }  // namespace pm

@@ -18,6 +18,12 @@ struct ListBoxData : ControlData {
   std::uint64_t reshapes = 0;
 };
 
+// Frame window: the creation flags it was made with (FCF_*) and its icon resource.
+struct FrameData : ControlData {
+  ULONG createFlags = 0;
+  ULONG icon = 0;
+};
+
 // Registers every preregistered class of the layer; called once.
 void registerBuiltinControls();
 // Control classes, one registration function each.
@@ -26,9 +32,14 @@ void registerButtonClass();
 void registerEntryFieldClass();
 void registerListBoxClass();
 void registerDialogClass();
+void registerFrameClass();
+void registerMenuClass();
+void registerHelpClass();
 
 // Empties the message queue, releasing what queued messages own.
 void dropQueuedMessages();
+// Opens or closes the queue to posts (WinCreateMsgQueue, WinDestroyMsgQueue).
+void openQueue(bool open);
 
 // Class of the frames WinDlgBox creates for dialogs.
 inline constexpr PCSZ WC_DIALOG = "#dialog";

@@ -7,6 +7,11 @@ namespace resources {
 
 // Each resource file adds its templates to the table.
 void add_dialog_templates(pm::ResourceTable& table);
+// Menu 300.
+void add_menus(pm::ResourceTable& table);
+// Dialog 200, the welcome box.
+void add_welcome_dialog(pm::ResourceTable& table);
+// Icon 300.
 void add_icons(pm::ResourceTable& table);
 
 }  // namespace resources
