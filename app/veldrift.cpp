@@ -1,3 +1,4 @@
+#include "pm/qt/desktop.h"
 #include "shell/main.h"
 
-int main(int argc, char** argv) { return veldrift_main(argc, argv); }
+int main(int argc, char** argv) { return pm::qt::runOnDesktop(argc, argv, veldrift_main); }

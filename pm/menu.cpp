@@ -58,6 +58,7 @@ MRESULT menu_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE:
       if (auto* t = static_cast<const MenuTemplate*>(PVOIDFROMMP(mp1)))
         for (const MenuItemTemplate& item : t->items) menu->items.push_back(fromTemplate(item));
+      notifyChanged(hwnd, Change::Content);
       return 0;
     case MM_SETITEMATTR: {
       MenuItem* item = findMenuItem(menu->items, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);

@@ -1,6 +1,7 @@
 // Which widget shows which window: by the window's class and where it lies.
 #include "pm/controls.h"
 #include "pm/qt/listview.h"
+#include "pm/qt/menubar.h"
 #include "pm/qt/qtdriver.h"
 #include "pm/qt/widgets.h"
 
@@ -21,7 +22,12 @@ std::unique_ptr<Mirror> makeMirror(Window& w, Mirror* parent) {
   if (!parent) return nullptr;
 
   if (auto* frame = dynamic_cast<FrameMirror*>(parent)) {
-    // A frame shows only its client; Qt draws the title bar and borders.
+    // A frame shows its menu and its client; Qt draws the title bar and borders.
+    if (w.id == FID_MENU && cls == WC_MENU) {
+      auto menu = std::make_unique<MenuBarMirror>(w.hwnd);
+      frame->adoptMenuBar(menu->bar());
+      return menu;
+    }
     if (w.id != FID_CLIENT) return nullptr;
     auto client = std::make_unique<PaneMirror>(w.hwnd, true, frame->widget());
     frame->adoptClient(client->widget());

@@ -96,7 +96,19 @@ PaneMirror::PaneMirror(HWND hwnd, bool isClient, QWidget* parent)
     : Mirror(hwnd, new PaneWidget(hwnd, isClient, parent)), isClient_(isClient) {}
 
 void PaneMirror::syncGeometry() {
-  if (!isClient_) Mirror::syncGeometry();
+  if (!isClient_) {
+    Mirror::syncGeometry();
+    return;
+  }
+  // The frame sized its client in the model; Qt decides the real size. The
+  // program hears it by a WM_SIZE once this change is over.
+  Window* w = model();
+  QWidget* pane = widget();
+  if (w->cx == pane->width() && w->cy == pane->height()) return;
+  HWND client = hwnd();
+  QTimer::singleShot(0, pane, [client, pane] {
+    WinSetWindowPos(client, HWND_TOP, 0, 0, pane->width(), pane->height(), SWP_SIZE | SWP_MOVE);
+  });
 }
 
 void PaneMirror::syncVisibility() {
@@ -118,12 +130,7 @@ void FrameWidget::changeEvent(QEvent* event) {
     WinPostMsg(hwnd_, WM_ACTIVATE, MPFROMSHORT(isActiveWindow() ? TRUE : FALSE), MPFROMHWND(hwnd_));
 }
 
-FrameMirror::FrameMirror(HWND hwnd) : Mirror(hwnd, new FrameWidget(hwnd)) {
-  if (Window* w = window(hwnd)) {
-    QIcon icon = iconFor(w->id);
-    if (!icon.isNull()) frame()->setWindowIcon(icon);
-  }
-}
+FrameMirror::FrameMirror(HWND hwnd) : Mirror(hwnd, new FrameWidget(hwnd)) {}
 
 void FrameMirror::adoptClient(QWidget* client) { frame()->setCentralWidget(client); }
 
@@ -140,6 +147,9 @@ void FrameMirror::syncGeometry() {
 
 void FrameMirror::syncVisibility() {
   Window* w = model();
+  // The icon is known once the frame has been made (FCF_ICON).
+  if (FrameData* data = w->as<FrameData>(); data && data->icon && frame()->windowIcon().isNull())
+    frame()->setWindowIcon(iconFor(data->icon));
   if (!w->visible) {
     frame()->hide();
     return;

@@ -39,7 +39,7 @@ class Scenario {
   void then(std::string what, std::function<void()> act) { then(std::move(what), nullptr, std::move(act)); }
 
   // Runs body (which returns when the program ends); true when every step ran.
-  bool run(const std::function<void()>& body, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  bool run(const std::function<void()>& body, std::chrono::seconds limit = std::chrono::seconds(20)) {
     QTimer timer;
     timer.setInterval(20);
     auto deadline = std::chrono::steady_clock::now() + limit;

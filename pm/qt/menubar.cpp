@@ -1,0 +1,101 @@
+#include "pm/qt/menubar.h"
+
+#include "pm/qt/helpkey.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace pm::qt {
+
+MenuBarMirror::MenuBarMirror(HWND hwnd) : Mirror(hwnd, new QMenuBar) {
+  bar()->setNativeMenuBar(false);
+  markMenuWidget(bar(), hwnd);
+}
+
+const MenuItem* MenuBarMirror::itemAt(const Path& path) const {
+  Window* w = model();
+  MenuData* menu = w ? w->as<MenuData>() : nullptr;
+  if (!menu || path.empty()) return nullptr;
+  const std::vector<MenuItem>* items = &menu->items;
+  const MenuItem* item = nullptr;
+  for (size_t index : path) {
+    if (index >= items->size()) return nullptr;
+    item = &(*items)[index];
+    items = &item->submenu;
+  }
+  return item;
+}
+
+void MenuBarMirror::syncContent() {
+  bar()->clear();
+  actions_.clear();
+  Window* w = model();
+  MenuData* menu = w ? w->as<MenuData>() : nullptr;
+  if (!menu) return;
+  for (size_t i = 0; i < menu->items.size(); ++i) {
+    const MenuItem& top = menu->items[i];
+    if (top.style & MIS_SEPARATOR) continue;
+    QMenu* pullDown = bar()->addMenu(mnemonicText(top.text));
+    markMenuWidget(pullDown, hwnd());
+    pullDown->menuAction()->setData(static_cast<uint>(top.id));
+    actions_.push_back({{i}, pullDown->menuAction()});
+    USHORT id = top.id;
+    QObject::connect(pullDown, &QMenu::aboutToShow, pullDown, [this, id] { opened(id); });
+    build(pullDown, top.submenu, {i});
+  }
+  syncAttributes();
+}
+
+void MenuBarMirror::build(QMenu* into, const std::vector<MenuItem>& items, Path path) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    Path here = path;
+    here.push_back(i);
+    const MenuItem& item = items[i];
+    if (item.style & MIS_SEPARATOR) {
+      into->addSeparator();
+    } else if (item.style & MIS_SUBMENU) {
+      QMenu* cascade = into->addMenu(mnemonicText(item.text));
+      markMenuWidget(cascade, hwnd());
+      actions_.push_back({here, cascade->menuAction()});
+      build(cascade, item.submenu, here);
+    } else {
+      actions_.push_back({here, addItem(into, item, here)});
+    }
+  }
+}
+
+QAction* MenuBarMirror::addItem(QMenu* into, const MenuItem& item, const Path&) {
+  QAction* action = into->addAction(mnemonicText(item.text));
+  action->setData(static_cast<uint>(item.id));
+  USHORT id = item.id;
+  QObject::connect(action, &QAction::triggered, action, [this, action, id] { chosen(action, id); });
+  return action;
+}
+
+void MenuBarMirror::syncAttributes() {
+  for (auto& [path, action] : actions_) {
+    const MenuItem* item = itemAt(path);
+    if (!item) continue;
+    bool checked = (item->attr & MIA_CHECKED) != 0;
+    // Only a marked item shows a mark; the others show no empty box either.
+    action->setCheckable(checked);
+    action->setChecked(checked);
+    action->setEnabled((item->attr & MIA_DISABLED) == 0);
+  }
+}
+
+void MenuBarMirror::opened(USHORT pullDown) {
+  // The menu takes the input focus while it is used, as the system's does, so
+  // a field being typed in hands its text over before a command acts on it.
+  WinSetFocus(HWND_DESKTOP, hwnd());
+  openMenu(hwnd(), pullDown);
+}
+
+void MenuBarMirror::chosen(QAction* action, USHORT id) {
+  chooseMenuItem(hwnd(), id);
+  // Qt flips a marked item when it is chosen; the mark is the program's to set.
+  syncAttributes();
+  (void)action;
+}
+
+}  // namespace pm::qt

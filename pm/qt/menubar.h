@@ -1,0 +1,43 @@
+// The frame's menu as a menu bar: pull-downs and cascades built from the menu
+// window's items, "~" mnemonics as "&", check marks and disabled items kept in
+// step at once. Opening a pull-down and choosing an item go through the
+// layer's menu, which tells the owner (WM_INITMENU, WM_MENUSELECT, WM_COMMAND).
+#pragma once
+
+#include "pm/menu.h"
+#include "pm/qt/mirror.h"
+
+#include <QMenuBar>
+
+#include <utility>
+#include <vector>
+
+class QAction;
+class QMenu;
+
+namespace pm::qt {
+
+class MenuBarMirror : public Mirror {
+ public:
+  explicit MenuBarMirror(HWND hwnd);
+  QMenuBar* bar() const { return static_cast<QMenuBar*>(widget()); }
+
+ protected:
+  void syncContent() override;
+  void syncAttributes() override;
+  void syncGeometry() override {}
+  void syncVisibility() override {}
+  void syncFocus() override {}
+
+ private:
+  using Path = std::vector<size_t>;  // indexes from the menu bar down to an item
+  void build(QMenu* into, const std::vector<MenuItem>& items, Path path);
+  QAction* addItem(QMenu* into, const MenuItem& item, const Path& path);
+  const MenuItem* itemAt(const Path& path) const;
+  void opened(USHORT pullDown);
+  void chosen(QAction* action, USHORT id);
+
+  std::vector<std::pair<Path, QAction*>> actions_;
+};
+
+}  // namespace pm::qt

@@ -1,0 +1,237 @@
+// The real program on the desktop, used as a person uses it: through the menu
+// bar, the fields, the dialogs and the close button. Each test checks what a
+// person would see: texts, enabled states, check marks, rows.
+#include "pm/qt/qtdriver.h"
+#include "shell/main.h"
+#include "shell/mainwindow.h"
+#include "shell/settings.h"
+#include "tests/qt/scenario.h"
+
+#include <QAbstractItemModel>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using desktop::Scenario;
+namespace fs = std::filesystem;
+
+class ProgramOnDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("veldrift-qt-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    profile_ = (folder_ / "profile.ini").string();
+    setenv("VELDRIFT_PROFILE", profile_.c_str(), 1);
+    setenv("VELDRIFT_HELP", VELDRIFT_HELP_LIBRARY, 1);
+    pm::resetForTests();
+    reset_settings();
+    write("old.txt", "alpha\r\nbeta\r\ngamma\r\ndelta\r\n");
+    write("new.txt", "alpha\r\nBETA\r\ngamma\r\ndelta\r\nepsilon\r\n");
+    driver_ = std::make_unique<pm::qt::Installed>();
+  }
+  void TearDown() override {
+    driver_.reset();
+    pm::resetForTests();
+    reset_settings();
+    unsetenv("VELDRIFT_PROFILE");
+    unsetenv("VELDRIFT_HELP");
+    fs::remove_all(folder_);
+  }
+
+  std::string write(const std::string& name, const std::string& text) {
+    std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string path(const std::string& name) { return (folder_ / name).string(); }
+
+  // Runs the program with the arguments while the scenario drives it; the exit status.
+  int run(Scenario& s, std::vector<std::string> args) {
+    args.insert(args.begin(), "veldrift");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int status = -1;
+    s.onTimeout = [] { WinPostMsg(hwndmain, WM_QUIT, 0, 0); };
+    EXPECT_TRUE(s.run([&] { status = veldrift_main(static_cast<int>(args.size()), argv.data()); }));
+    return status;
+  }
+
+  QMainWindow* mainWindow() { return desktop::topLevel<QMainWindow>(QStringLiteral("Veldrift")); }
+  QMenuBar* menuBar() { return mainWindow() ? mainWindow()->menuBar() : nullptr; }
+  QWidget* widget(HWND hwnd) { return driver_->driver().widgetOf(hwnd); }
+  QListView* listView() { return qobject_cast<QListView*>(widget(hwnd_lb)); }
+  QTableView* table() { return widget(hwnd_container) ? widget(hwnd_container)->findChild<QTableView*>() : nullptr; }
+  QLineEdit* field(HWND hwnd) { return qobject_cast<QLineEdit*>(widget(hwnd)); }
+  QWidget* dialog(const char* title) { return desktop::topLevel(QString::fromUtf8(title)); }
+  QPushButton* button(QWidget* parent, const QString& text) {
+    for (auto* b : parent->findChildren<QPushButton*>())
+      if (QString(b->text()).remove(u'&') == text) return b;
+    return nullptr;
+  }
+  // The item of a pull-down (or of a cascade under it, named by path).
+  QAction* item(const QString& menu, const QString& text, const QString& cascade = {}) {
+    QAction* pull = menuBar() ? desktop::findAction(menuBar()->actions(), menu) : nullptr;
+    if (!pull || !pull->menu()) return nullptr;
+    QMenu* in = pull->menu();
+    if (!cascade.isEmpty()) {
+      QAction* c = desktop::findAction(in->actions(), cascade);
+      in = c ? c->menu() : nullptr;
+    }
+    return in ? desktop::findAction(in->actions(), text) : nullptr;
+  }
+  // Chooses a menu item by clicking the menu bar, then the item (and the cascade on the way).
+  void choose(const QString& menu, const QString& text, const QString& cascade = {}) {
+    QMenu* pull = desktop::openMenu(menuBar(), menu);
+    ASSERT_NE(pull, nullptr) << menu.toStdString();
+    if (!cascade.isEmpty()) {
+      QAction* c = desktop::findAction(pull->actions(), cascade);
+      ASSERT_NE(c, nullptr);
+      QTest::mouseClick(pull, Qt::LeftButton, Qt::NoModifier, pull->actionGeometry(c).center());
+      pull = c->menu();
+      QTRY_VERIFY_WITH_TIMEOUT(pull->isVisible(), 2000);
+    }
+    ASSERT_TRUE(desktop::clickItem(pull, text)) << text.toStdString();
+  }
+  // Dismisses the welcome box with its Continue button.
+  void continueWelcome() {
+    QWidget* box = dialog("Welcome to Veldrift");
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(button(box, "Continue"), Qt::LeftButton);
+  }
+  bool welcomeShown() { return dialog("Welcome to Veldrift") != nullptr; }
+  int rows(QAbstractItemView* v) { return v && v->model() ? v->model()->rowCount() : -1; }
+  QString row(QAbstractItemView* v, int r, int c = 0) { return v->model()->index(r, c).data().toString(); }
+
+  fs::path folder_;
+  std::string profile_;
+  std::unique_ptr<pm::qt::Installed> driver_;
+};
+
+TEST_F(ProgramOnDesktop, TextComparisonThroughTheMenuThenExitWithTheWelcomeBox) {
+  Scenario s;
+  s.then("the welcome box comes up first", [&] { return welcomeShown(); }, [&] {
+    QWidget* box = dialog("Welcome to Veldrift");
+    EXPECT_NE(box->findChild<QLabel*>(), nullptr);
+    EXPECT_EQ(box->findChild<QLabel*>()->text(), "Version 1.61");
+    EXPECT_TRUE(button(box, "Continue")->isDefault());
+    desktop::screenshot(box, "dialog-200-welcome");
+    continueWelcome();
+  });
+  s.then("the main window shows the names and the menu", [&] { return !welcomeShown() && mainWindow(); }, [&] {
+    EXPECT_FALSE(mainWindow()->windowIcon().isNull());
+    // The children stand where the program's layout puts them, turned to Qt's coordinates.
+    QWidget* client = mainWindow()->centralWidget();
+    int cx = client->width(), cy = client->height();
+    EXPECT_GT(cx, 600);
+    EXPECT_EQ(widget(hwnd_oldgb)->geometry(), QRect(1, 0, cx - 1, 45));
+    EXPECT_EQ(widget(hwnd_oldef)->geometry(), QRect(6, 18, cx - 12, 22));
+    EXPECT_EQ(widget(hwnd_newgb)->geometry(), QRect(1, 45, cx - 1, 45));
+    EXPECT_EQ(widget(hwnd_lb)->geometry(), QRect(1, 89, cx - 5, cy - 90));
+    EXPECT_EQ(qobject_cast<QGroupBox*>(widget(hwnd_oldgb))->title(), "Old File");
+    EXPECT_EQ(field(hwnd_oldef)->text().toStdString(), path("old.txt"));
+    EXPECT_EQ(field(hwnd_newef)->text().toStdString(), path("new.txt"));
+    QStringList titles;
+    for (QAction* a : menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Type", "&Options", "&Help"}));
+    EXPECT_FALSE(item("File", "Stop")->isEnabled());
+    EXPECT_FALSE(item("File", "Refresh")->isEnabled());
+    EXPECT_TRUE(item("File", "Compare")->isEnabled());
+    EXPECT_TRUE(item("Type", "Ascii Text")->isChecked());
+    EXPECT_TRUE(item("Options", "Regular", "Speed")->isChecked());
+    choose("File", "Compare");
+  });
+  s.then("the text results fill the list", [&] { return rows(listView()) > 0 && item("File", "Compare")->isEnabled(); }, [&] {
+    EXPECT_TRUE(listView()->isVisible());
+    QStringList lines;
+    for (int r = 0; r < rows(listView()); ++r) lines << row(listView(), r);
+    EXPECT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.join('\n').contains("BETA")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.join('\n').contains("epsilon"));
+    EXPECT_TRUE(item("File", "Refresh")->isEnabled());
+    EXPECT_TRUE(item("File", "Print")->isEnabled());
+    desktop::screenshot(mainWindow(), "main-text-results");
+    choose("File", "Exit");
+  });
+  s.then("Exit shows the welcome box", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  EXPECT_EQ(run(s, {path("old.txt"), path("new.txt")}), 0);
+}
+
+TEST_F(ProgramOnDesktop, TypedNamesCountWithoutLeavingTheFieldAndAMissingFileIsReported) {
+  Scenario s;
+  s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  s.then("type a missing old name", [&] { return !welcomeShown() && mainWindow(); }, [&] {
+    mainWindow()->activateWindow();
+    QTest::mouseClick(field(hwnd_oldef), Qt::LeftButton);
+    QTest::keyClicks(field(hwnd_oldef), QString::fromStdString(path("missing.txt")));
+    choose("File", "Compare");
+  });
+  s.then("the open error box", [&] { return desktop::topLevel<QMessageBox>(); }, [&] {
+    auto* box = desktop::topLevel<QMessageBox>();
+    EXPECT_EQ(box->text(), "Unable to open Old File");
+    EXPECT_EQ(box->windowTitle(), "Old File Error");
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    box->button(QMessageBox::Cancel)->click();
+  });
+  s.then("type both names, the second without leaving its field", [&] { return !desktop::topLevel<QMessageBox>(); },
+         [&] {
+           field(hwnd_oldef)->selectAll();
+           QTest::keyClicks(field(hwnd_oldef), QString::fromStdString(path("old.txt")));
+           QTest::mouseClick(field(hwnd_newef), Qt::LeftButton);
+           QTest::keyClicks(field(hwnd_newef), QString::fromStdString(path("new.txt")));
+           choose("File", "Compare");
+         });
+  s.then("the results of the typed names", [&] { return rows(listView()) == 3; },
+         [&] { choose("File", "Exit"); });
+  s.then("exit", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  EXPECT_EQ(run(s, {}), 0);
+}
+
+TEST_F(ProgramOnDesktop, StopEndsARunningComparisonAndBringsTheMenuBack) {
+  std::string big;
+  for (int i = 0; i < 400000; ++i) big += "line " + std::to_string(i) + "\n";
+  write("big.txt", big);
+  write("empty.txt", "");
+  Scenario s;
+  s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  s.then("compare", [&] { return !welcomeShown() && mainWindow(); }, [&] {
+    choose("Options", "Slow", "Speed");
+    choose("File", "Compare");
+  });
+  s.then("a run in progress", [&] { return rows(listView()) > 0 && item("File", "Stop")->isEnabled(); }, [&] {
+    EXPECT_FALSE(item("File", "Compare")->isEnabled());
+    EXPECT_FALSE(field(hwnd_oldef)->isEnabled());
+    EXPECT_FALSE(menuBar()->actions().at(2)->isEnabled());  // Options
+    choose("File", "Stop");
+  });
+  s.then("the run has stopped", [&] { return item("File", "Compare")->isEnabled(); }, [&] {
+    EXPECT_FALSE(item("File", "Stop")->isEnabled());
+    EXPECT_TRUE(field(hwnd_oldef)->isEnabled());
+    EXPECT_LT(rows(listView()), 400000);
+    mainWindow()->close();
+  });
+  s.then("close", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  EXPECT_EQ(run(s, {path("big.txt"), path("empty.txt")}), 0);
+}
+
+}  // namespace
