@@ -20,7 +20,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListView>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
 
   pm::qt::Installed qt;
   make_windows();
-  auto* view = qobject_cast<QListView*>(qt.driver().widgetOf(hwnd_lb));
+  auto* view = qobject_cast<QTableView*>(qt.driver().widgetOf(hwnd_lb));
   if (!view) return 2;
   QElapsedTimer sinceTick;
   qint64 longestGap = 0;

@@ -1,6 +1,6 @@
 // Which widget shows which window: by the window's class and where it lies.
 #include "pm/controls.h"
-#include "pm/qt/listview.h"
+#include "pm/qt/listbox.h"
 #include "pm/qt/menubar.h"
 #include "pm/qt/qtdriver.h"
 #include "pm/qt/widgets.h"

@@ -14,7 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTableView>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -80,7 +80,7 @@ class ProgramOnDesktop : public ::testing::Test {
   QMainWindow* mainWindow() { return desktop::topLevel<QMainWindow>(QStringLiteral("Veldrift")); }
   QMenuBar* menuBar() { return mainWindow() ? mainWindow()->menuBar() : nullptr; }
   QWidget* widget(HWND hwnd) { return driver_->driver().widgetOf(hwnd); }
-  QListView* listView() { return qobject_cast<QListView*>(widget(hwnd_lb)); }
+  QTableView* listView() { return qobject_cast<QTableView*>(widget(hwnd_lb)); }
   QTableView* table() { return widget(hwnd_container) ? widget(hwnd_container)->findChild<QTableView*>() : nullptr; }
   QLineEdit* field(HWND hwnd) { return qobject_cast<QLineEdit*>(widget(hwnd)); }
   QWidget* dialog(const char* title) { return desktop::topLevel(QString::fromUtf8(title)); }

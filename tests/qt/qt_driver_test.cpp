@@ -2,7 +2,7 @@
 // windows mirrored where the model puts them, typing, focus, the list view and
 // message boxes.
 #include "pm/controls.h"
-#include "pm/qt/listview.h"
+#include "pm/qt/listbox.h"
 #include "pm/qt/qtdriver.h"
 #include "pm/qt/widgets.h"
 
@@ -10,7 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTableView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -197,7 +197,7 @@ TEST_F(QtDriverTest, ListViewShowsItemsPostedFromAnotherThreadInBatches) {
   makeFrame();
   HWND lb = WinCreateWindow(client_, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL, 1, 1, 300, 200, client_,
                             HWND_TOP, 107, nullptr, nullptr);
-  auto* view = qobject_cast<QListView*>(widget(lb));
+  auto* view = qobject_cast<QTableView*>(widget(lb));
   ASSERT_NE(view, nullptr);
   static HWND target;
   target = lb;

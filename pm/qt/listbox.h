@@ -1,12 +1,17 @@
-// The list box as a list view over the model's items. Content notices are
-// gathered and shown once per turn of the event loop, so a list that grows by
-// a million items stays smooth.
+// The list box as a one-column table without headers or grid, over a list
+// model of the box's items. A table view takes new rows at a cost that does not
+// grow with the rows already shown (a QListView lays out every row again on each
+// insertion: about 60 ms per update at a million rows), so a list that grows by
+// a million items stays smooth. Content notices are gathered and shown once per
+// turn of the event loop.
 #pragma once
 
 #include "pm/qt/mirror.h"
 
 #include <QAbstractListModel>
-#include <QListView>
+
+#include <functional>
+#include <QTableView>
 
 namespace pm::qt {
 
@@ -19,6 +24,8 @@ class ListBoxModel : public QAbstractListModel {
 
   // The items changed; the view learns it on the next turn of the event loop.
   void contentChanged();
+  // Called when the widest item shown changes.
+  std::function<void()> widthChanged;
   // The width of the longest item shown, for the horizontal scroll range.
   int widestItem() const { return widest_; }
   void setFontMetrics(const QFontMetrics& metrics);
@@ -38,16 +45,20 @@ class ListBoxModel : public QAbstractListModel {
   QFontMetrics metrics_;
 };
 
-class ListView : public QListView {
+class ListBoxView : public QTableView {
  public:
-  ListView(HWND hwnd, QWidget* parent);
+  ListBoxView(HWND hwnd, QWidget* parent);
+  // Makes the one column as wide as the widest item (at least the view).
+  void fitColumn();
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void fitRows();
   HWND hwnd_;
 };
 

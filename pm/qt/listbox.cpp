@@ -1,22 +1,16 @@
-#include "pm/qt/listview.h"
+#include "pm/qt/listbox.h"
 
 #include "pm/controls.h"
 #include "pm/qt/widgets.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace pm::qt {
-namespace {
-
-// About how many rows the list view lays out per millisecond.
-constexpr size_t kRowsPerMillisecond = 20000;
-
-}  // namespace
 
 ListBoxModel::ListBoxModel(HWND hwnd, QObject* parent)
     : QAbstractListModel(parent), hwnd_(hwnd), metrics_(QApplication::font()) {
@@ -39,9 +33,6 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return QString::fromStdString((*list)[index.row()]);
-    case Qt::SizeHintRole:
-      // Every row is as wide as the widest, so the horizontal scroll bar reaches it.
-      return QSize(widest_, rowHeight_);
     default:
       return {};
   }
@@ -50,10 +41,7 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 void ListBoxModel::contentChanged() {
   if (scheduled_) return;
   scheduled_ = true;
-  // The list view lays out every row again for each insertion, so a long list
-  // is brought up to date less often: at most half the time goes to layout.
-  int delay = static_cast<int>(std::min<size_t>(shown_ / kRowsPerMillisecond, 100));
-  QTimer::singleShot(delay, this, [this] { refresh(); });
+  QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 void ListBoxModel::setFontMetrics(const QFontMetrics& metrics) {
@@ -61,9 +49,8 @@ void ListBoxModel::setFontMetrics(const QFontMetrics& metrics) {
   rowHeight_ = metrics_.height() + 2;
   longestLength_ = 0;
   widest_ = 0;
-  beginResetModel();
   measure(0, shown_);
-  endResetModel();
+  if (widthChanged) widthChanged();
 }
 
 void ListBoxModel::measure(size_t from, size_t to) {
@@ -93,6 +80,7 @@ void ListBoxModel::refresh() {
     widest_ = 0;
     measure(0, size);
     endResetModel();
+    if (widthChanged) widthChanged();
     return;
   }
   if (size == shown_) return;
@@ -101,39 +89,64 @@ void ListBoxModel::refresh() {
   beginInsertRows(QModelIndex(), static_cast<int>(shown_), static_cast<int>(size - 1));
   shown_ = size;
   endInsertRows();
-  // A wider item changes the size every row reports.
-  if (widest_ != before) emit layoutChanged();
+  if (widest_ != before && widthChanged) widthChanged();
 }
 
-ListView::ListView(HWND hwnd, QWidget* parent) : QListView(parent), hwnd_(hwnd) {
-  setUniformItemSizes(true);
-  setLayoutMode(QListView::SinglePass);
+ListBoxView::ListBoxView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_(hwnd) {
+  horizontalHeader()->hide();
+  horizontalHeader()->setStretchLastSection(false);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  setShowGrid(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  fitRows();
 }
 
-void ListView::focusInEvent(QFocusEvent* event) {
-  QListView::focusInEvent(event);
+void ListBoxView::fitRows() {
+  int height = fontMetrics().height() + 2;
+  verticalHeader()->setMinimumSectionSize(height);
+  verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ListBoxView::fitColumn() {
+  auto* m = dynamic_cast<ListBoxModel*>(model());
+  if (!m) return;
+  horizontalHeader()->resizeSection(0, std::max(m->widestItem(), viewport()->width()));
+}
+
+void ListBoxView::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
   focusEntered(hwnd_);
 }
 
-void ListView::focusOutEvent(QFocusEvent* event) {
-  QListView::focusOutEvent(event);
+void ListBoxView::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
   focusLeft(hwnd_);
 }
 
-void ListView::changeEvent(QEvent* event) {
-  QListView::changeEvent(event);
-  if (event->type() == QEvent::FontChange)
+void ListBoxView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    fitRows();
     if (auto* m = dynamic_cast<ListBoxModel*>(model())) m->setFontMetrics(fontMetrics());
+  }
+}
+
+void ListBoxView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  fitColumn();
 }
 
 ListBoxMirror::ListBoxMirror(HWND hwnd, ULONG style, QWidget* parent)
-    : Mirror(hwnd, new ListView(hwnd, parent)), model_(new ListBoxModel(hwnd, widget())) {
-  auto* view = static_cast<ListView*>(widget());
+    : Mirror(hwnd, new ListBoxView(hwnd, parent)), model_(new ListBoxModel(hwnd, widget())) {
+  auto* view = static_cast<ListBoxView*>(widget());
   view->setModel(model_);
+  model_->widthChanged = [view] { view->fitColumn(); };
   view->setHorizontalScrollBarPolicy((style & LS_HORZSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
