@@ -7,5 +7,7 @@ namespace resources {
 
 // Each resource file adds its templates to the table.
 void add_dialog_templates(pm::ResourceTable& table);
+// Template 600: the checksum dialog.
+void add_checksum_dialog(pm::ResourceTable& table);
 
 }  // namespace resources
