@@ -64,7 +64,12 @@ ULONG checksum(const char* image, std::uint64_t length) {
   std::uint32_t weight = 14;  // i + 14, modulo 2^32 like every other term
   for (std::uint64_t i = 0; i < length; ++i, ++weight) {
     const std::uint32_t a = bytes[i] | (bytes[i] == 0);
-    s = s + a * weight + remainder(s, a);
+    std::uint32_t t = s + a * weight;
+    // The sum runs through every byte, so its speed is the latency of one
+    // step: t is formed beside the remainder, and the compiler must not fold
+    // the remainder in before it (which costs another add on that path).
+    asm("" : "+r"(t));
+    s = t + remainder(s, a);
   }
   return s;
 }
