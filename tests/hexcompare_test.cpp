@@ -12,8 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
