@@ -9,13 +9,26 @@
 constexpr ULONG CCS_READONLY = 0x0020;
 constexpr ULONG CCS_MINIRECORDCORE = 0x0040;
 
-// Messages.
+// Messages, with their parameters and answers.
+// (count, 0) -> the first of a chain of count zeroed FIELDINFO, linked by pNextFieldInfo.
 constexpr ULONG CM_ALLOCDETAILFIELDINFO = 0x0330;
+// (extra bytes per record, count) -> the first of a chain of count zeroed
+// records, linked by preccNextRecord, the last link null; null when the
+// records cannot be allocated.
 constexpr ULONG CM_ALLOCRECORD = 0x0331;
+// (array of records, count) -> TRUE when all were released; FALSE, and none
+// released, when one is shown or not the container's.
 constexpr ULONG CM_FREERECORD = 0x0335;
+// (first FIELDINFO, FIELDINFOINSERT*) -> the number of columns; 0 on error.
 constexpr ULONG CM_INSERTDETAILFIELDINFO = 0x0338;
+// (first record, RECORDINSERT*): shows the first cRecordsInsert records of
+// the chain -> the number of records shown; 0 on error (nothing shown).
 constexpr ULONG CM_INSERTRECORD = 0x0339;
+// (array of records, MPFROM2SHORT(count, CMA_FREE | CMA_INVALIDATE)): count 0
+// takes every record out of the view (the array is not read) -> the number
+// still shown; -1 when a record in the array is not shown.
 constexpr ULONG CM_REMOVERECORD = 0x0346;
+// (CNRINFO*, CMA_* flag word naming the fields to take over) -> TRUE.
 constexpr ULONG CM_SETCNRINFO = 0x0349;
 
 // CM_SETCNRINFO: which fields of the CNRINFO the container takes over.
