@@ -12,9 +12,6 @@
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,32 +70,17 @@ void write_files(const std::string& oldName, const std::string& newName, std::ui
   std::fclose(n);
 }
 
-// An image as file loading makes it: the file's bytes read whole into one
-// block, and a line feed behind them.
-char* load_image(const std::string& name, std::uint64_t& length) {
-  const int fd = ::open(name.c_str(), O_RDONLY);
-  if (fd < 0) return nullptr;
-  length = static_cast<std::uint64_t>(::lseek(fd, 0, SEEK_END));
-  ::lseek(fd, 0, SEEK_SET);
-  char* image = static_cast<char*>(std::malloc(length + 1));
-  std::uint64_t done = 0;
-  while (done < length) {
-    const ssize_t got = ::read(fd, image + done, std::min<std::uint64_t>(length - done, 1u << 30));
-    if (got <= 0) break;
-    done += static_cast<std::uint64_t>(got);
-  }
-  std::memset(image + done, '\n', length + 1 - done);
-  ::close(fd);
-  return image;
-}
-
 double loadSeconds = 0;  // of the last run
 
 // Loads both files and runs the worker to its end; returns the rows shown.
 size_t run_ours(const std::string& oldName, const std::string& newName) {
+  std::snprintf(sz_OldFileName_EF, sizeof sz_OldFileName_EF, "%s", oldName.c_str());
+  std::snprintf(sz_NewFileName_EF, sizeof sz_NewFileName_EF, "%s", newName.c_str());
   const auto start = Clock::now();
-  oldstart = olddata = load_image(oldName, oldlength);
-  newstart = newdata = load_image(newName, newlength);
+  if (loadfile() != 0) {
+    std::fprintf(stderr, "cannot load the bench data: %s\n", loadfile_error_reason());
+    std::exit(2);
+  }
   loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   hexDone = false;
   stop_requested = 0;
@@ -108,9 +90,7 @@ size_t run_ours(const std::string& oldName, const std::string& newName) {
   DosWaitThread(&tid, DCWW_WAIT);
   const size_t rows = pm::window(hwnd_container)->as<pm::ContainerData>()->records.size();
   reset_hex();
-  std::free(oldstart);
-  std::free(newstart);
-  oldstart = newstart = olddata = newdata = nullptr;
+  release_images();
   return rows;
 }
 
