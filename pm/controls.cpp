@@ -45,6 +45,9 @@ void registerBuiltinControls() {
   registerListBoxClass();
   registerDialogClass();
   registerContainerClass();
+  registerFrameClass();
+  registerMenuClass();
+  registerHelpClass();
 }
 
 }  // namespace pm

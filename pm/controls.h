@@ -63,6 +63,12 @@ struct ContainerData : ControlData {
   const char* cellText(const MINIRECORDCORE* record, const FIELDINFO* column) const;
 };
 
+// Frame window: the creation flags it was made with (FCF_*) and its icon resource.
+struct FrameData : ControlData {
+  ULONG createFlags = 0;
+  ULONG icon = 0;
+};
+
 // Registers every preregistered class of the layer; called once.
 void registerBuiltinControls();
 // Control classes, one registration function each.
@@ -72,9 +78,14 @@ void registerEntryFieldClass();
 void registerListBoxClass();
 void registerDialogClass();
 void registerContainerClass();
+void registerFrameClass();
+void registerMenuClass();
+void registerHelpClass();
 
 // Empties the message queue, releasing what queued messages own.
 void dropQueuedMessages();
+// Opens or closes the queue to posts (WinCreateMsgQueue, WinDestroyMsgQueue).
+void openQueue(bool open);
 
 // Class of the frames WinDlgBox creates for dialogs.
 inline constexpr PCSZ WC_DIALOG = "#dialog";

@@ -9,5 +9,9 @@ namespace resources {
 void add_dialog_templates(pm::ResourceTable& table);
 // Template 600: the checksum dialog.
 void add_checksum_dialog(pm::ResourceTable& table);
+// Menu 300.
+void add_menus(pm::ResourceTable& table);
+// Dialog 200, the welcome box.
+void add_welcome_dialog(pm::ResourceTable& table);
 
 }  // namespace resources

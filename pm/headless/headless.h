@@ -35,6 +35,11 @@ class HeadlessDriver : public Driver {
   // Answers a message box; without it the first button is the answer.
   std::function<ULONG(const MessageBoxRecord&)> onMessageBox;
 
+  // Called on the user-interface thread whenever its message loop (the main
+  // one or a modal one) has nothing to do, as a person acting on an idle
+  // program. Answers true when it did something, so the loop looks again.
+  std::function<bool()> onIdle;
+
   std::vector<MessageBoxRecord> messageBoxes;
 
   // Forgets handlers and records.
