@@ -45,6 +45,7 @@ void registerBuiltinControls() {
   registerEntryFieldClass();
   registerListBoxClass();
   registerDialogClass();
+  registerContainerClass();
   registerFrameClass();
   registerMenuClass();
   registerHelpClass();

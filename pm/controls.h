@@ -2,10 +2,13 @@
 // hooks between the layer's parts.
 #pragma once
 
+#include "pm/container.h"
 #include "pm/model.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pm {
@@ -16,6 +19,55 @@ struct ListBoxData : ControlData {
   // Counts every change other than an append at the end, so a view that has
   // shown the first n items knows whether growing by the rest is all that happened.
   std::uint64_t reshapes = 0;
+};
+
+// The records a container has allocated: their memory, their size and whether
+// the view shows them. Records are zeroed mini records followed by their extra bytes.
+class RecordStore {
+ public:
+  RecordStore() = default;
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+  ~RecordStore();
+
+  // A chain of count records linked by preccNextRecord; null (nothing kept)
+  // when it cannot be had.
+  MINIRECORDCORE* allocateChain(ULONG extraBytes, ULONG count);
+  bool owns(const MINIRECORDCORE* record) const;
+  bool isInserted(const MINIRECORDCORE* record) const;
+  void setInserted(MINIRECORDCORE* record, bool inserted);
+  // Bytes of the record including its extra bytes; 0 for a foreign record.
+  size_t sizeOf(const MINIRECORDCORE* record) const;
+  void release(MINIRECORDCORE* record);
+  size_t count() const { return records_.size(); }
+
+ private:
+  struct Entry {
+    size_t size;
+    bool inserted;
+  };
+  std::unordered_map<const MINIRECORDCORE*, Entry> records_;
+};
+
+// Container: the settings taken over by CM_SETCNRINFO, the columns and the
+// records in view order. Everything allocated goes with the window.
+struct ContainerData : ControlData {
+  CNRINFO cnrinfo{};
+  std::string title;                     // the title text taken over, copied
+  std::vector<FIELDINFO*> columns;       // inserted columns, left to right
+  std::vector<MINIRECORDCORE*> records;  // inserted records, top to bottom
+  // Counts every change other than records added at the end (removals, other
+  // insertions, columns, settings), as for the list box.
+  std::uint64_t reshapes = 0;
+  RecordStore store;
+  std::vector<std::unique_ptr<FIELDINFO>> fields;  // every column allocated
+
+  // Test hook: this many of the next CM_ALLOCRECORD requests answer null.
+  int failAllocations = 0;
+
+  // The string a CFA_STRING column shows for a record; null when the column
+  // holds no string or the field lies outside the record.
+  const char* cellText(const MINIRECORDCORE* record, const FIELDINFO* column) const;
 };
 
 // Frame window: the creation flags it was made with (FCF_*) and its icon resource.
@@ -32,6 +84,7 @@ void registerButtonClass();
 void registerEntryFieldClass();
 void registerListBoxClass();
 void registerDialogClass();
+void registerContainerClass();
 void registerFrameClass();
 void registerMenuClass();
 void registerHelpClass();

@@ -7,6 +7,8 @@ namespace resources {
 
 // Each resource file adds its templates to the table.
 void add_dialog_templates(pm::ResourceTable& table);
+// Template 600: the checksum dialog.
+void add_checksum_dialog(pm::ResourceTable& table);
 // Menu 300.
 void add_menus(pm::ResourceTable& table);
 // Dialog 200, the welcome box.

@@ -1,6 +1,8 @@
 #include "shell/commands.h"
 
 #include "engine/runcontrol.h"
+#include "print/print.h"
+#include "shell/hexview.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 #include "shell/welcome.h"
@@ -85,7 +87,17 @@ void select_speed(ULONG speed) {
 }
 
 void refresh() {
-  if (!do_hex_compare) WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
+  if (do_hex_compare)
+    reset_hex();
+  else
+    WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
+}
+
+// Typed names count as the field shows them, focus or no focus: the menu does
+// not take the focus from a field on every desktop.
+void print() {
+  copy_typed_names();
+  if (!do_hex_compare && !do_checksum_compare) print_lb();
 }
 
 MRESULT show_welcome() {
@@ -130,6 +142,9 @@ MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return run_stop(hwnd, msg, mp1, mp2);
     case IDM_REFRESH:
       refresh();
+      return 0;
+    case IDM_PRINT:
+      print();
       return 0;
     case IDM_EXIT:
       return exit_program(hwnd, msg, mp1, mp2);

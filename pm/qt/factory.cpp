@@ -1,5 +1,6 @@
 // Which widget shows which window: by the window's class and where it lies.
 #include "pm/controls.h"
+#include "pm/qt/containerview.h"
 #include "pm/qt/listbox.h"
 #include "pm/qt/menubar.h"
 #include "pm/qt/qtdriver.h"
@@ -39,6 +40,7 @@ std::unique_ptr<Mirror> makeMirror(Window& w, Mirror* parent) {
   if (cls == WC_BUTTON) return std::make_unique<ButtonMirror>(w.hwnd, w.style, host);
   if (cls == WC_ENTRYFIELD) return std::make_unique<EntryFieldMirror>(w.hwnd, w.style, host);
   if (cls == WC_LISTBOX) return std::make_unique<ListBoxMirror>(w.hwnd, w.style, host);
+  if (cls == WC_CONTAINER) return std::make_unique<ContainerMirror>(w.hwnd, host);
   return std::make_unique<PaneMirror>(w.hwnd, false, host);
 }
 
