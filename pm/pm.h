@@ -203,6 +203,14 @@ constexpr ULONG LM_DELETEITEM = 0x0163;
 constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0167;
 constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
 constexpr ULONG LM_DELETEALL = 0x016E;
+// The layer's own addition: reads an item of any length at any index. mp1 is
+// the 32-bit item index, mp2 the address of an LBITEMTEXT. Copies at most
+// cchBuffer - 1 characters and a terminating NUL; returns the count copied.
+constexpr ULONG LM_QUERYLONGITEMTEXT = 0x0170;
+struct LBITEMTEXT {
+  std::size_t cchBuffer;
+  char* pchBuffer;
+};
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_ERROR = -3;
 constexpr SHORT LIT_MEMERROR = -2;
