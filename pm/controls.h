@@ -22,6 +22,7 @@ void registerButtonClass();
 void registerEntryFieldClass();
 void registerListBoxClass();
 void registerDialogClass();
+void registerHelpInstanceClass();
 
 // Empties the message queue, releasing what queued messages own.
 void dropQueuedMessages();

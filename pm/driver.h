@@ -5,7 +5,16 @@
 
 #include "pm/model.h"
 
+#include <string>
+#include <vector>
+
 namespace pm {
+
+// One line of a help index: a term and the panel it leads to.
+struct HelpIndexEntry {
+  std::string term;
+  USHORT panel;
+};
 
 class Driver {
  public:
@@ -32,6 +41,15 @@ class Driver {
 
   // Shows a message box modally and returns the button chosen (MBID_*).
   virtual ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) = 0;
+
+  // Shows a help panel in the help window titled windowTitle, without waiting.
+  // A person's choice of another panel or of the index is sent to the help
+  // instance as HM_DISPLAY_HELP or HM_HELP_INDEX.
+  virtual void showHelpPanel(HWND /*helpInstance*/, PCSZ /*windowTitle*/, USHORT /*panel*/, PCSZ /*panelTitle*/,
+                             PCSZ /*text*/) {}
+  // Shows the help library's index in the help window, without waiting.
+  virtual void showHelpIndex(HWND /*helpInstance*/, PCSZ /*windowTitle*/,
+                             const std::vector<HelpIndexEntry>& /*entries*/) {}
 };
 
 // The driver in use; the headless driver until another is installed.

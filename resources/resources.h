@@ -7,5 +7,6 @@ namespace resources {
 
 // Each resource file adds its templates to the table.
 void add_dialog_templates(pm::ResourceTable& table);
+void add_help_tables(pm::ResourceTable& table);
 
 }  // namespace resources

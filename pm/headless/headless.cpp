@@ -41,10 +41,20 @@ void HeadlessDriver::dialogStarted(HWND dlg) {
              MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
 }
 
+void HeadlessDriver::showHelpPanel(HWND instance, PCSZ windowTitle, USHORT panel, PCSZ panelTitle, PCSZ text) {
+  helpShown.push_back({instance, windowTitle ? windowTitle : "", false, panel, panelTitle ? panelTitle : "",
+                       text ? text : "", {}});
+}
+
+void HeadlessDriver::showHelpIndex(HWND instance, PCSZ windowTitle, const std::vector<HelpIndexEntry>& entries) {
+  helpShown.push_back({instance, windowTitle ? windowTitle : "", true, 0, "", "", entries});
+}
+
 void HeadlessDriver::reset() {
   onDialog = nullptr;
   onMessageBox = nullptr;
   messageBoxes.clear();
+  helpShown.clear();
 }
 
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

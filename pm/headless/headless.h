@@ -22,12 +22,25 @@ struct MessageBoxRecord {
   ULONG style;
 };
 
+// A help panel or the help index, as shown.
+struct HelpShownRecord {
+  HWND instance;
+  std::string windowTitle;
+  bool isIndex;
+  USHORT panel;  // 0 for the index
+  std::string panelTitle;
+  std::string text;
+  std::vector<HelpIndexEntry> index;
+};
+
 class HeadlessDriver : public Driver {
  public:
   void wait() override;
   void wake() override;
   ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) override;
   void dialogStarted(HWND dlg) override;
+  void showHelpPanel(HWND instance, PCSZ windowTitle, USHORT panel, PCSZ panelTitle, PCSZ text) override;
+  void showHelpIndex(HWND instance, PCSZ windowTitle, const std::vector<HelpIndexEntry>& entries) override;
 
   // Called inside the dialog's modal loop, before any message of it is taken;
   // the handler may send messages to the dialog or post them.
@@ -36,6 +49,7 @@ class HeadlessDriver : public Driver {
   std::function<ULONG(const MessageBoxRecord&)> onMessageBox;
 
   std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<HelpShownRecord> helpShown;
 
   // Forgets handlers and records.
   void reset();
