@@ -44,7 +44,8 @@ void registerBuiltinControls() {
   registerEntryFieldClass();
   registerListBoxClass();
   registerDialogClass();
-  registerHelpInstanceClass();
+  registerHelpClass();
+  registerSpinButtonClass();
 }
 
 }  // namespace pm

@@ -14,6 +14,14 @@ struct ListBoxData : ControlData {
   std::vector<std::string> items;
 };
 
+// Spin button: a value between two limits; the window's text is the entry shown
+// or typed.
+struct SpinButtonData : ControlData {
+  LONG lower = 0;
+  LONG upper = 0;
+  LONG value = 0;
+};
+
 // Registers every preregistered class of the layer; called once.
 void registerBuiltinControls();
 // Control classes, one registration function each.
@@ -22,7 +30,8 @@ void registerButtonClass();
 void registerEntryFieldClass();
 void registerListBoxClass();
 void registerDialogClass();
-void registerHelpInstanceClass();
+void registerHelpClass();
+void registerSpinButtonClass();
 
 // Empties the message queue, releasing what queued messages own.
 void dropQueuedMessages();

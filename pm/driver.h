@@ -5,6 +5,7 @@
 
 #include "pm/model.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace pm {
 struct HelpIndexEntry {
   std::string term;
   USHORT panel;
+};
+
+// A font as the font dialog offers and returns it.
+struct FontChoice {
+  std::string family;
+  SHORT nominalPointSize;  // tenths of a point
 };
 
 class Driver {
@@ -41,6 +48,20 @@ class Driver {
 
   // Shows a message box modally and returns the button chosen (MBID_*).
   virtual ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) = 0;
+
+  // Starts the standard file dialog and returns at once; calls done once, on
+  // the user-interface thread, when the person accepts a name or cancels. The
+  // layer's nested loop runs meanwhile. Without a dialog of its own a driver
+  // reports a cancel.
+  virtual void startFileDialog(HWND /*owner*/, const std::string& /*title*/, const std::string& /*fullFile*/,
+                               std::function<void(bool accepted, const std::string& fullFile)> done) {
+    done(false, {});
+  }
+  // The same for the standard font dialog.
+  virtual void startFontDialog(HWND /*owner*/, const FontChoice& initial,
+                               std::function<void(bool accepted, const FontChoice& font)> done) {
+    done(false, initial);
+  }
 
   // Shows a help panel in the help window titled windowTitle, without waiting.
   // A person's choice of another panel or of the index is sent to the help

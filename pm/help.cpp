@@ -15,20 +15,7 @@
 namespace pm {
 namespace {
 
-inline constexpr PCSZ WC_HELPINSTANCE = "#helpinstance";
-
-struct HelpInstanceData : ControlData {
-  HelpLibrary library;
-  std::string windowTitle;
-  ULONG helpTable = 0;
-  std::vector<HWND> associated;
-  HWND activeWindow = 0;  // 0: the associated window
-};
-
-std::string& lastError() {
-  static std::string text;
-  return text;
-}
+inline constexpr PCSZ WC_HELPINSTANCE = "#help";
 
 HelpInstanceData* instanceData(HWND hwnd) {
   Window* w = window(hwnd);
@@ -68,6 +55,7 @@ HWND windowWithTableEntry(ULONG helpTable, HWND hwnd, const HelpTableEntry** ent
 }
 
 MRESULT displayPanel(HWND instance, HelpInstanceData& d, ULONG panelNumber) {
+  if (d.libraryPath.empty()) return HMERR_NO_LIBRARY;
   const HelpPanel* panel = panelNumber <= 0xFFFF ? d.library.panel(static_cast<USHORT>(panelNumber)) : nullptr;
   if (!panel) {
     std::string text =
@@ -76,7 +64,7 @@ MRESULT displayPanel(HWND instance, HelpInstanceData& d, ULONG panelNumber) {
     WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "Help", 0, MB_OK | MB_ERROR);
     return HMERR_PANEL_NOT_FOUND;
   }
-  driver().showHelpPanel(instance, d.windowTitle.c_str(), panel->id, panel->title.c_str(), panel->text.c_str());
+  driver().showHelpPanel(instance, d.title.c_str(), panel->id, panel->title.c_str(), panel->text.c_str());
   return 0;
 }
 
@@ -97,7 +85,8 @@ MRESULT help_instance_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case HM_EXT_HELP:
       return extendedHelp(hwnd, *d);
     case HM_HELP_INDEX:
-      driver().showHelpIndex(hwnd, d->windowTitle.c_str(), d->library.index());
+      if (d->libraryPath.empty()) return HMERR_NO_LIBRARY;
+      driver().showHelpIndex(hwnd, d->title.c_str(), d->library.index());
       return 0;
     case HM_SET_ACTIVE_WINDOW:
       d->activeWindow = window(HWNDFROMMP(mp1)) ? HWNDFROMMP(mp1) : 0;
@@ -111,7 +100,7 @@ std::unique_ptr<ControlData> makeHelpInstance() { return std::make_unique<HelpIn
 
 }  // namespace
 
-void registerHelpInstanceClass() { registerControlClass(WC_HELPINSTANCE, help_instance_proc, makeHelpInstance); }
+void registerHelpClass() { registerControlClass(WC_HELPINSTANCE, help_instance_proc, makeHelpInstance); }
 
 MRESULT defaultHelpProcessing(HWND hwnd, MPARAM mp1, MPARAM) {
   HWND instance = WinQueryHelpInstance(hwnd);
@@ -125,48 +114,32 @@ MRESULT defaultHelpProcessing(HWND hwnd, MPARAM mp1, MPARAM) {
   return 0;
 }
 
-const std::string& lastHelpInstanceError() { return lastError(); }
-
 }  // namespace pm
 
 using namespace pm;
 
-HWND WinCreateHelpInstance(HAB, HELPINIT* pHelpInit) {
-  if (!pHelpInit) return 0;
-  USHORT table = static_cast<USHORT>(pHelpInit->phtHelpTable & 0xFFFF);
-  if (!program_resources().helpTables.count(table)) {
-    pHelpInit->ulReturnCode = HMERR_NO_HELPTABLE;
-    lastError() = "The program has no help table " + std::to_string(table) + ".";
-    return 0;
-  }
-  std::string name = pHelpInit->pszHelpLibraryName ? pHelpInit->pszHelpLibraryName : "";
-  std::string path = findHelpLibrary(name);
-  if (path.empty()) {
-    pHelpInit->ulReturnCode = HMERR_OPEN_LIB_FILE;
-    lastError() = "The help library " + name + " was not found.";
-    return 0;
-  }
-  auto data = std::make_unique<HelpInstanceData>();
-  std::string error;
-  if (!data->library.load(path, error)) {
-    pHelpInit->ulReturnCode = HMERR_OPEN_LIB_FILE;
-    lastError() = error;
-    return 0;
-  }
-  data->windowTitle = pHelpInit->pszHelpWindowTitle ? pHelpInit->pszHelpWindowTitle : "";
-  data->helpTable = table;
-
-  HWND instance = WinCreateWindow(HWND_OBJECT, WC_HELPINSTANCE, data->windowTitle.c_str(), 0, 0, 0, 0, 0, 0,
+HWND WinCreateHelpInstance(HAB, PHELPINIT phinit) {
+  if (!phinit) return 0;
+  HWND instance = WinCreateWindow(HWND_OBJECT, WC_HELPINSTANCE, phinit->pszHelpWindowTitle, 0, 0, 0, 0, 0, 0,
                                   HWND_TOP, 0, nullptr, nullptr);
-  Window* w = window(instance);
-  if (!w) {
-    pHelpInit->ulReturnCode = HMERR_OPEN_LIB_FILE;
-    lastError() = "The help instance could not be created.";
-    return 0;
-  }
-  w->data = std::move(data);
-  pHelpInit->ulReturnCode = 0;
-  lastError().clear();
+  HelpInstanceData* d = instanceData(instance);
+  if (!d) return 0;
+  d->title = phinit->pszHelpWindowTitle ? phinit->pszHelpWindowTitle : "";
+  d->libraryName = phinit->pszHelpLibraryName ? phinit->pszHelpLibraryName : "";
+  auto table = reinterpret_cast<std::uintptr_t>(phinit->phtHelpTable);
+  if ((table & 0xFFFF0000u) == 0xFFFF0000u && (table >> 32) == 0) d->helpTable = static_cast<USHORT>(table);
+
+  std::string path = findHelpLibrary(d->libraryName);
+  if (path.empty())
+    d->loadError = "The help library " + d->libraryName + " was not found.";
+  else if (d->library.load(path, d->loadError))
+    d->libraryPath = path;
+  if (d->libraryPath.empty())
+    phinit->ulReturnCode = HMERR_LOAD_DLL;
+  else if (!program_resources().helpTables.count(d->helpTable))
+    phinit->ulReturnCode = HMERR_NO_HELPTABLE;
+  else
+    phinit->ulReturnCode = 0;
   return instance;
 }
 
@@ -177,7 +150,12 @@ BOOL WinDestroyHelpInstance(HWND hwndHelpInstance) {
 
 BOOL WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp) {
   HelpInstanceData* d = instanceData(hwndHelpInstance);
-  if (!d || !window(hwndApp)) return FALSE;
+  if (!d || d->libraryPath.empty()) return FALSE;
+  if (!hwndApp) {
+    d->associated.clear();
+    return TRUE;
+  }
+  if (!window(hwndApp)) return FALSE;
   if (HWND previous = instanceAssociatedWith(hwndApp)) {
     auto& list = instanceData(previous)->associated;
     list.erase(std::remove(list.begin(), list.end(), hwndApp), list.end());

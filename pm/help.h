@@ -4,9 +4,12 @@
 // by the driver.
 #pragma once
 
-#include "pm/pm.h"
+#include "pm/helplibrary.h"
+#include "pm/model.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Messages to a help instance.
 constexpr ULONG HM_DISPLAY_HELP = 0x0222;
@@ -18,41 +21,53 @@ constexpr ULONG HM_HELP_INDEX = 0x022A;
 constexpr ULONG HM_RESOURCEID = 0;
 constexpr ULONG HM_PANELNAME = 1;
 
-// Return codes of help-instance creation and of the help messages.
-constexpr ULONG HMERR_NO_HELPTABLE = 0x1001;
-constexpr ULONG HMERR_OPEN_LIB_FILE = 0x1002;
-constexpr ULONG HMERR_PANEL_NOT_FOUND = 0x1003;
-constexpr ULONG HMERR_NOT_SUPPORTED = 0x1004;
+// Return codes of help-instance creation (HELPINIT.ulReturnCode) and of the
+// help messages.
+constexpr ULONG HMERR_LOAD_DLL = 0x1011;  // the help library was not found or is not a panel file
+constexpr ULONG HMERR_NO_HELPTABLE = 0x1012;
+constexpr ULONG HMERR_PANEL_NOT_FOUND = 0x1013;
+constexpr ULONG HMERR_NOT_SUPPORTED = 0x1014;
+constexpr ULONG HMERR_NO_LIBRARY = 0x1015;
 
-// Identifier of the standard file dialog's help button.
-constexpr USHORT DID_HELP_PB = 267;
-
-// A help table named by resource number: the number in the low 16 bits, 0xFFFF
-// in the high 16 bits.
-using PHELPTABLE = ULONG;
-constexpr PHELPTABLE HELPTABLE_RESOURCE(USHORT id) { return 0xFFFF0000u | id; }
+struct HELPTABLE;
+using PHELPTABLE = HELPTABLE*;
 
 struct HELPINIT {
   ULONG cb;
   ULONG ulReturnCode;
-  PSZ pszTutorialName;
-  PHELPTABLE phtHelpTable;
+  PCSZ pszTutorialName;
+  PHELPTABLE phtHelpTable;  // a resource id (PHELPTABLE_FROM_RESOURCE)
   HMODULE hmodHelpTableModule;
   HMODULE hmodAccelActionBarModule;
   ULONG idAccelTable;
   ULONG idActionBar;
-  PSZ pszHelpWindowTitle;
+  PCSZ pszHelpWindowTitle;
   ULONG fShowPanelId;
-  PSZ pszHelpLibraryName;
+  PCSZ pszHelpLibraryName;
 };
+using PHELPINIT = HELPINIT*;
 
-// Reads the help library and the help table; 0, with pHelpInit->ulReturnCode
-// set, when either is missing.
-HWND WinCreateHelpInstance(HAB hab, HELPINIT* pHelpInit);
+constexpr ULONG CMIC_HIDE_PANEL_ID = 0;
+constexpr ULONG CMIC_SHOW_PANEL_ID = 1;
+
+// A help table named by its resource id in the module rather than built in memory.
+inline PHELPTABLE PHELPTABLE_FROM_RESOURCE(USHORT id) {
+  return reinterpret_cast<PHELPTABLE>(static_cast<std::uintptr_t>(0xFFFF0000u | id));
+}
+
+// Creates a help instance that reads the help library named in HELPINIT (see
+// findHelpLibrary) and uses the help table named there. ulReturnCode tells
+// whether the library was found and read (HMERR_LOAD_DLL when not) and the
+// help table exists (HMERR_NO_HELPTABLE when not). Null only for missing
+// parameters.
+HWND WinCreateHelpInstance(HAB hab, PHELPINIT phinitHMInitStructure);
 BOOL WinDestroyHelpInstance(HWND hwndHelpInstance);
-// FALSE when hwndHelpInstance is not a help instance or hwndApp not a window.
+// Associates the instance with an application window (and the windows under
+// it); FALSE when the instance is invalid or has no help library. A null
+// window ends every association of the instance.
 BOOL WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp);
-// The instance associated with hwndApp or the nearest of its parents and owners; 0 if none.
+// The instance associated with the window or the nearest of its parents, or
+// for a top window its owner's; 0 if none.
 HWND WinQueryHelpInstance(HWND hwndApp);
 
 namespace pm {
@@ -65,7 +80,16 @@ namespace pm {
 // help table, and nothing is shown.
 MRESULT defaultHelpProcessing(HWND hwnd, MPARAM mp1, MPARAM mp2);
 
-// Why the most recent WinCreateHelpInstance failed, for a message to the user.
-const std::string& lastHelpInstanceError();
+// The state of a help instance window.
+struct HelpInstanceData : ControlData {
+  std::string title;        // of the help window
+  std::string libraryName;  // as given in HELPINIT
+  std::string libraryPath;  // where it was found and read; empty when it was not
+  std::string loadError;    // why the library could not be used
+  HelpLibrary library;
+  USHORT helpTable = 0;  // resource id of the help table
+  std::vector<HWND> associated;
+  HWND activeWindow = 0;  // set by HM_SET_ACTIVE_WINDOW; 0: the associated window
+};
 
 }  // namespace pm

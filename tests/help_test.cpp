@@ -5,6 +5,7 @@
 #include "pm/helplibrary.h"
 #include "pm/pm.h"
 #include "pm/resource.h"
+#include "pm/stddlg.h"
 
 #include <gtest/gtest.h>
 
@@ -123,13 +124,13 @@ class HelpInstance : public ::testing::Test {
     entryField = WinCreateWindow(client, WC_ENTRYFIELD, "", 0, 0, 0, 10, 10, client, HWND_TOP, 103, nullptr,
                                  nullptr);
     help = WinCreateHelpInstance(0, &helpinit);
-    ASSERT_NE(help, 0u) << pm::lastHelpInstanceError();
+    ASSERT_NE(help, 0u);
+    ASSERT_EQ(helpinit.ulReturnCode, 0u) << pm::window(help)->as<pm::HelpInstanceData>()->loadError;
   }
   void TearDown() override { pm::resetForTests(); }
 
-  char title[9] = "Veldrift";
-  char library[13] = "VELDRIFT.HLP";
-  HELPINIT helpinit{44, 0, nullptr, HELPTABLE_RESOURCE(800), 0, 0, 0, 0, title, 0, library};
+  HELPINIT helpinit{sizeof(HELPINIT), 0, nullptr, PHELPTABLE_FROM_RESOURCE(800), 0, 0, 0, 0, "Veldrift", 0,
+                    "VELDRIFT.HLP"};
   HWND frame = 0, client = 0, entryField = 0, help = 0;
 };
 
@@ -201,24 +202,45 @@ TEST_F(HelpInstance, WithoutAnAssociationHelpRequestsShowNothing) {
   WinSendMsg(client, WM_HELP, MPFROMSHORT(302), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   EXPECT_EQ(WinQueryHelpInstance(client), 0u);
   EXPECT_TRUE(shown().empty());
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  ASSERT_TRUE(WinAssociateHelpInstance(help, 0));
+  WinSendMsg(client, WM_HELP, MPFROMSHORT(302), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   EXPECT_TRUE(WinDestroyHelpInstance(help));
   EXPECT_FALSE(WinAssociateHelpInstance(help, frame));
   EXPECT_EQ(WinSendMsg(help, HM_HELP_INDEX, 0, 0), 0u);
   EXPECT_TRUE(shown().empty());
 }
 
-TEST_F(HelpInstance, AMissingLibraryOrHelpTableFailsCreationAndAssociation) {
-  setenv("VELDRIFT_HELP", "/nonexistent-folder/veldrift.hlp", 1);
-  HELPINIT missingLibrary = helpinit;
-  EXPECT_EQ(WinCreateHelpInstance(0, &missingLibrary), 0u);
-  EXPECT_EQ(missingLibrary.ulReturnCode, HMERR_OPEN_LIB_FILE);
-  EXPECT_EQ(pm::lastHelpInstanceError(), "The help library VELDRIFT.HLP was not found.");
-  EXPECT_FALSE(WinAssociateHelpInstance(0, frame));
+TEST_F(HelpInstance, AMissingOrMalformedLibraryFailsTheAssociation) {
+  std::string malformed = ::testing::TempDir() + "veldrift-malformed.hlp";
+  FILE* f = std::fopen(malformed.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a panel file\n", f);
+  std::fclose(f);
+  struct Case {
+    std::string named;
+    std::string error;
+  } cases[] = {
+      {"/nonexistent-folder/veldrift.hlp", "The help library VELDRIFT.HLP was not found."},
+      {malformed, malformed + ":1: text outside a panel"},
+  };
+  for (const Case& c : cases) {
+    setenv("VELDRIFT_HELP", c.named.c_str(), 1);
+    HELPINIT h = helpinit;
+    HWND instance = WinCreateHelpInstance(0, &h);
+    ASSERT_NE(instance, 0u);
+    EXPECT_EQ(h.ulReturnCode, HMERR_LOAD_DLL);
+    EXPECT_EQ(pm::window(instance)->as<pm::HelpInstanceData>()->loadError, c.error);
+    EXPECT_FALSE(WinAssociateHelpInstance(instance, frame));
+    EXPECT_EQ(WinSendMsg(instance, HM_HELP_INDEX, 0, 0), HMERR_NO_LIBRARY);
+  }
   unsetenv("VELDRIFT_HELP");
+  std::remove(malformed.c_str());
+  EXPECT_TRUE(shown().empty());
 
   HELPINIT missingTable = helpinit;
-  missingTable.phtHelpTable = HELPTABLE_RESOURCE(801);
-  EXPECT_EQ(WinCreateHelpInstance(0, &missingTable), 0u);
+  missingTable.phtHelpTable = PHELPTABLE_FROM_RESOURCE(801);
+  EXPECT_NE(WinCreateHelpInstance(0, &missingTable), 0u);
   EXPECT_EQ(missingTable.ulReturnCode, HMERR_NO_HELPTABLE);
 }
 
@@ -229,7 +251,8 @@ TEST_F(HelpInstance, VeldriftHelpNamesAnotherLibrary) {
   std::fputs("@panel 902 Another old\nOther text.\n", f);
   std::fclose(f);
   setenv("VELDRIFT_HELP", path.c_str(), 1);
-  HWND other = WinCreateHelpInstance(0, &helpinit);
+  HELPINIT h = helpinit;
+  HWND other = WinCreateHelpInstance(0, &h);
   unsetenv("VELDRIFT_HELP");
   std::remove(path.c_str());
   ASSERT_NE(other, 0u);
