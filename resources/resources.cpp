@@ -5,6 +5,7 @@ const pm::ResourceTable& program_resources() {
     pm::ResourceTable t;
     resources::add_dialog_templates(t);
     resources::add_help_tables(t);
+    resources::add_setting_dialogs(t);
     return t;
   }();
   return table;

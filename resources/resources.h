@@ -8,5 +8,7 @@ namespace resources {
 // Each resource file adds its templates to the table.
 void add_dialog_templates(pm::ResourceTable& table);
 void add_help_tables(pm::ResourceTable& table);
+// Dialogs 500 and 1100, the tab-width and hex refresh-rate settings.
+void add_setting_dialogs(pm::ResourceTable& table);
 
 }  // namespace resources
