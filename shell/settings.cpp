@@ -1,0 +1,114 @@
+// The option flags, the two file-name buffers and the settings record that
+// carries the flags between runs.
+#include "shell/settings.h"
+
+#include <cstring>
+
+ULONG ignore_leading = 0;
+ULONG ignore_trailing = 0;
+ULONG ignore_blanklines = 0;
+ULONG asciishowalldata = 0;
+ULONG hexshowalldata = 0;
+ULONG do_ascii_compare = 1;
+ULONG do_hex_compare = 0;
+ULONG do_checksum_compare = 0;
+USHORT tab_cnt = 0;
+USHORT hexdisp_cnt = 10;
+ULONG speed_ch = regular_speed_ch;
+
+char sz_OldFileName_EF[kFileNameBufferSize] = "";
+char sz_NewFileName_EF[kFileNameBufferSize] = "";
+
+BYTE OPTIONS[kOptionsSize] = {};
+ULONG ulBufferMax = kOptionsSize;
+
+namespace {
+
+constexpr PCSZ kApplication = "VELDRIFT";
+constexpr PCSZ kKey = "OPTIONS";
+
+// Byte offsets of the slots in OPTIONS; every value is little-endian.
+constexpr size_t kIgnoreLeading = 0;
+constexpr size_t kIgnoreTrailing = 4;
+constexpr size_t kIgnoreBlanklines = 8;
+constexpr size_t kAsciiShowAllData = 12;
+constexpr size_t kHexShowAllData = 16;
+constexpr size_t kDoAsciiCompare = 20;
+constexpr size_t kDoHexCompare = 24;
+constexpr size_t kDoChecksumCompare = 28;
+constexpr size_t kTabCnt = 32;
+constexpr size_t kHexDispCnt = 34;
+constexpr size_t kSpeedCh = 36;
+
+ULONG get_ulong(size_t at) {
+  return static_cast<ULONG>(OPTIONS[at]) | static_cast<ULONG>(OPTIONS[at + 1]) << 8 |
+         static_cast<ULONG>(OPTIONS[at + 2]) << 16 | static_cast<ULONG>(OPTIONS[at + 3]) << 24;
+}
+
+USHORT get_ushort(size_t at) {
+  return static_cast<USHORT>(OPTIONS[at] | OPTIONS[at + 1] << 8);
+}
+
+void put_ulong(size_t at, ULONG value) {
+  for (size_t i = 0; i < 4; ++i) OPTIONS[at + i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+void put_ushort(size_t at, USHORT value) {
+  OPTIONS[at] = static_cast<BYTE>(value);
+  OPTIONS[at + 1] = static_cast<BYTE>(value >> 8);
+}
+
+}  // namespace
+
+void load_settings() {
+  ulBufferMax = kOptionsSize;
+  // A short entry fills only its own bytes; the rest must read as zero, as
+  // they do at start-up, also when the record was used before.
+  std::memset(OPTIONS, 0, sizeof OPTIONS);
+  if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kKey, OPTIONS, &ulBufferMax)) return;
+  ignore_leading = get_ulong(kIgnoreLeading);
+  ignore_trailing = get_ulong(kIgnoreTrailing);
+  ignore_blanklines = get_ulong(kIgnoreBlanklines);
+  asciishowalldata = get_ulong(kAsciiShowAllData);
+  hexshowalldata = get_ulong(kHexShowAllData);
+  do_ascii_compare = get_ulong(kDoAsciiCompare);
+  do_hex_compare = get_ulong(kDoHexCompare);
+  do_checksum_compare = get_ulong(kDoChecksumCompare);
+  tab_cnt = get_ushort(kTabCnt);
+  hexdisp_cnt = get_ushort(kHexDispCnt);
+  speed_ch = get_ulong(kSpeedCh);
+}
+
+void save_settings() {
+  ulBufferMax = kOptionsSize;
+  put_ulong(kIgnoreLeading, ignore_leading);
+  put_ulong(kIgnoreTrailing, ignore_trailing);
+  put_ulong(kIgnoreBlanklines, ignore_blanklines);
+  put_ulong(kAsciiShowAllData, asciishowalldata);
+  put_ulong(kHexShowAllData, hexshowalldata);
+  put_ulong(kDoAsciiCompare, do_ascii_compare);
+  put_ulong(kDoHexCompare, do_hex_compare);
+  put_ulong(kDoChecksumCompare, do_checksum_compare);
+  put_ushort(kTabCnt, tab_cnt);
+  put_ushort(kHexDispCnt, hexdisp_cnt);
+  put_ulong(kSpeedCh, speed_ch);
+  PrfWriteProfileData(HINI_PROFILE, kApplication, kKey, OPTIONS, kOptionsSize);
+}
+
+void reset_settings() {
+  ignore_leading = 0;
+  ignore_trailing = 0;
+  ignore_blanklines = 0;
+  asciishowalldata = 0;
+  hexshowalldata = 0;
+  do_ascii_compare = 1;
+  do_hex_compare = 0;
+  do_checksum_compare = 0;
+  tab_cnt = 0;
+  hexdisp_cnt = 10;
+  speed_ch = regular_speed_ch;
+  std::memset(sz_OldFileName_EF, 0, sizeof sz_OldFileName_EF);
+  std::memset(sz_NewFileName_EF, 0, sizeof sz_NewFileName_EF);
+  std::memset(OPTIONS, 0, sizeof OPTIONS);
+  ulBufferMax = kOptionsSize;
+}
