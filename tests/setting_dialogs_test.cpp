@@ -4,6 +4,7 @@
 #include "pm/pm.h"
 #include "shell/setting_dialogs.h"
 #include "shell/settings.h"
+#include "engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,29 @@ TEST_F(SettingDialogs, CancelEscapeAndAnEntryOutsideTheLimitsKeepTheSetting) {
       press(dlg, d.okay);
     });
     EXPECT_EQ(d.setting, d.firstRun) << d.name;
+  }
+}
+
+TEST_F(SettingDialogs, AStoredValueIsShownAgainAfterARestart) {
+  engine_test::TempDir folder;
+  std::string profile = folder.file("profile.ini");
+  setenv("VELDRIFT_PROFILE", profile.c_str(), 1);
+  for (const SettingDialog& d : dialogs)
+    run(d, [&](HWND dlg, HWND spin) {
+      WinSetWindowText(spin, "3");
+      press(dlg, d.okay);
+    });
+  save_settings();
+  reset_settings();
+  load_settings();
+  unsetenv("VELDRIFT_PROFILE");
+  for (const SettingDialog& d : dialogs) {
+    LONG shown = -1;
+    run(d, [&](HWND dlg, HWND spin) {
+      shown = spinState(spin).value;
+      press(dlg, d.cancel);
+    });
+    EXPECT_EQ(shown, 3) << d.name;
   }
 }
 
