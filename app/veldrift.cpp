@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "shell/main.h"
 
-int main() {
-  std::puts("Veldrift " VELDRIFT_VERSION);
-  return 0;
-}
+int main(int argc, char** argv) { return veldrift_main(argc, argv); }

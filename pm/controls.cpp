@@ -46,6 +46,8 @@ void registerBuiltinControls() {
   registerDialogClass();
   registerHelpClass();
   registerSpinButtonClass();
+  registerFrameClass();
+  registerMenuClass();
 }
 
 }  // namespace pm

@@ -22,6 +22,12 @@ struct SpinButtonData : ControlData {
   LONG value = 0;
 };
 
+// Frame window: the creation flags it was made with (FCF_*) and its icon resource.
+struct FrameData : ControlData {
+  ULONG createFlags = 0;
+  ULONG icon = 0;
+};
+
 // Registers every preregistered class of the layer; called once.
 void registerBuiltinControls();
 // Control classes, one registration function each.
@@ -32,9 +38,13 @@ void registerListBoxClass();
 void registerDialogClass();
 void registerHelpClass();
 void registerSpinButtonClass();
+void registerFrameClass();
+void registerMenuClass();
 
 // Empties the message queue, releasing what queued messages own.
 void dropQueuedMessages();
+// Opens or closes the queue to posts (WinCreateMsgQueue, WinDestroyMsgQueue).
+void openQueue(bool open);
 
 // Class of the frames WinDlgBox creates for dialogs.
 inline constexpr PCSZ WC_DIALOG = "#dialog";

@@ -369,11 +369,14 @@ constexpr ULONG PRTYC_NOCHANGE = 0;
 constexpr ULONG PRTYC_IDLETIME = 1;
 constexpr ULONG PRTYC_REGULAR = 2;
 constexpr ULONG CREATE_READY = 0;
+constexpr ULONG CREATE_SUSPENDED = 1;
 constexpr ULONG DCWW_WAIT = 0;
 constexpr ULONG DCWW_NOWAIT = 1;
 
 // Starts a real thread running pfn(param); the stack is at least the platform's minimum.
+// *ptid holds the new id before pfn runs. With CREATE_SUSPENDED, pfn waits for DosResumeThread.
 APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack);
+APIRET DosResumeThread(TID tid);
 // Idle-time class -> SCHED_IDLE, regular class -> SCHED_OTHER, for that one thread.
 APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG PorTid);
 APIRET DosSleep(ULONG msec);
@@ -431,3 +434,13 @@ constexpr ULONG FID_SYSMENU = 0x8002;
 constexpr ULONG FID_TITLEBAR = 0x8003;
 constexpr ULONG FID_MENU = 0x8005;
 constexpr ULONG FID_CLIENT = 0x8008;
+
+// Creates a frame (class WC_FRAME, id idResources, text pszTitle), with FCF_MENU
+// its menu from menu resource idResources (id FID_MENU), and, when
+// pszClientClass names a class, its client (id FID_CLIENT), which receives
+// WM_CREATE before this returns. The frame's size is always the client's.
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG flStyleClient, HMODULE hmod, ULONG idResources,
+                        HWND* phwndClient);
+// Creates the menu window of menu resource idMenu for a frame (owner and parent).
+HWND WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);

@@ -44,8 +44,9 @@ using PFILEDLG = FILEDLG*;
 
 // Shows the file dialog (single selection; the record's type and drive lists
 // and custom procedure are not offered); nonzero when it was shown, with
-// pfild->lReturn and, for DID_OK, pfild->szFullFile set. A name that does not fit szFullFile is
-// refused: the person is told, and the dialog ends as cancelled.
+// pfild->lReturn and, for DID_OK, pfild->szFullFile set. A name that does not
+// fit szFullFile is refused: the person is told, and the dialog ends as
+// cancelled.
 HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, FILEDLG* pfild);
 
 using FIXED = LONG;  // 16.16 fixed point

@@ -99,6 +99,8 @@ void resetForTests() {
   d.focus = 0;
   d.classes.clear();
   dropQueuedMessages();
+  openQueue(true);
+  refuseThreadsForTests(false);
   headless::driver().reset();
 }
 
@@ -111,7 +113,11 @@ HAB WinInitialize(ULONG) {
   return 1;
 }
 
-BOOL WinTerminate(HAB) { return TRUE; }
+// Releases what the program left: every window still alive goes.
+BOOL WinTerminate(HAB) {
+  for (HWND h : std::vector<HWND>(desktop().topLevel)) WinDestroyWindow(h);
+  return TRUE;
+}
 
 BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG) {
   if (!pszClassName || !pfnWndProc) return FALSE;

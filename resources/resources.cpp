@@ -6,6 +6,8 @@ const pm::ResourceTable& program_resources() {
     resources::add_dialog_templates(t);
     resources::add_help_tables(t);
     resources::add_setting_dialogs(t);
+    resources::add_menus(t);
+    resources::add_welcome_dialog(t);
     return t;
   }();
   return table;

@@ -10,5 +10,9 @@ void add_dialog_templates(pm::ResourceTable& table);
 void add_help_tables(pm::ResourceTable& table);
 // Dialogs 500 and 1100, the tab-width and hex refresh-rate settings.
 void add_setting_dialogs(pm::ResourceTable& table);
+// Menu 300.
+void add_menus(pm::ResourceTable& table);
+// Dialog 200, the welcome box.
+void add_welcome_dialog(pm::ResourceTable& table);
 
 }  // namespace resources

@@ -3,9 +3,20 @@
 namespace pm::headless {
 
 void HeadlessDriver::wait() {
-  std::unique_lock lock(mutex_);
-  woken_.wait(lock, [this] { return pending_; });
-  pending_ = false;
+  for (;;) {
+    if (onIdle && onIdle()) return;
+    std::unique_lock lock(mutex_);
+    if (!onIdle) {
+      woken_.wait(lock, [this] { return pending_; });
+      pending_ = false;
+      return;
+    }
+    // With a script waiting, look again now and then even without a post.
+    if (woken_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pending_; })) {
+      pending_ = false;
+      return;
+    }
+  }
 }
 
 bool HeadlessDriver::waitFor(std::chrono::milliseconds timeout) {
@@ -71,6 +82,7 @@ void HeadlessDriver::reset() {
   onMessageBox = nullptr;
   onFileDialog = nullptr;
   onFontDialog = nullptr;
+  onIdle = nullptr;
   messageBoxes.clear();
   fileDialogs.clear();
   fontDialogs.clear();

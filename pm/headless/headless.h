@@ -69,6 +69,11 @@ class HeadlessDriver : public Driver {
   std::function<std::optional<std::string>(const FileDialogRecord&)> onFileDialog;
   std::function<std::optional<FontChoice>(const FontDialogRecord&)> onFontDialog;
 
+  // Called on the user-interface thread whenever its message loop (the main
+  // one or a modal one) has nothing to do, as a person acting on an idle
+  // program. Answers true when it did something, so the loop looks again.
+  std::function<bool()> onIdle;
+
   std::vector<MessageBoxRecord> messageBoxes;
   std::vector<FileDialogRecord> fileDialogs;
   std::vector<FontDialogRecord> fontDialogs;
