@@ -46,9 +46,10 @@ void registerBuiltinControls() {
   registerListBoxClass();
   registerDialogClass();
   registerContainerClass();
+  registerHelpClass();
+  registerSpinButtonClass();
   registerFrameClass();
   registerMenuClass();
-  registerHelpClass();
 }
 
 }  // namespace pm

@@ -70,6 +70,14 @@ struct ContainerData : ControlData {
   const char* cellText(const MINIRECORDCORE* record, const FIELDINFO* column) const;
 };
 
+// Spin button: a value between two limits; the window's text is the entry shown
+// or typed.
+struct SpinButtonData : ControlData {
+  LONG lower = 0;
+  LONG upper = 0;
+  LONG value = 0;
+};
+
 // Frame window: the creation flags it was made with (FCF_*) and its icon resource.
 struct FrameData : ControlData {
   ULONG createFlags = 0;
@@ -85,9 +93,10 @@ void registerEntryFieldClass();
 void registerListBoxClass();
 void registerDialogClass();
 void registerContainerClass();
+void registerHelpClass();
+void registerSpinButtonClass();
 void registerFrameClass();
 void registerMenuClass();
-void registerHelpClass();
 
 // Empties the message queue, releasing what queued messages own.
 void dropQueuedMessages();

@@ -1,55 +1,117 @@
-// Help instances and the help library lookup.
+// Help instances: windows of their own class that hold a help library and the
+// number of their help table, know the windows they serve, and show panels
+// and the index through the driver.
 #include "pm/help.h"
 
 #include "pm/controls.h"
+#include "pm/driver.h"
+#include "pm/helplibrary.h"
+#include "pm/resource.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <system_error>
-
-#ifndef VELDRIFT_DATADIR
-#define VELDRIFT_DATADIR "/usr/local/share/veldrift"
-#endif
+#include <optional>
 
 namespace pm {
 namespace {
 
 inline constexpr PCSZ WC_HELPINSTANCE = "#help";
 
-bool isFile(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec);
-}
-
-std::filesystem::path executableFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : exe.parent_path();
-}
-
-HelpInstanceData* helpOf(HWND hwnd) {
+HelpInstanceData* instanceData(HWND hwnd) {
   Window* w = window(hwnd);
-  return w ? w->as<HelpInstanceData>() : nullptr;
+  return (w && w->cls == WC_HELPINSTANCE) ? w->as<HelpInstanceData>() : nullptr;
 }
 
-MRESULT help_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+HWND instanceAssociatedWith(HWND hwnd) {
+  for (HWND h : allWindows())
+    if (HelpInstanceData* d = instanceData(h))
+      if (std::find(d->associated.begin(), d->associated.end(), hwnd) != d->associated.end()) return h;
+  return 0;
+}
+
+const HelpTableEntry* tableEntry(ULONG helpTable, ULONG windowId) {
+  const auto& tables = program_resources().helpTables;
+  auto table = tables.find(helpTable);
+  if (table == tables.end()) return nullptr;
+  for (const HelpTableEntry& e : table->second)
+    if (e.idAppWindow == windowId) return &e;
+  return nullptr;
+}
+
+std::optional<USHORT> subTablePanel(USHORT subTable, USHORT item) {
+  const auto& subTables = program_resources().helpSubTables;
+  auto it = subTables.find(subTable);
+  if (it == subTables.end()) return std::nullopt;
+  for (const HelpSubTableEntry& e : it->second)
+    if (e.idItem == item) return e.idPanel;
+  return std::nullopt;
+}
+
+// The nearest window, from hwnd up through its parents, with a help-table entry.
+HWND windowWithTableEntry(ULONG helpTable, HWND hwnd, const HelpTableEntry** entry) {
+  for (Window* w = window(hwnd); w; w = window(w->parent))
+    if ((*entry = tableEntry(helpTable, w->id))) return w->hwnd;
+  return 0;
+}
+
+MRESULT displayPanel(HWND instance, HelpInstanceData& d, ULONG panelNumber) {
+  if (d.libraryPath.empty()) return HMERR_NO_LIBRARY;
+  const HelpPanel* panel = panelNumber <= 0xFFFF ? d.library.panel(static_cast<USHORT>(panelNumber)) : nullptr;
+  if (!panel) {
+    std::string text =
+        "The help library " + d.library.path() + " has no panel " + std::to_string(panelNumber) + ".";
+    HWND owner = d.associated.empty() ? 0 : d.associated.front();
+    WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "Help", 0, MB_OK | MB_ERROR);
+    return HMERR_PANEL_NOT_FOUND;
+  }
+  driver().showHelpPanel(instance, d.title.c_str(), panel->id, panel->title.c_str(), panel->text.c_str());
+  return 0;
+}
+
+MRESULT extendedHelp(HWND instance, HelpInstanceData& d) {
+  HWND active = d.activeWindow ? d.activeWindow : (d.associated.empty() ? 0 : d.associated.front());
+  const HelpTableEntry* entry = nullptr;
+  if (!windowWithTableEntry(d.helpTable, active, &entry)) return HMERR_NO_HELPTABLE;
+  return displayPanel(instance, d, entry->idExtPanel);
+}
+
+MRESULT help_instance_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HelpInstanceData* d = instanceData(hwnd);
+  if (!d) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case HM_DISPLAY_HELP:
+      if (LONGFROMMP(mp2) != HM_RESOURCEID) return HMERR_NOT_SUPPORTED;
+      return displayPanel(hwnd, *d, LONGFROMMP(mp1));
+    case HM_EXT_HELP:
+      return extendedHelp(hwnd, *d);
+    case HM_HELP_INDEX:
+      if (d->libraryPath.empty()) return HMERR_NO_LIBRARY;
+      driver().showHelpIndex(hwnd, d->title.c_str(), d->library.index());
+      return 0;
+    case HM_SET_ACTIVE_WINDOW:
+      d->activeWindow = window(HWNDFROMMP(mp1)) ? HWNDFROMMP(mp1) : 0;
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
 
 std::unique_ptr<ControlData> makeHelpInstance() { return std::make_unique<HelpInstanceData>(); }
 
 }  // namespace
 
-void registerHelpClass() { registerControlClass(WC_HELPINSTANCE, help_proc, makeHelpInstance); }
+void registerHelpClass() { registerControlClass(WC_HELPINSTANCE, help_instance_proc, makeHelpInstance); }
 
-std::string findHelpLibrary(const std::string& name) {
-  if (const char* named = std::getenv("VELDRIFT_HELP"); named && *named) return isFile(named) ? named : "";
-  if (name.empty()) return "";
-  for (const std::filesystem::path& folder : {executableFolder(), std::filesystem::path(VELDRIFT_DATADIR)}) {
-    if (folder.empty()) continue;
-    if (isFile(folder / name)) return (folder / name).string();
-  }
-  return "";
+MRESULT defaultHelpProcessing(HWND hwnd, MPARAM mp1, MPARAM) {
+  HWND instance = WinQueryHelpInstance(hwnd);
+  HelpInstanceData* d = instanceData(instance);
+  if (!d) return 0;
+  const HelpTableEntry* entry = nullptr;
+  HWND tableWindow = windowWithTableEntry(d->helpTable, hwnd, &entry);
+  if (!tableWindow || !WinIsWindowEnabled(tableWindow)) return 0;
+  USHORT panel = subTablePanel(entry->idSubTable, SHORT1FROMMP(mp1)).value_or(entry->idExtPanel);
+  displayPanel(instance, *d, panel);
+  return 0;
 }
 
 }  // namespace pm
@@ -58,42 +120,53 @@ using namespace pm;
 
 HWND WinCreateHelpInstance(HAB, PHELPINIT phinit) {
   if (!phinit) return 0;
-  HWND hwnd = WinCreateWindow(HWND_OBJECT, WC_HELPINSTANCE, phinit->pszHelpWindowTitle, 0, 0, 0, 0, 0, 0,
-                              HWND_TOP, 0, nullptr, nullptr);
-  HelpInstanceData* help = helpOf(hwnd);
-  if (!help) return 0;
-  help->title = phinit->pszHelpWindowTitle ? phinit->pszHelpWindowTitle : "";
-  help->libraryName = phinit->pszHelpLibraryName ? phinit->pszHelpLibraryName : "";
+  HWND instance = WinCreateWindow(HWND_OBJECT, WC_HELPINSTANCE, phinit->pszHelpWindowTitle, 0, 0, 0, 0, 0, 0,
+                                  HWND_TOP, 0, nullptr, nullptr);
+  HelpInstanceData* d = instanceData(instance);
+  if (!d) return 0;
+  d->title = phinit->pszHelpWindowTitle ? phinit->pszHelpWindowTitle : "";
+  d->libraryName = phinit->pszHelpLibraryName ? phinit->pszHelpLibraryName : "";
   auto table = reinterpret_cast<std::uintptr_t>(phinit->phtHelpTable);
-  if ((table & 0xFFFF0000u) == 0xFFFF0000u && (table >> 32) == 0) help->helpTable = static_cast<USHORT>(table);
-  help->libraryPath = findHelpLibrary(help->libraryName);
-  phinit->ulReturnCode = help->libraryPath.empty() ? HMERR_LOAD_DLL : 0;
-  return hwnd;
-}
+  if ((table & 0xFFFF0000u) == 0xFFFF0000u && (table >> 32) == 0) d->helpTable = static_cast<USHORT>(table);
 
-BOOL WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp) {
-  HelpInstanceData* help = helpOf(hwndHelpInstance);
-  if (!help || help->libraryPath.empty()) return FALSE;
-  if (!hwndApp) {
-    help->associated.clear();
-    return TRUE;
-  }
-  if (!window(hwndApp)) return FALSE;
-  if (std::find(help->associated.begin(), help->associated.end(), hwndApp) == help->associated.end())
-    help->associated.push_back(hwndApp);
-  return TRUE;
+  std::string path = findHelpLibrary(d->libraryName);
+  if (path.empty())
+    d->loadError = "The help library " + d->libraryName + " was not found.";
+  else if (d->library.load(path, d->loadError))
+    d->libraryPath = path;
+  if (d->libraryPath.empty())
+    phinit->ulReturnCode = HMERR_LOAD_DLL;
+  else if (!program_resources().helpTables.count(d->helpTable))
+    phinit->ulReturnCode = HMERR_NO_HELPTABLE;
+  else
+    phinit->ulReturnCode = 0;
+  return instance;
 }
 
 BOOL WinDestroyHelpInstance(HWND hwndHelpInstance) {
-  if (!helpOf(hwndHelpInstance)) return FALSE;
+  if (!instanceData(hwndHelpInstance)) return FALSE;
   return WinDestroyWindow(hwndHelpInstance);
 }
 
+BOOL WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp) {
+  HelpInstanceData* d = instanceData(hwndHelpInstance);
+  if (!d || d->libraryPath.empty()) return FALSE;
+  if (!hwndApp) {
+    d->associated.clear();
+    return TRUE;
+  }
+  if (!window(hwndApp)) return FALSE;
+  if (HWND previous = instanceAssociatedWith(hwndApp)) {
+    auto& list = instanceData(previous)->associated;
+    list.erase(std::remove(list.begin(), list.end(), hwndApp), list.end());
+  }
+  d->associated.push_back(hwndApp);
+  return TRUE;
+}
+
 HWND WinQueryHelpInstance(HWND hwndApp) {
-  for (HWND w = hwndApp; window(w); w = WinQueryWindow(w, QW_PARENT))
-    for (HWND candidate : allWindows())
-      if (HelpInstanceData* help = helpOf(candidate);
-          help && std::find(help->associated.begin(), help->associated.end(), w) != help->associated.end())
-        return candidate;
+  // Up through the parents, and from a top window to its owner.
+  for (Window* w = window(hwndApp); w; w = window(w->parent) ? window(w->parent) : window(w->owner))
+    if (HWND instance = instanceAssociatedWith(w->hwnd)) return instance;
   return 0;
 }

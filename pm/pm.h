@@ -210,9 +210,36 @@ constexpr ULONG LM_DELETEITEM = 0x0163;
 constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0167;
 constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
 constexpr ULONG LM_DELETEALL = 0x016E;
+// The layer's own addition: reads an item of any length at any index. mp1 is
+// the 32-bit item index, mp2 the address of an LBITEMTEXT. Copies at most
+// cchBuffer - 1 characters and a terminating NUL; returns the count copied.
+constexpr ULONG LM_QUERYLONGITEMTEXT = 0x0170;
+struct LBITEMTEXT {
+  std::size_t cchBuffer;
+  char* pchBuffer;
+};
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_ERROR = -3;
 constexpr SHORT LIT_MEMERROR = -2;
+
+// Spin button styles, messages and notifications.
+constexpr ULONG SPBS_ALLCHARACTERS = 0x0000;
+constexpr ULONG SPBS_NUMERICONLY = 0x0001;
+constexpr ULONG SPBS_READONLY = 0x0002;
+constexpr ULONG SPBS_MASTER = 0x0010;
+constexpr ULONG SPBS_SERVANT = 0x0000;
+constexpr ULONG SPBS_FASTSPIN = 0x0100;
+constexpr ULONG SPBM_SPINUP = 0x0201;
+constexpr ULONG SPBM_SPINDOWN = 0x0202;
+constexpr ULONG SPBM_QUERYVALUE = 0x0205;
+constexpr ULONG SPBM_SETLIMITS = 0x0207;
+constexpr ULONG SPBM_SETCURRENTVALUE = 0x0208;
+// SPBM_QUERYVALUE, second parameter (high 16 bits): take a valid typed entry
+// over, always take it over (clamped to the limits), or leave the value alone.
+constexpr USHORT SPBQ_UPDATEIFVALID = 0;
+constexpr USHORT SPBQ_ALWAYSUPDATE = 1;
+constexpr USHORT SPBQ_DONOTUPDATE = 3;
+constexpr USHORT SPBN_CHANGE = 0x020D;
 
 // Window positioning.
 constexpr ULONG SWP_SIZE = 0x0001;

@@ -2,6 +2,7 @@
 // getting and dispatching, and default window processing.
 #include "pm/controls.h"
 #include "pm/driver.h"
+#include "pm/help.h"
 
 #include <cstring>
 #include <deque>
@@ -149,11 +150,13 @@ MRESULT WinDispatchMsg(HAB, QMSG* pqmsg) {
   return result;
 }
 
-MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CLOSE:
       WinPostMsg(hwnd, WM_QUIT, 0, 0);
       return 0;
+    case WM_HELP:
+      return defaultHelpProcessing(hwnd, mp1, mp2);
     case WM_MENUSELECT:
       return TRUE;  // the menu goes on to post the chosen command
     default:

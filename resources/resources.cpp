@@ -5,6 +5,8 @@ const pm::ResourceTable& program_resources() {
     pm::ResourceTable t;
     resources::add_dialog_templates(t);
     resources::add_checksum_dialog(t);
+    resources::add_help_tables(t);
+    resources::add_setting_dialogs(t);
     resources::add_menus(t);
     resources::add_welcome_dialog(t);
     resources::add_icons(t);

@@ -187,7 +187,7 @@ HELPINIT helpInit() {
 
 TEST_F(PmFrame, HelpAssociationNeedsTheHelpLibrary) {
   {
-    ScopedEnv env("VELDRIFT_HELP", VELDRIFT_FIXTURES "/veldrift-help.hlp");
+    ScopedEnv env("VELDRIFT_HELP", VELDRIFT_HELP_LIBRARY);
     HELPINIT h = helpInit();
     HWND help = WinCreateHelpInstance(0, &h);
     ASSERT_NE(help, 0u);

@@ -1,7 +1,7 @@
 // Runs the whole program (veldrift_main) on the headless driver, with a script
 // of what a person does whenever the program is idle: choose menu items, type,
 // resize, wait for a run to end, look at the windows. Each test gets its own
-// profile file and the fixture help library.
+// profile file and the program's help library.
 #pragma once
 
 #include "engine/runcontrol.h"
@@ -229,7 +229,7 @@ class ProgramRun {
 };
 
 // Every test of the whole program: a clean process state, its own profile file
-// and the fixture help library.
+// and the program's help library.
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -245,7 +245,7 @@ class ProgramTest : public ::testing::Test {
 
   TempFolder folder;
   std::string profile = folder.file("profile.ini");
-  std::string help = VELDRIFT_FIXTURES "/veldrift-help.hlp";
+  std::string help = VELDRIFT_HELP_LIBRARY;
   ScopedEnv profileEnv{"VELDRIFT_PROFILE", &profile};
   ScopedEnv helpEnv{"VELDRIFT_HELP", &help};
 };
