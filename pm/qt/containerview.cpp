@@ -136,14 +136,16 @@ void ContainerWidget::changeEvent(QEvent* event) {
 }
 
 void ContainerWidget::syncSettings() {
-  Window* w = window(hwnd_);
+  Window* w = pm::window(hwnd_);
   ContainerData* c = w ? w->as<ContainerData>() : nullptr;
   if (!c) return;
+  // The details view is the one view shown, always with its column titles; the
+  // container title shows when the container holds one.
   ULONG attr = c->cnrinfo.flWindowAttr;
+  bool titled = (attr & CA_CONTAINERTITLE) && !c->title.empty();
   title_->setText(QString::fromLatin1(c->title.c_str()));
-  title_->setVisible((attr & CA_CONTAINERTITLE) != 0);
-  separator_->setVisible((attr & CA_CONTAINERTITLE) && (attr & CA_TITLESEPARATOR));
-  table_->horizontalHeader()->setVisible((attr & CA_DETAILSVIEWTITLES) != 0);
+  title_->setVisible(titled);
+  separator_->setVisible(titled && (attr & CA_TITLESEPARATOR));
 }
 
 ContainerMirror::ContainerMirror(HWND hwnd, QWidget* parent)

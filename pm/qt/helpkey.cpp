@@ -12,6 +12,18 @@ namespace pm::qt {
 namespace {
 
 constexpr const char* kMenuProperty = "pm_menu_hwnd";
+constexpr const char* kHelpOwnerProperty = "pm_help_owner";
+constexpr const char* kHelpIdProperty = "pm_help_id";
+
+// F1 in a standard dialog: its help request goes to the dialog's owner.
+bool helpForStandardDialog(QWidget* widget) {
+  QWidget* top = widget->window();
+  QVariant owner = top->property(kHelpOwnerProperty);
+  if (!owner.isValid()) return false;
+  WinPostMsg(static_cast<HWND>(owner.toUInt()), WM_HELP, MPFROMSHORT(static_cast<USHORT>(top->property(kHelpIdProperty).toUInt())),
+             MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  return true;
+}
 
 HWND menuOf(const QWidget* widget) {
   QVariant v = widget ? widget->property(kMenuProperty) : QVariant();
@@ -38,6 +50,11 @@ bool helpForMenu(QWidget* widget) {
 
 }  // namespace
 
+void markHelpWindow(QWidget* window, unsigned int owner, unsigned short id) {
+  window->setProperty(kHelpOwnerProperty, QVariant::fromValue(owner));
+  window->setProperty(kHelpIdProperty, QVariant::fromValue(static_cast<uint>(id)));
+}
+
 void markMenuWidget(QWidget* menuWidget, unsigned int hwnd) {
   menuWidget->setProperty(kMenuProperty, QVariant::fromValue(hwnd));
 }
@@ -47,7 +64,7 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget) return false;
-  if (helpForMenu(widget)) return true;
+  if (helpForMenu(widget) || helpForStandardDialog(widget)) return true;
   // Only the focus widget's press counts; the same event is offered to its parents.
   if (widget != QApplication::focusWidget()) return false;
   HWND focused = hwndOfWidget(widget);

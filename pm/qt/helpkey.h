@@ -14,6 +14,9 @@ class HelpKey : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// F1 anywhere in window (a standard dialog) asks owner for help on item id.
+void markHelpWindow(QWidget* window, unsigned int owner, unsigned short id);
+
 // Marks a menu widget (bar or pull-down) as showing the menu window hwnd;
 // its actions carry their item ids as data.
 void markMenuWidget(QWidget* menuWidget, unsigned int hwnd);

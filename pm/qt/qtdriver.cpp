@@ -1,6 +1,7 @@
 #include "pm/qt/qtdriver.h"
 
 #include "pm/qt/helpkey.h"
+#include "pm/qt/helpwindow.h"
 #include "pm/qt/mirror.h"
 #include "pm/qt/widgets.h"
 

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace pm::qt {
 
+class HelpWindow;
 class Mirror;
 
 class QtDriver : public Driver {
@@ -36,6 +37,15 @@ class QtDriver : public Driver {
   void dialogStarted(HWND dlg) override;
 
   ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) override;
+  void startFileDialog(HWND owner, const std::string& title, const std::string& fullFile,
+                       std::function<void(bool, const std::string&)> done) override;
+  void startFontDialog(HWND owner, const FontChoice& initial,
+                       std::function<void(bool, const FontChoice&)> done) override;
+  void showHelpPanel(HWND instance, PCSZ windowTitle, USHORT panel, PCSZ panelTitle, PCSZ text) override;
+  void showHelpIndex(HWND instance, PCSZ windowTitle, const std::vector<HelpIndexEntry>& entries) override;
+
+  // The help window, once help has been shown.
+  HelpWindow* helpWindow() const { return help_.get(); }
 
   // The widget showing a window, or null when it has none (object windows,
   // frame parts drawn by Qt itself).
@@ -58,6 +68,7 @@ class QtDriver : public Driver {
   QElapsedTimer sinceEvents_;
   std::unordered_map<HWND, std::unique_ptr<Mirror>> mirrors_;
   std::unique_ptr<QObject> helpKey_;
+  std::unique_ptr<HelpWindow> help_;
 };
 
 // The installed Qt driver, or null when another driver is in use.

@@ -1,6 +1,7 @@
 // The real program on the desktop, used as a person uses it: through the menu
 // bar, the fields, the dialogs and the close button. Each test checks what a
 // person would see: texts, enabled states, check marks, rows.
+#include "pm/qt/helpwindow.h"
 #include "pm/qt/qtdriver.h"
 #include "shell/main.h"
 #include "shell/mainwindow.h"
@@ -8,7 +9,9 @@
 #include "tests/qt/scenario.h"
 
 #include <QAbstractItemModel>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -120,6 +123,11 @@ class ProgramOnDesktop : public ::testing::Test {
     QTest::mouseClick(button(box, "Continue"), Qt::LeftButton);
   }
   bool welcomeShown() { return dialog("Welcome to Veldrift") != nullptr; }
+  // The main window is up and takes input (no modal dialog over it).
+  bool mainReady() { return !welcomeShown() && mainWindow() && WinIsWindowEnabled(hwndmain); }
+  bool helpShown() { return driver_->driver().helpWindow() && driver_->driver().helpWindow()->isVisible(); }
+  QString helpWindowTitle() { return helpShown() ? driver_->driver().helpWindow()->windowTitle() : QString(); }
+  QString helpText() { return helpShown() ? driver_->driver().helpWindow()->browser()->toPlainText() : QString(); }
   int rows(QAbstractItemView* v) { return v && v->model() ? v->model()->rowCount() : -1; }
   QString row(QAbstractItemView* v, int r, int c = 0) { return v->model()->index(r, c).data().toString(); }
 
@@ -128,7 +136,7 @@ class ProgramOnDesktop : public ::testing::Test {
   std::unique_ptr<pm::qt::Installed> driver_;
 };
 
-TEST_F(ProgramOnDesktop, TextComparisonThroughTheMenuThenExitWithTheWelcomeBox) {
+TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelcomeBox) {
   Scenario s;
   s.then("the welcome box comes up first", [&] { return welcomeShown(); }, [&] {
     QWidget* box = dialog("Welcome to Veldrift");
@@ -138,7 +146,7 @@ TEST_F(ProgramOnDesktop, TextComparisonThroughTheMenuThenExitWithTheWelcomeBox) 
     desktop::screenshot(box, "dialog-200-welcome");
     continueWelcome();
   });
-  s.then("the main window shows the names and the menu", [&] { return !welcomeShown() && mainWindow(); }, [&] {
+  s.then("the main window shows the names and the menu", [&] { return mainReady(); }, [&] {
     EXPECT_FALSE(mainWindow()->windowIcon().isNull());
     // The children stand where the program's layout puts them, turned to Qt's coordinates.
     QWidget* client = mainWindow()->centralWidget();
@@ -159,6 +167,16 @@ TEST_F(ProgramOnDesktop, TextComparisonThroughTheMenuThenExitWithTheWelcomeBox) 
     EXPECT_TRUE(item("File", "Compare")->isEnabled());
     EXPECT_TRUE(item("Type", "Ascii Text")->isChecked());
     EXPECT_TRUE(item("Options", "Regular", "Speed")->isChecked());
+    // F1 on the highlighted File > Old... shows its help panel.
+    QMenu* file = desktop::openMenu(menuBar(), "File");
+    ASSERT_NE(file, nullptr);
+    file->setActiveAction(item("File", "Old..."));
+    QTest::keyClick(file, Qt::Key_F1);
+  });
+  s.then("the help of File > Old...", [&] { return helpShown(); }, [&] {
+    EXPECT_TRUE(helpText().startsWith("File > Old...")) << helpText().toStdString();
+    if (QMenu* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) open->close();
+    driver_->driver().helpWindow()->hide();
     choose("File", "Compare");
   });
   s.then("the text results fill the list", [&] { return rows(listView()) > 0 && item("File", "Compare")->isEnabled(); }, [&] {
@@ -171,6 +189,26 @@ TEST_F(ProgramOnDesktop, TextComparisonThroughTheMenuThenExitWithTheWelcomeBox) 
     EXPECT_TRUE(item("File", "Refresh")->isEnabled());
     EXPECT_TRUE(item("File", "Print")->isEnabled());
     desktop::screenshot(mainWindow(), "main-text-results");
+    choose("Type", "Hex");
+  });
+  s.then("the hex view takes the result area", [&] { return table() && table()->isVisible(); }, [&] {
+    EXPECT_TRUE(item("Type", "Hex")->isChecked());
+    EXPECT_FALSE(item("Type", "Ascii Text")->isChecked());
+    EXPECT_LE(widget(hwnd_lb)->width(), 1);
+    choose("File", "Compare");
+  });
+  s.then("the hex rows arrive", [&] { return rows(table()) > 0 && item("File", "Compare")->isEnabled(); }, [&] {
+    EXPECT_TRUE(table()->horizontalHeader()->isVisible());
+    QAbstractItemModel* m = table()->model();
+    ASSERT_EQ(m->columnCount(), 5);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Offset\n (HEX)");
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Old File\n0123456789ABCDEF");
+    EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), "New\nData");
+    EXPECT_TRUE(row(table(), 0, 0).contains('\n'));
+    EXPECT_TRUE(row(table(), 0, 1).contains('\n'));
+    EXPECT_TRUE(table()->font().fixedPitch() || QFontInfo(table()->font()).fixedPitch());
+    EXPECT_EQ(QFontInfo(table()->font()).pointSize(), 12);
+    desktop::screenshot(mainWindow(), "main-hex-results");
     choose("File", "Exit");
   });
   s.then("Exit shows the welcome box", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
@@ -180,7 +218,7 @@ TEST_F(ProgramOnDesktop, TextComparisonThroughTheMenuThenExitWithTheWelcomeBox) 
 TEST_F(ProgramOnDesktop, TypedNamesCountWithoutLeavingTheFieldAndAMissingFileIsReported) {
   Scenario s;
   s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
-  s.then("type a missing old name", [&] { return !welcomeShown() && mainWindow(); }, [&] {
+  s.then("type a missing old name", [&] { return mainReady(); }, [&] {
     mainWindow()->activateWindow();
     QTest::mouseClick(field(hwnd_oldef), Qt::LeftButton);
     QTest::keyClicks(field(hwnd_oldef), QString::fromStdString(path("missing.txt")));
@@ -214,7 +252,7 @@ TEST_F(ProgramOnDesktop, StopEndsARunningComparisonAndBringsTheMenuBack) {
   write("empty.txt", "");
   Scenario s;
   s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
-  s.then("compare", [&] { return !welcomeShown() && mainWindow(); }, [&] {
+  s.then("compare", [&] { return mainReady(); }, [&] {
     choose("Options", "Slow", "Speed");
     choose("File", "Compare");
   });

@@ -48,7 +48,10 @@ class Scenario {
       Step& step = steps_[next_];
       if (step.ready && !step.ready()) {
         if (std::chrono::steady_clock::now() > deadline) {
-          ADD_FAILURE() << "timed out waiting for: " << step.what;
+          std::string shown;
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) shown += " [" + w->windowTitle().toStdString() + "]";
+          ADD_FAILURE() << "timed out waiting for: " << step.what << "; windows shown:" << shown;
           failed_ = true;
           next_ = steps_.size();
           timer.stop();
