@@ -125,9 +125,11 @@ void view_switch(HWND hwnd, BOOL relayout) {
     WinSendMsg(hwnd, WM_SIZE, 0, MPFROM2SHORT(static_cast<USHORT>(cxClient), static_cast<USHORT>(cyClient)));
 }
 
+// Only a field whose text changed since it was last looked at is copied, so
+// the upper-cased names that loading leaves in the buffers stay for printing.
 void copy_typed_names() {
-  WinQueryWindowText(hwnd_oldef, kNameBufferSize, sz_OldFileName_EF);
-  WinQueryWindowText(hwnd_newef, kNameBufferSize, sz_NewFileName_EF);
+  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) WinQueryWindowText(hwnd_oldef, kNameBufferSize, sz_OldFileName_EF);
+  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) WinQueryWindowText(hwnd_newef, kNameBufferSize, sz_NewFileName_EF);
 }
 
 void reset_main_window_state() {
