@@ -1,5 +1,7 @@
 #include "engine/runcontrol.h"
 
+#include "engine/checksum.h"
+#include "engine/hexcompare.h"
 #include "engine/loadfile.h"
 #include "engine/textcompare.h"
 #include "shell/commands.h"
@@ -47,13 +49,15 @@ void controls_idle() {
 // be created leaves every control as it was and the images released.
 MRESULT run_compare(HWND) {
   if (loadfile() == -1) return 0;
-  if (do_checksum_compare || do_hex_compare) {
-    release_images();
+  if (do_checksum_compare) {
+    WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr);
     return 0;
   }
   join_last_worker();
   TID tid = 0;
-  if (DosCreateThread(&tid, compare, 0, CREATE_SUSPENDED, kTextStack) != NO_ERROR) {
+  APIRET rc = do_hex_compare ? DosCreateThread(&tid, hexcompare, 0, CREATE_SUSPENDED, kHexStack)
+                             : DosCreateThread(&tid, compare, 0, CREATE_SUSPENDED, kTextStack);
+  if (rc != NO_ERROR) {
     release_images();
     WinMessageBox(HWND_DESKTOP, hwndmain,
                   "The comparison could not be started: the system has no thread to give it. "

@@ -44,6 +44,7 @@ void registerBuiltinControls() {
   registerEntryFieldClass();
   registerListBoxClass();
   registerDialogClass();
+  registerContainerClass();
   registerHelpClass();
   registerSpinButtonClass();
   registerFrameClass();

@@ -28,6 +28,8 @@ using HMQ = LHANDLE;
 using HPS = LHANDLE;
 using HINI = LHANDLE;
 using HMODULE = LHANDLE;
+using HPOINTER = LHANDLE;
+using HBITMAP = LHANDLE;
 using TID = ULONG;
 using PTID = TID*;
 
@@ -75,6 +77,11 @@ inline void* PVOIDFROMMR(MRESULT mr) { return reinterpret_cast<void*>(mr); }
 struct POINTL {
   LONG x;
   LONG y;
+};
+
+struct SIZEL {
+  LONG cx;
+  LONG cy;
 };
 
 struct RECTL {

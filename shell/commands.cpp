@@ -3,6 +3,7 @@
 #include "engine/runcontrol.h"
 #include "print/print.h"
 #include "shell/help_commands.h"
+#include "shell/hexview.h"
 #include "shell/mainwindow.h"
 #include "shell/setting_dialogs.h"
 #include "shell/settings.h"
@@ -89,14 +90,20 @@ void select_speed(ULONG speed) {
 }
 
 void refresh() {
-  if (!do_hex_compare) WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
+  if (do_hex_compare)
+    reset_hex();
+  else
+    WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
 }
 
 // Typed names count as the field shows them, focus or no focus: the menu does
 // not take the focus from a field on every desktop.
 void print() {
   copy_typed_names();
-  if (!do_hex_compare && !do_checksum_compare) print_lb();
+  if (do_hex_compare)
+    print_hex();
+  else if (!do_checksum_compare)
+    print_lb();
 }
 
 MRESULT show_setting_dialog(PFNWP proc, ULONG id) {

@@ -117,11 +117,14 @@ int veldrift_main(int argc, char** argv) {
   QMSG qmsg;
   while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
 
+  // The settings are saved first and a worker still running is stopped and
+  // joined next, before the windows go: a hex worker fills records that the
+  // container releases when it is destroyed.
+  save_settings();
+  run_shutdown();
   WinDestroyWindow(hwndCl);
   WinDestroyMsgQueue(hmq);
-  save_settings();
   WinTerminate(hab);
-  run_shutdown();
   return 0;
 }
 

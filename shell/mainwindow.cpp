@@ -3,6 +3,7 @@
 #include "engine/runcontrol.h"
 #include "shell/commands.h"
 #include "shell/help_commands.h"
+#include "shell/hexview.h"
 #include "shell/settings.h"
 #include "shell/welcome.h"
 
@@ -21,7 +22,6 @@ HPS hpsScreen = 0;
 
 namespace {
 
-constexpr ULONG CCS_READONLY_MINIRECORDCORE = 0x60;
 constexpr LONG kNameBufferSize = static_cast<LONG>(kFileNameBufferSize);
 
 HWND create_child(HWND hwnd, PCSZ cls, PCSZ text, ULONG style, ULONG id) {
@@ -34,7 +34,7 @@ void create_children(HWND hwnd) {
   hwnd_oldef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_OLDFILE_EF);
   hwnd_newef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_NEWFILE_EF);
   hwnd_lb = create_child(hwnd, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL, ID_RESULT_LB);
-  hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY_MINIRECORDCORE, ID_RESULT_CONTAINER);
+  hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY | CCS_MINIRECORDCORE, ID_RESULT_CONTAINER);
 }
 
 // The three tests in this order, each on the flag's value at that moment:
@@ -63,6 +63,7 @@ void choose_initial_view(HWND hwnd) {
 MRESULT wm_create(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   hwndmain = hwnd;
   create_children(hwnd);
+  define_container();
   WinSendMsg(hwnd_oldef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
   WinSendMsg(hwnd_newef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
   WinSetWindowText(hwnd_oldef, sz_OldFileName_EF);
@@ -163,6 +164,12 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_COMPARE_DONE:
     case UM_HEX_DONE:
       return run_restore(hwnd, msg, mp1, mp2);
+    case UM_HEX_ALLOC_RECORDS:
+      hex_alloc_records();
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case UM_HEX_INSERT_RECORDS:
+      hex_insert_records();
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

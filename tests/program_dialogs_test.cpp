@@ -166,5 +166,33 @@ TEST_F(Dialogs, PrintWritesTheTextResultsAndNothingForTheChecksumType) {
   EXPECT_FALSE(printed_for_checksum);
 }
 
+TEST_F(Dialogs, PrintWritesTheHexRowsAndAfterRefreshOnlyTheHeaders) {
+  std::string old_file = folder.write("old.bin", "abc");
+  std::string new_file = folder.write("new.bin", "abd");
+  std::string printer = folder.file("printer.txt");
+  ScopedEnv printerEnv("VELDRIFT_PRINTER", &printer);
+  auto printed = [&] {
+    std::ifstream in(printer, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string rows, after_refresh;
+  ProgramRun run;
+  run.choose(IDM_HEX)
+      .choose(IDM_COMPARE)
+      .wait_for_run_end()
+      .choose(IDM_PRINT)
+      .act([&] { rows = printed(); })
+      .choose(IDM_REFRESH)
+      .choose(IDM_PRINT)
+      .act([&] { after_refresh = printed(); })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({old_file, new_file}), 0);
+  const std::string headers = "Old File: " + old_file + "\r\nNew File: " + new_file + "\r\n";
+  const std::string gap(13, ' ');
+  EXPECT_EQ(rows, headers + "000000 666" + gap + " " + gap + "abc 666" + gap + " " + gap + "abd\r\n" +
+                      "       123" + gap + " " + std::string(16, ' ') + " 124" + gap + "\r\n");
+  EXPECT_EQ(after_refresh, headers);
+}
+
 }  // namespace
 }  // namespace program_test

@@ -102,6 +102,12 @@ inline std::vector<std::string> list_items() {
   return lb ? lb->items : std::vector<std::string>{};
 }
 
+inline size_t container_records() {
+  pm::Window* w = pm::window(hwnd_container);
+  auto* cnr = w ? w->as<pm::ContainerData>() : nullptr;
+  return cnr ? cnr->records.size() : 0;
+}
+
 inline std::vector<BYTE> stored_options() {
   std::vector<BYTE> bytes(64);
   ULONG size = static_cast<ULONG>(bytes.size());

@@ -42,6 +42,7 @@ TEST_F(Help, MenuItemsAndControlsShowTheirPanelsAndItemsWithoutOneTheExtendedHel
       {"old-file field", [] { return pm::requestHelpOnControl(hwnd_oldef); }, 703},
       {"new-file field", [] { return pm::requestHelpOnControl(hwnd_newef); }, 704},
       {"text result list", [] { return pm::requestHelpOnControl(hwnd_lb); }, 707},
+      {"hex result container (no entry)", [] { return pm::requestHelpOnControl(hwnd_container); }, 322},
   };
   ProgramRun run;
   for (const Case& c : cases)

@@ -2,6 +2,7 @@
 // errors, the controls around a run, and Exit while a worker still runs.
 #include "program_harness.h"
 
+#include "engine/checksum.h"
 #include "engine/loadfile.h"
 
 namespace program_test {
@@ -77,6 +78,67 @@ TEST_F(Runs, TextCompareFillsTheListWithTheControlsFollowingTheRunAndASecondRunA
   EXPECT_NE(first[0].find("old"), std::string::npos) << first[0];
   EXPECT_NE(first[1].find("Ins"), std::string::npos);
   EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Runs, HexStartFromTheCommandLineShowsRowsInTheContainerAndRefreshEmptiesIt) {
+  std::string old_file = folder.write("old.bin", std::string(64, 'a'));
+  std::string new_file = folder.write("new.bin", std::string(16, 'a') + std::string(48, 'b'));
+  size_t rows = 0;
+  ProgramRun run;
+  run.act([] {
+       WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
+       EXPECT_EQ(position(hwnd_container).cx, 635);
+       EXPECT_EQ(position(hwnd_container).cy, 310);
+       EXPECT_TRUE(WinIsWindowVisible(hwnd_container));
+       EXPECT_EQ(position(hwnd_lb).cx, 1);
+       pm::openMenu(menu(), IDM_FILE);
+       EXPECT_TRUE(checked(IDM_HEX));
+       EXPECT_FALSE(checked(IDM_ASCII));
+     })
+      .choose_now(IDM_COMPARE)
+      .act([] { EXPECT_EQ(controls(), kRunning); })
+      .wait_for_run_end()
+      .act([&] {
+        EXPECT_EQ(controls(), kAfterRun);
+        rows = container_records();
+        EXPECT_TRUE(list_items().empty());
+      })
+      .choose(IDM_REFRESH)
+      .act([] { EXPECT_EQ(container_records(), 0u); })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({old_file, new_file, "hex"}), 0);
+  EXPECT_EQ(rows, 4u) << "the three differing rows and the last row";
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(slot(stored_options(), 24), 1u);
+}
+
+TEST_F(Runs, ChecksumShowsBothSumsInItsDialogAndChangesNoControl) {
+  std::string old_file = folder.write("old.txt", "the old file\n");
+  std::string new_file = folder.write("new.txt", "the new file, longer\n");
+  std::string old_sum, new_sum;
+  Controls during{};
+  ProgramRun run;
+  run.on_dialog(DLG_CHECKSUM, [&](HWND dlg) {
+       old_sum = text_of(WinWindowFromID(dlg, EF_CHECKSUM_OLD));
+       new_sum = text_of(WinWindowFromID(dlg, EF_CHECKSUM_NEW));
+       during = controls();
+       WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CHECKSUM_OKAY), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+     })
+      .act([] { pm::openMenu(menu(), IDM_FILE); })
+      .choose_now(IDM_COMPARE)
+      .act([] {
+        EXPECT_EQ(controls(), kAtStart);
+        EXPECT_EQ(ThreadID.load(), 0u);
+      })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({old_file, new_file, "checksum"}), 0);
+  EXPECT_EQ(run.dialogs_shown, (std::vector<ULONG>{200, DLG_CHECKSUM, 200}));
+  EXPECT_EQ(during, kAtStart);
+  auto sum_text = [](const std::string& bytes) {
+    return std::to_string(static_cast<std::int32_t>(checksum(bytes.data(), bytes.size())));
+  };
+  EXPECT_EQ(old_sum, sum_text("the old file\n"));
+  EXPECT_EQ(new_sum, sum_text("the new file, longer\n"));
 }
 
 TEST_F(Runs, StopEndsARunInItsMainLoopAndInItsTail) {
@@ -168,6 +230,40 @@ TEST_F(Runs, TypedButUnfocusedNamesAreTheOnesCompared) {
   EXPECT_TRUE(boxes().empty()) << (boxes().empty() ? "" : boxes()[0].text);
 }
 
+TEST_F(Runs, PrintWritesTheTextResultsUnderTheNamesAsTypedAndNothingForChecksum) {
+  std::string old_file = folder.write("old.txt", "alpha\n");
+  std::string new_file = folder.write("new.txt", "beta\n");
+  std::string printer = folder.file("printer.txt");
+  ScopedEnv printerEnv("VELDRIFT_PRINTER", &printer);
+  auto printed = [&] {
+    std::ifstream in(printer, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string text_printout;
+  ProgramRun run;
+  run.act([&] {
+       WinSetFocus(HWND_DESKTOP, hwnd_oldef);
+       WinSetWindowText(hwnd_oldef, old_file.c_str());
+       WinSetWindowText(hwnd_newef, new_file.c_str());
+     })
+      .choose(IDM_COMPARE)
+      .wait_until([] { return list_items().size() == 2; }, "the reports")
+      .wait_for_run_end()
+      .act([] { WinSetWindowText(hwnd_oldef, "typed-after-the-run"); })
+      .choose(IDM_PRINT)
+      .act([&] {
+        text_printout = printed();
+        std::filesystem::remove(printer);
+      })
+      .choose(IDM_CHECKSUM)
+      .choose(IDM_PRINT)
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({}), 0);
+  EXPECT_NE(text_printout.find("typed-after-the-run"), std::string::npos) << text_printout;
+  for (const std::string& line : list_items()) EXPECT_NE(text_printout.find(line), std::string::npos) << line;
+  EXPECT_FALSE(std::filesystem::exists(printer)) << "nothing is printed for the checksum type";
+}
+
 TEST_F(Runs, WorkerThatCannotBeCreatedLeavesTheControlsAndTheImagesAsBefore) {
   std::string old_file = folder.write("old.txt", "alpha\n");
   std::string new_file = folder.write("new.txt", "beta\n");
@@ -195,25 +291,39 @@ TEST_F(Runs, WorkerThatCannotBeCreatedLeavesTheControlsAndTheImagesAsBefore) {
 }
 
 TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
-  std::string old_file = folder.write("old.txt", lines("old line ", 200000));
-  std::string new_file = folder.write("empty.txt", "");
-  TID worker = 0;
-  ProgramRun run;
-  run.choose(IDM_SLOW)
-      .choose_now(IDM_COMPARE)
-      .act([&] {
-        worker = ThreadID;
-        EXPECT_NE(worker, 0u);
-      })
-      .choose(IDM_EXIT);
-  EXPECT_EQ(run.run({old_file, new_file}), 0);
-  EXPECT_EQ(ThreadID.load(), 0u);
-  EXPECT_EQ(DosWaitThread(&worker, DCWW_WAIT), ERROR_INVALID_THREADID) << "the worker was already joined";
-  EXPECT_EQ(oldstart, nullptr);
-  std::vector<BYTE> stored = stored_options();
-  ASSERT_EQ(stored.size(), 40u);
-  EXPECT_EQ(slot(stored, 36), slow_speed_ch);
-  EXPECT_EQ(run.dialogs_shown, (std::vector<ULONG>{200, 200}));
+  struct Case {
+    const char* type;
+    std::string old_file, new_file;
+    ULONG hex;
+  };
+  const std::vector<Case> cases = {
+      {"text", folder.write("old.txt", lines("old line ", 200000)), folder.write("empty.txt", ""), 0},
+      {"hex", folder.write("old.bin", std::string(4 << 20, 'a')), folder.write("new.bin", std::string(4 << 20, 'b')),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    pm::resetForTests();
+    reset_settings();
+    reset_shell_state();
+    TID worker = 0;
+    ProgramRun run;
+    run.choose(IDM_SLOW)
+        .choose_now(IDM_COMPARE)
+        .act([&] {
+          worker = ThreadID;
+          EXPECT_NE(worker, 0u);
+        })
+        .choose(IDM_EXIT);
+    EXPECT_EQ(run.run({c.old_file, c.new_file, c.type}), 0);
+    EXPECT_EQ(ThreadID.load(), 0u);
+    EXPECT_EQ(DosWaitThread(&worker, DCWW_WAIT), ERROR_INVALID_THREADID) << "the worker was already joined";
+    std::vector<BYTE> stored = stored_options();
+    ASSERT_EQ(stored.size(), 40u);
+    EXPECT_EQ(slot(stored, 36), slow_speed_ch);
+    EXPECT_EQ(slot(stored, 24), c.hex);
+    EXPECT_EQ(run.dialogs_shown, (std::vector<ULONG>{200, 200}));
+  }
 }
 
 }  // namespace

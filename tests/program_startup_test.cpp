@@ -182,8 +182,9 @@ TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
   struct Case {
     const char* what;
     BYTE checksum;
+    bool container_shown;
   };
-  for (const Case& c : {Case{"checksum", 1}, Case{"no type at all", 0}}) {
+  for (const Case& c : {Case{"checksum", 1, true}, Case{"no type at all", 0, false}}) {
     SCOPED_TRACE(c.what);
     pm::resetForTests();
     reset_settings();
@@ -195,8 +196,10 @@ TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
     ASSERT_TRUE(PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "OPTIONS", record, sizeof record));
     ProgramRun run;
     run.act([&] {
+         EXPECT_EQ(WinIsWindowVisible(hwnd_container) != 0, c.container_shown);
          WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
          expect_at(hwnd_lb, {1, 1, 635, 310}, "list box");
+         EXPECT_EQ(position(hwnd_container).cx, c.container_shown ? 1 : 0);
        })
         .choose(IDM_EXIT);
     EXPECT_EQ(run.run({}), 0);
