@@ -1,9 +1,11 @@
 #include "print/print.h"
 
+#include "engine/hexcompare.h"
 #include "print/printerstream.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +57,33 @@ size_t query_item_text(HWND hwnd, size_t index, size_t n, std::vector<char>& tex
                                MPFROMP(&request)));
 }
 
+// The offset's digits, without its line feed; its field is as wide as its
+// digits, at least six.
+int offset_digits(const char* offset) { return static_cast<int>(strcspn(offset, "\n")); }
+
+// The low-digit half of a hex string: from its 18th character on.
+const char* low_digits(const char* hex) { return strnlen(hex, 17) == 17 ? hex + 17 : ""; }
+
+const char* text_or_empty(const char* s) { return s ? s : ""; }
+
+// Two lines: the offset, each file's high digits and characters, then below
+// them each file's low digits, so each byte's two digits stand one above the
+// other.
+void write_hex_row(PrinterStream& p, const HEXRECORD& r) {
+  int digits = offset_digits(r.pszOffset);
+  int width = std::max(digits, 6);
+  p.printf("%*.*s %16.16s %16.16s %16.16s %16.16s\n", width, digits, r.pszOffset, r.pszOldHex,
+           text_or_empty(r.pszOldData), r.pszNewHex, text_or_empty(r.pszNewData));
+  p.printf("%*.*s %16.16s %16.16s %16.16s\n", width, width, " ", low_digits(r.pszOldHex), " ",
+           low_digits(r.pszNewHex));
+}
+
+bool is_filled(const HEXRECORD* r) { return r && r->pszOffset && r->pszOldHex && r->pszNewHex; }
+
+const HEXRECORD* next_record(const HEXRECORD* r) {
+  return reinterpret_cast<const HEXRECORD*>(r->core.preccNextRecord);
+}
+
 }  // namespace
 
 void print_lb() {
@@ -71,5 +100,14 @@ void print_lb() {
     p.write(std::string_view(text.data(), std::min(copied, n)));
     p.write("\n\r");
   }
+  close_printer(p);
+}
+
+void print_hex() {
+  PrinterStream p;
+  if (!open_printer(p)) return;
+  write_headers(p);
+  for (const HEXBLOCK* block = ptrprecordFirst; block; block = block->pNext)
+    for (const HEXRECORD* r = block->pFirstRecord; is_filled(r); r = next_record(r)) write_hex_row(p, *r);
   close_printer(p);
 }

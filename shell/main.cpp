@@ -4,6 +4,7 @@
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
+#include "shell/std_dialogs.h"
 #include "shell/welcome.h"
 
 #include <cstring>
@@ -144,4 +145,5 @@ void reset_shell_state() {
   pfdFiledlg = FILEDLG{};
   reset_main_window_state();
   reset_menu_state();
+  reset_font_dialog_state();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/runcontrol.h"
 #include "shell/commands.h"
+#include "shell/help_commands.h"
 #include "shell/hexview.h"
 #include "shell/settings.h"
 #include "shell/welcome.h"
@@ -154,6 +155,11 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return wm_control(hwnd, msg, mp1, mp2);
     case WM_MENUSELECT:
       return menu_select(hwnd, msg, mp1, mp2);
+    case WM_HELP:
+      return help_request(hwnd, msg, mp1, mp2);
+    case WM_ACTIVATE:
+    case WM_INITMENU:
+      return help_active_window(hwnd, msg, mp1, mp2);
     case UM_NEWFILE_ERROR:
     case UM_OLDFILE_ERROR:
       return run_open_error(hwnd, msg, mp1, mp2);
