@@ -1,5 +1,7 @@
 #include "print/print.h"
 
+#include "print/hexrow.h"
+
 #include "engine/hexcompare.h"
 #include "print/printerstream.h"
 #include "shell/mainwindow.h"
@@ -57,26 +59,7 @@ size_t query_item_text(HWND hwnd, size_t index, size_t n, std::vector<char>& tex
                                MPFROMP(&request)));
 }
 
-// The offset's digits, without its line feed; its field is as wide as its
-// digits, at least six.
-int offset_digits(const char* offset) { return static_cast<int>(strcspn(offset, "\n")); }
-
-// The low-digit half of a hex string: from its 18th character on.
-const char* low_digits(const char* hex) { return strnlen(hex, 17) == 17 ? hex + 17 : ""; }
-
-const char* text_or_empty(const char* s) { return s ? s : ""; }
-
-// Two lines: the offset, each file's high digits and characters, then below
-// them each file's low digits, so each byte's two digits stand one above the
-// other.
-void write_hex_row(PrinterStream& p, const HEXRECORD& r) {
-  int digits = offset_digits(r.pszOffset);
-  int width = std::max(digits, 6);
-  p.printf("%*.*s %16.16s %16.16s %16.16s %16.16s\n", width, digits, r.pszOffset, r.pszOldHex,
-           text_or_empty(r.pszOldData), r.pszNewHex, text_or_empty(r.pszNewData));
-  p.printf("%*.*s %16.16s %16.16s %16.16s\n", width, width, " ", low_digits(r.pszOldHex), " ",
-           low_digits(r.pszNewHex));
-}
+void write_hex_row(PrinterStream& p, const HEXRECORD& r) { p.write(hex_row_lines(r)); }
 
 bool is_filled(const HEXRECORD* r) { return r && r->pszOffset && r->pszOldHex && r->pszNewHex; }
 

@@ -9,6 +9,14 @@
 namespace program_test {
 namespace {
 
+// The printout names the files as loading leaves them in the name buffers.
+std::string upper_cased(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return name;
+}
+
+
 using pm::headless::FileDialogRecord;
 using pm::headless::FontDialogRecord;
 
@@ -159,7 +167,7 @@ TEST_F(Dialogs, PrintWritesTheTextResultsAndNothingForTheChecksumType) {
       .act([&] { printed_for_checksum = std::filesystem::exists(printer); })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, new_file}), 0);
-  EXPECT_EQ(text_printout, "Old File: " + old_file + "\r\nNew File: " + new_file +
+  EXPECT_EQ(text_printout, "Old File: " + upper_cased(old_file) + "\r\nNew File: " + upper_cased(new_file) +
                                "\r\n"
                                "Ins(#0000) bet \r\n\r"
                                "Del(#0000) alph \r\n\r");
@@ -187,7 +195,8 @@ TEST_F(Dialogs, PrintWritesTheHexRowsAndAfterRefreshOnlyTheHeaders) {
       .act([&] { after_refresh = printed(); })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, new_file}), 0);
-  const std::string headers = "Old File: " + old_file + "\r\nNew File: " + new_file + "\r\n";
+  const std::string headers =
+      "Old File: " + upper_cased(old_file) + "\r\nNew File: " + upper_cased(new_file) + "\r\n";
   const std::string gap(13, ' ');
   EXPECT_EQ(rows, headers + "000000 666" + gap + " " + gap + "abc 666" + gap + " " + gap + "abd\r\n" +
                       "       123" + gap + " " + std::string(16, ' ') + " 124" + gap + "\r\n");
