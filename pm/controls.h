@@ -70,6 +70,12 @@ struct ContainerData : ControlData {
   const char* cellText(const MINIRECORDCORE* record, const FIELDINFO* column) const;
 };
 
+// Entry field: whether its text has changed since the owner last asked
+// (EM_QUERYCHANGED), by typing or by WinSetWindowText.
+struct EntryFieldData : ControlData {
+  bool changed = false;
+};
+
 // Spin button: a value between two limits; the window's text is the entry shown
 // or typed.
 struct SpinButtonData : ControlData {

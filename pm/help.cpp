@@ -6,6 +6,7 @@
 #include "pm/controls.h"
 #include "pm/driver.h"
 #include "pm/helplibrary.h"
+#include "pm/menu.h"
 #include "pm/resource.h"
 
 #include <algorithm>
@@ -112,6 +113,22 @@ MRESULT defaultHelpProcessing(HWND hwnd, MPARAM mp1, MPARAM) {
   USHORT panel = subTablePanel(entry->idSubTable, SHORT1FROMMP(mp1)).value_or(entry->idExtPanel);
   displayPanel(instance, *d, panel);
   return 0;
+}
+
+BOOL requestHelpOnMenuItem(HWND hwndMenu, USHORT id) {
+  Window* menu = window(hwndMenu);
+  MenuData* items = menu ? menu->as<MenuData>() : nullptr;
+  if (!items || !findMenuItem(items->items, id, true) || !WinIsWindowEnabled(menu->owner)) return FALSE;
+  WinSendMsg(menu->owner, WM_HELP, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  return TRUE;
+}
+
+BOOL requestHelpOnControl(HWND hwndControl) {
+  Window* control = window(hwndControl);
+  if (!control || !WinIsWindowEnabled(control->owner)) return FALSE;
+  WinSendMsg(control->owner, WM_HELP, MPFROMSHORT(static_cast<USHORT>(control->id)),
+             MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+  return TRUE;
 }
 
 }  // namespace pm

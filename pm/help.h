@@ -80,6 +80,16 @@ namespace pm {
 // help table, and nothing is shown.
 MRESULT defaultHelpProcessing(HWND hwnd, MPARAM mp1, MPARAM mp2);
 
+// A person asks for help on menu item id (the help key while the item is
+// highlighted): the menu's owner gets WM_HELP with the item's id from the menu
+// (CMDSRC_MENU). Also for a disabled item; FALSE when there is no such item or
+// the owner takes no input (a modal dialog is up).
+BOOL requestHelpOnMenuItem(HWND hwndMenu, USHORT id);
+// A person asks for help on the control that has the focus: its owner gets
+// WM_HELP with the control's id. FALSE when there is no such control or the
+// owner takes no input.
+BOOL requestHelpOnControl(HWND hwndControl);
+
 // The state of a help instance window.
 struct HelpInstanceData : ControlData {
   std::string title;        // of the help window

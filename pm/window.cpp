@@ -218,6 +218,7 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
   if (!w) return FALSE;
   w->text = pszText ? pszText : "";
   if (isEntryField(w) && w->text.size() > static_cast<size_t>(w->textLimit)) w->text.resize(w->textLimit);
+  if (auto* ef = w->as<EntryFieldData>()) ef->changed = true;
   notifyChanged(hwnd, Change::Text);
   return TRUE;
 }

@@ -1,9 +1,13 @@
 #include "print/print.h"
 
+#include "print/hexrow.h"
+
+#include "engine/hexcompare.h"
 #include "print/printerstream.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +59,14 @@ size_t query_item_text(HWND hwnd, size_t index, size_t n, std::vector<char>& tex
                                MPFROMP(&request)));
 }
 
+void write_hex_row(PrinterStream& p, const HEXRECORD& r) { p.write(hex_row_lines(r)); }
+
+bool is_filled(const HEXRECORD* r) { return r && r->pszOffset && r->pszOldHex && r->pszNewHex; }
+
+const HEXRECORD* next_record(const HEXRECORD* r) {
+  return reinterpret_cast<const HEXRECORD*>(r->core.preccNextRecord);
+}
+
 }  // namespace
 
 void print_lb() {
@@ -71,5 +83,14 @@ void print_lb() {
     p.write(std::string_view(text.data(), std::min(copied, n)));
     p.write("\n\r");
   }
+  close_printer(p);
+}
+
+void print_hex() {
+  PrinterStream p;
+  if (!open_printer(p)) return;
+  write_headers(p);
+  for (const HEXBLOCK* block = ptrprecordFirst; block; block = block->pNext)
+    for (const HEXRECORD* r = block->pFirstRecord; is_filled(r); r = next_record(r)) write_hex_row(p, *r);
   close_printer(p);
 }

@@ -2,9 +2,12 @@
 
 #include "engine/runcontrol.h"
 #include "print/print.h"
+#include "shell/help_commands.h"
 #include "shell/hexview.h"
 #include "shell/mainwindow.h"
+#include "shell/setting_dialogs.h"
 #include "shell/settings.h"
+#include "shell/std_dialogs.h"
 #include "shell/welcome.h"
 
 HWND hwndMenu = 0;
@@ -97,7 +100,15 @@ void refresh() {
 // not take the focus from a field on every desktop.
 void print() {
   copy_typed_names();
-  if (!do_hex_compare && !do_checksum_compare) print_lb();
+  if (do_hex_compare)
+    print_hex();
+  else if (!do_checksum_compare)
+    print_lb();
+}
+
+MRESULT show_setting_dialog(PFNWP proc, ULONG id) {
+  WinDlgBox(HWND_DESKTOP, hwndmain, proc, 0, id, nullptr);
+  return 0;
 }
 
 MRESULT show_welcome() {
@@ -146,6 +157,21 @@ MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case IDM_PRINT:
       print();
       return 0;
+    case IDM_OLD:
+    case IDM_NEW:
+      return file_dialog(SHORT1FROMMP(mp1));
+    case IDM_FONTS:
+      font_dialog();
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case IDM_TABS:
+      return show_setting_dialog(dlgproc_tabs_dlg, IDD_TABS);
+    case IDM_HEX_REFRESH:
+      return show_setting_dialog(dlgproc_hexdisp_dlg, IDD_HEXDISP);
+    case IDM_HELP_FOR_HELP:
+    case IDM_EXT_HELP:
+    case IDM_KEYS_HELP:
+    case IDM_HELP_INDEX:
+      return help_command(SHORT1FROMMP(mp1));
     case IDM_EXIT:
       return exit_program(hwnd, msg, mp1, mp2);
     case IDM_ASCII:

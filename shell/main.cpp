@@ -4,6 +4,7 @@
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
+#include "shell/std_dialogs.h"
 #include "shell/welcome.h"
 
 #include <cstring>
@@ -18,7 +19,6 @@ FILEDLG pfdFiledlg{};
 
 namespace {
 
-constexpr PCSZ szClassName = "Veldrift";
 constexpr PCSZ pszFullFile = "*.*";
 constexpr ULONG kMainResources = 300;
 constexpr USHORT kHelpTable = 800;
@@ -41,7 +41,9 @@ void take_name(const char* arg, char* buffer, PCSZ which) {
   std::strcpy(buffer, arg);
 }
 
-void apply_command_line(int argc, char** argv) {
+}  // namespace
+
+const std::string& apply_command_line(int argc, char** argv) {
   refused_names.clear();
   if (argc >= 2)
     take_name(argv[1], sz_OldFileName_EF, "old");
@@ -64,7 +66,16 @@ void apply_command_line(int argc, char** argv) {
       do_checksum_compare = 1;
     }
   }
+  return refused_names;
 }
+
+void create_main_window() {
+  ULONG flCreate = flFrameFlags;
+  hwndmain = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, szClassName, "Veldrift", 0, 0, kMainResources, &hwndCl);
+  WinSetWindowPos(hwndmain, HWND_TOP, 30, 30, 300, 210, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MAXIMIZE);
+}
+
+namespace {
 
 void prepare_file_dialog() {
   std::memset(&pfdFiledlg, 0, sizeof pfdFiledlg);
@@ -100,9 +111,7 @@ int veldrift_main(int argc, char** argv) {
   prepare_help();
   hwndHelp = WinCreateHelpInstance(hab, &helpinit);
 
-  ULONG flCreate = flFrameFlags;
-  hwndmain = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, szClassName, "Veldrift", 0, 0, kMainResources, &hwndCl);
-  WinSetWindowPos(hwndmain, HWND_TOP, 30, 30, 300, 210, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MAXIMIZE);
+  create_main_window();
 
   if (!WinAssociateHelpInstance(hwndHelp, hwndmain))
     return static_cast<int>(WinMessageBox(HWND_DESKTOP, hwndmain, "Program Error", "HELP LOAD ERROR", 0,
@@ -116,11 +125,14 @@ int veldrift_main(int argc, char** argv) {
   QMSG qmsg;
   while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
 
+  // The settings are saved first and a worker still running is stopped and
+  // joined next, before the windows go: a hex worker fills records that the
+  // container releases when it is destroyed.
+  save_settings();
+  run_shutdown();
   WinDestroyWindow(hwndCl);
   WinDestroyMsgQueue(hmq);
-  save_settings();
   WinTerminate(hab);
-  run_shutdown();
   return 0;
 }
 
@@ -133,4 +145,5 @@ void reset_shell_state() {
   pfdFiledlg = FILEDLG{};
   reset_main_window_state();
   reset_menu_state();
+  reset_font_dialog_state();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/runcontrol.h"
 #include "shell/commands.h"
+#include "shell/help_commands.h"
 #include "shell/hexview.h"
 #include "shell/settings.h"
 #include "shell/welcome.h"
@@ -125,9 +126,11 @@ void view_switch(HWND hwnd, BOOL relayout) {
     WinSendMsg(hwnd, WM_SIZE, 0, MPFROM2SHORT(static_cast<USHORT>(cxClient), static_cast<USHORT>(cyClient)));
 }
 
+// Only a field whose text changed since it was last looked at is copied, so
+// the upper-cased names that loading leaves in the buffers stay for printing.
 void copy_typed_names() {
-  WinQueryWindowText(hwnd_oldef, kNameBufferSize, sz_OldFileName_EF);
-  WinQueryWindowText(hwnd_newef, kNameBufferSize, sz_NewFileName_EF);
+  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) WinQueryWindowText(hwnd_oldef, kNameBufferSize, sz_OldFileName_EF);
+  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) WinQueryWindowText(hwnd_newef, kNameBufferSize, sz_NewFileName_EF);
 }
 
 void reset_main_window_state() {
@@ -152,6 +155,11 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return wm_control(hwnd, msg, mp1, mp2);
     case WM_MENUSELECT:
       return menu_select(hwnd, msg, mp1, mp2);
+    case WM_HELP:
+      return help_request(hwnd, msg, mp1, mp2);
+    case WM_ACTIVATE:
+    case WM_INITMENU:
+      return help_active_window(hwnd, msg, mp1, mp2);
     case UM_NEWFILE_ERROR:
     case UM_OLDFILE_ERROR:
       return run_open_error(hwnd, msg, mp1, mp2);
