@@ -215,6 +215,62 @@ TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelco
   EXPECT_EQ(run(s, {path("old.txt"), path("new.txt")}), 0);
 }
 
+TEST_F(ProgramOnDesktop, FileFontTabsAndChecksumDialogsAndHelpThroughTheMenu) {
+  Scenario s;
+  s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  s.then("File > Old...", [&] { return mainReady(); }, [&] { choose("File", "Old..."); });
+  s.then("the file dialog for the old file", [&] { return desktop::topLevel<QFileDialog>(); }, [&] {
+    auto* d = desktop::topLevel<QFileDialog>();
+    EXPECT_EQ(d->windowTitle(), "Specify Old File");
+    QTest::keyClick(d, Qt::Key_F1);
+  });
+  s.then("F1 shows the panel of the old file's dialog",
+         [&] { return helpShown(); }, [&] {
+           EXPECT_TRUE(helpText().startsWith("Choosing the old file")) << helpText().toStdString();
+           auto* d = desktop::topLevel<QFileDialog>();
+           ASSERT_NE(d, nullptr);
+           // A person types the name and presses Enter.
+           auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+           ASSERT_NE(name, nullptr);
+           name->setText(QString::fromStdString(path("old.txt")));
+           QTest::keyClick(name, Qt::Key_Return);
+         });
+  s.then("the name is in the field", [&] { return !desktop::topLevel<QFileDialog>(); }, [&] {
+    EXPECT_EQ(field(hwnd_oldef)->text().toStdString(), path("old.txt"));
+    EXPECT_EQ(std::string(sz_OldFileName_EF), path("old.txt"));
+    choose("Options", "Fonts...");
+  });
+  s.then("the font dialog", [&] { return desktop::topLevel<QFontDialog>(); }, [&] {
+    auto* d = desktop::topLevel<QFontDialog>();
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSize(14);
+    d->setCurrentFont(f);
+    QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  s.then("the list takes the font", [&] { return !desktop::topLevel<QFontDialog>(); }, [&] {
+    EXPECT_EQ(QFontInfo(listView()->font()).pointSize(), 14);
+    choose("Help", "Help index...");
+  });
+  s.then("the help index", [&] { return helpShown() && helpWindowTitle().contains("Index"); }, [&] {
+    choose("Options", "Translate Tabs...", "Ascii Options");
+  });
+  s.then("the tab-width dialog through the menu", [&] { return dialog("Translate Tabs To Spaces"); },
+         [&] { QTest::keyClick(dialog("Translate Tabs To Spaces"), Qt::Key_Escape); });
+  s.then("checksum through the menu", [&] { return mainReady(); }, [&] {
+    field(hwnd_newef)->setText(QString());
+    QTest::mouseClick(field(hwnd_newef), Qt::LeftButton);
+    QTest::keyClicks(field(hwnd_newef), QString::fromStdString(path("new.txt")));
+    choose("Type", "Checksum");
+    choose("File", "Compare");
+  });
+  s.then("the checksum dialog", [&] { return dialog("Checksum"); }, [&] {
+    QTest::keyClick(dialog("Checksum"), Qt::Key_Return);
+  });
+  s.then("exit", [&] { return mainReady(); }, [&] { choose("File", "Exit"); });
+  s.then("exit", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  EXPECT_EQ(run(s, {}), 0);
+}
+
 TEST_F(ProgramOnDesktop, TypedNamesCountWithoutLeavingTheFieldAndAMissingFileIsReported) {
   Scenario s;
   s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
