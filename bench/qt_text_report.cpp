@@ -8,7 +8,10 @@
 // The old file has LINES lines and the new file is empty, so every line is
 // reported ("Del"). A run counts from loading to the moment the view shows
 // every reported line. A timer of Qt's ticks every 10 ms; the longest gap
-// between two ticks is the longest stall.
+// between two ticks while the comparison runs is the longest stall. Emptying
+// the list of the run before (Refresh) and loading the files happen on the
+// user-interface thread before the worker starts, as the program does them;
+// that pause is reported on its own.
 #include "engine/loadfile.h"
 #include "engine/runcontrol.h"
 #include "engine/textcompare.h"
@@ -39,6 +42,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> compare_done{false};
+// How long the last run took to empty the list and load the files, in ms.
+double preparing_ms = 0;
 
 MRESULT bench_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == UM_COMPARE_DONE) {
@@ -60,7 +65,9 @@ void generate(const std::string& old_path, const std::string& new_path, unsigned
 
 // One comparison as the program runs it, with its message loop; done() says
 // when the reports have all been shown. Returns the seconds taken, or -1.
-double time_run(const std::string& old_path, const std::string& new_path, const std::function<bool()>& shown) {
+double time_run(const std::string& old_path, const std::string& new_path, const std::function<bool()>& shown,
+                const std::function<void()>& started = [] {}) {
+  auto before = Clock::now();
   WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
   std::snprintf(sz_OldFileName_EF, sizeof sz_OldFileName_EF, "%s", old_path.c_str());
   std::snprintf(sz_NewFileName_EF, sizeof sz_NewFileName_EF, "%s", new_path.c_str());
@@ -71,6 +78,8 @@ double time_run(const std::string& old_path, const std::string& new_path, const 
   TID tid = 0;
   if (DosCreateThread(&tid, compare, 0, CREATE_READY, 8192) != NO_ERROR) return -1;
   ThreadID = tid;
+  preparing_ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+  started();
   QMSG m;
   while (!compare_done && WinGetMsg(0, &m, 0, 0, 0)) WinDispatchMsg(0, &m);
   while (!shown()) {
@@ -141,11 +150,16 @@ int main(int argc, char** argv) {
     longestGap = 0;
     sinceTick.start();
     ticker.start();
-    double t = time_run(old_path, new_path,
-                        [&] { return static_cast<unsigned long>(view->model()->rowCount()) == lines; });
+    double t = time_run(
+        old_path, new_path, [&] { return static_cast<unsigned long>(view->model()->rowCount()) == lines; },
+        [&] {
+          longestGap = 0;
+          sinceTick.restart();
+        });
     ticker.stop();
-    std::printf("  Qt run %d: %.3f s, %d rows shown, longest event-loop stall %lld ms\n", run + 1, t,
-                view->model()->rowCount(), static_cast<long long>(longestGap));
+    std::printf("  Qt run %d: %.3f s, %d rows shown, longest event-loop stall %lld ms "
+                "(before it: emptying the list and loading %.0f ms)\n",
+                run + 1, t, view->model()->rowCount(), static_cast<long long>(longestGap), preparing_ms);
     if (t < 0) return 2;
     onQt.push_back(t);
     stalls.push_back(longestGap);
