@@ -11,16 +11,26 @@
 //             over the old file runs to its end;
 //   shuffled  the new file holds the old file's lines in another order: every
 //             look-ahead finds its line somewhere further on.
-// Printed for each size: the comparison's time (loading, the worker and every
-// report taken into the list box), GNU diff's, and their ratio; then the
-// growth from the small to the large size: the time ratio divided by the
-// ratio of the line counts (about 1.2 for n log n, 10 for n squared).
 //
-// Every line of both files is reported, and each report is one post and one
-// yield of the worker. The "report road" line times that many posts of such
-// lines, taken into the list box, without any comparison: the share of the
-// comparison's time that the reports take. The "plain scan" line times the
-// same pair at a tenth of the small size with the line-by-line look-ahead.
+// Every line of both files is reported, and each report is one post to the
+// list box and one yield of the worker; GNU diff pays nothing alike. So for
+// each size three figures are printed:
+//   program      the comparison as the program runs it (loading, the worker,
+//                and every report taken into the list box), wall time, and
+//                its ratio to GNU diff's;
+//   report road  as many posts and yields of like report lines alone, on one
+//                thread, processor time;
+//   without the yields  the comparison run on one thread with its yields
+//                skipped (below), its reports still posted and then taken into
+//                the list box, processor time, and its ratio to GNU diff's:
+//                what the comparison costs without handing each report over
+//                to the user-interface thread. Skipping the yields also keeps
+//                the scheduler, and with it the load of the machine, out of
+//                the figure.
+// Then the growth from the small to the large size: each time ratio divided
+// by the ratio of the line counts (about 1.2 for n log n, 10 for n squared).
+// Last, the same pair at a tenth of the small size with the line-by-line
+// look-ahead (the plain scan), for how it grew before.
 #include "text_bench.h"
 
 #include <cstdint>
@@ -34,6 +44,24 @@
 
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <time.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "pm/driver.h"
+
+// DosSleep(0) yields through sched_yield. The benchmark's own definition
+// takes the place of the C library's in this program, so that the yields can
+// be skipped while the comparison's own time is measured.
+namespace {
+std::atomic<bool> skip_yields{false};
+}
+
+extern "C" int sched_yield() noexcept {
+  if (skip_yields) return 0;
+  return static_cast<int>(syscall(SYS_sched_yield));
+}
 
 namespace {
 
@@ -65,38 +93,57 @@ void generate(const Files& files, std::uint64_t lines, Pair pair) {
   for (const std::string& line : new_lines) new_file << line << "\r\n";
 }
 
-// The report road alone: as many posts as `road_reports`, each of a report
-// line like the comparison's followed by a yield, then the end message.
-ULONG road_reports = 0;
+// Lets posted messages wait in the queue: nobody is woken for them.
+class QuietDriver : public pm::Driver {
+ public:
+  void wait() override {}
+  void wake() override {}
+  ULONG messageBox(HWND, PCSZ, PCSZ, ULONG, ULONG style) override { return pm::defaultMessageBoxAnswer(style); }
+};
 
-void post_reports(ULONG) {
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double children_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// `reports` posts of a report line like the comparison's, each followed by a
+// yield, as the worker makes them.
+void post_reports(ULONG reports) {
   std::string report = "Ins(#0000) new 12345: alpha value return count while offset ";
-  for (ULONG i = 0; i < road_reports; ++i) {
+  for (ULONG i = 0; i < reports; ++i) {
     WinPostMsg(hwnd_lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(report.c_str()));
     DosSleep(0);
   }
-  release_images();
-  ThreadID = 0;
-  WinPostMsg(hwndmain, UM_COMPARE_DONE, 0, 0);
 }
 
-// The worker's processor time in the last run of compare_measured: user time
-// (the comparison itself: splitting, look-ahead, index, forming the reports)
-// and system time (mostly the posts' wake-ups and the yields).
-double worker_user = 0, worker_system = 0;
-
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
-
-// compare, with its processor time taken before it ends.
-void compare_measured(ULONG) {
-  compare_lines();
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  worker_user = seconds(usage.ru_utime);
-  worker_system = seconds(usage.ru_stime);
+// Processor time of `work` on this thread, after loading the pair when
+// `load` is set, its posts then taken into the list box; the yields are
+// skipped unless `yields` is set. -1 when the pair cannot be loaded.
+template <class Work>
+double on_one_thread(const Files& files, bool load, bool yields, Work work) {
+  WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
+  std::snprintf(sz_OldFileName_EF, sizeof sz_OldFileName_EF, "%s", files.old_path.c_str());
+  std::snprintf(sz_NewFileName_EF, sizeof sz_NewFileName_EF, "%s", files.new_path.c_str());
+  QuietDriver quiet;
+  pm::setDriver(&quiet);
+  skip_yields = !yields;
+  double start = thread_seconds();
+  bool loaded = !load || loadfile() == 0;
+  if (loaded) work();
+  pm::pumpPending();
+  double elapsed = thread_seconds() - start;
+  skip_yields = false;
+  pm::setDriver(nullptr);
   release_images();
-  ThreadID = 0;
-  WinPostMsg(hwndmain, UM_COMPARE_DONE, 0, 0);
+  return loaded ? elapsed : -1;
 }
 
 // The worker with the line-by-line look-ahead.
@@ -110,60 +157,43 @@ void compare_plain(ULONG) {
 }
 
 struct Timing {
-  double text = -1;   // the program's road, wall time
-  double diff = -1;   // GNU diff, wall time
-  double road = -1;   // the report road alone, wall time
-  double alone = -1;  // loading plus the worker's user time
-  double system = -1; // the worker's system time
+  double program = -1;   // the program's road, wall time
+  double diff = -1;      // GNU diff, wall time
+  double diff_cpu = -1;  // GNU diff, processor time
+  double road = -1;      // the posts and yields alone, processor time
+  double compare = -1;   // the comparison on one thread, no yields, processor time
   ULONG reports = 0;
 };
-
-double time_load(const Files& files) {
-  std::snprintf(sz_OldFileName_EF, sizeof sz_OldFileName_EF, "%s", files.old_path.c_str());
-  std::snprintf(sz_NewFileName_EF, sizeof sz_NewFileName_EF, "%s", files.new_path.c_str());
-  auto start = Clock::now();
-  if (loadfile() != 0) return -1;
-  double elapsed = seconds_since(start);
-  release_images();
-  return elapsed;
-}
 
 // The best of `runs` of each measure on one pair of this size.
 Timing time_size(const Files& files, std::uint64_t lines, Pair pair, int runs) {
   generate(files, lines, pair);
-  std::vector<double> text_times, diff_times, road_times, alone_times, system_times;
+  std::vector<double> program, diff, diff_cpu, road, compare_alone;
   Timing timing;
   for (int run = 0; run < runs; ++run) {
-    double text = time_text_compare(files.old_path, files.new_path, timing.reports);
-    double diff = time_diff(files.old_path, files.new_path);
-    road_reports = timing.reports;
-    ULONG reports = 0;
-    double road = time_text_compare(files.old_path, files.new_path, reports, post_reports);
-    double load = time_load(files);
-    double measured = time_text_compare(files.old_path, files.new_path, reports, compare_measured);
-    if (text < 0 || diff < 0 || road < 0 || load < 0 || measured < 0) {
+    program.push_back(time_text_compare(files.old_path, files.new_path, timing.reports));
+    double children = children_seconds();
+    diff.push_back(time_diff(files.old_path, files.new_path));
+    diff_cpu.push_back(children_seconds() - children);
+    road.push_back(on_one_thread(files, false, true, [&] { post_reports(timing.reports); }));
+    compare_alone.push_back(on_one_thread(files, true, false, [] { compare_lines(); }));
+    if (program.back() < 0 || diff.back() < 0 || compare_alone.back() < 0) {
       std::fprintf(stderr, "%s, %llu lines: run %d failed\n", name_of(pair), static_cast<unsigned long long>(lines),
                    run + 1);
       return {};
     }
-    text_times.push_back(text);
-    diff_times.push_back(diff);
-    road_times.push_back(road);
-    alone_times.push_back(load + worker_user);
-    system_times.push_back(worker_system);
   }
-  timing.text = best(text_times);
-  timing.diff = best(diff_times);
-  timing.road = best(road_times);
-  timing.alone = best(alone_times);
-  timing.system = best(system_times);
-  std::printf("  %8llu lines: text comparison %.3f s (%u reports), GNU diff %.3f s, ratio text/diff %.2f\n",
-              static_cast<unsigned long long>(lines), timing.text, timing.reports, timing.diff,
-              timing.text / timing.diff);
-  std::printf("    the report road alone (as many posts and yields, taken into the list box): %.3f s\n", timing.road);
-  std::printf("    the comparison without it (loading + worker user time): %.3f s, ratio to diff %.2f; "
-              "worker system time %.3f s\n",
-              timing.alone, timing.alone / timing.diff, timing.system);
+  timing.program = best(program);
+  timing.diff = best(diff);
+  timing.diff_cpu = best(diff_cpu);
+  timing.road = best(road);
+  timing.compare = best(compare_alone);
+  std::printf("  %8llu lines, %u reports; GNU diff %.3f s (processor %.3f s)\n", static_cast<unsigned long long>(lines),
+              timing.reports, timing.diff, timing.diff_cpu);
+  std::printf("    program             %.3f s, ratio to diff %.2f\n", timing.program, timing.program / timing.diff);
+  std::printf("    report road alone   %.3f s processor\n", timing.road);
+  std::printf("    without the yields  %.3f s processor, ratio to diff %.2f\n", timing.compare,
+              timing.compare / timing.diff_cpu);
   return timing;
 }
 
@@ -171,23 +201,23 @@ bool run_pair(const Files& files, Pair pair, std::uint64_t small, int runs) {
   std::printf("%s lines, no blank line:\n", name_of(pair));
   const std::uint64_t large = small * 10;
   Timing at_small = time_size(files, small, pair, runs);
-  if (at_small.text < 0) return false;
+  if (at_small.program < 0) return false;
   Timing at_large = time_size(files, large, pair, runs);
-  if (at_large.text < 0) return false;
-  double growth = at_large.text / at_small.text;
-  double growth_alone = at_large.alone / at_small.alone;
-  std::printf("  growth %llu -> %llu lines: time x%.1f, ratio of ratios (time ratio / line ratio) %.2f; "
-              "without the report road x%.1f, ratio of ratios %.2f; GNU diff time x%.1f\n",
+  if (at_large.program < 0) return false;
+  double growth = at_large.program / at_small.program;
+  double growth_own = at_large.compare / at_small.compare;
+  std::printf("  growth %llu -> %llu lines: program x%.1f, ratio of ratios (time ratio / line ratio) %.2f; "
+              "without the yields x%.1f, ratio of ratios %.2f; GNU diff x%.1f\n",
               static_cast<unsigned long long>(small), static_cast<unsigned long long>(large), growth, growth / 10,
-              growth_alone, growth_alone / 10, at_large.diff / at_small.diff);
+              growth_own, growth_own / 10, at_large.diff / at_small.diff);
 
   const std::uint64_t tenth = small / 10;
   generate(files, tenth, pair);
   ULONG reports = 0;
   double plain = time_text_compare(files.old_path, files.new_path, reports, compare_plain);
   double indexed = time_text_compare(files.old_path, files.new_path, reports, compare);
-  std::printf("  plain scan at %llu lines: %.3f s, indexed %.3f s\n", static_cast<unsigned long long>(tenth), plain,
-              indexed);
+  std::printf("  %llu lines, program with the plain scan: %.3f s; as it runs now: %.3f s\n",
+              static_cast<unsigned long long>(tenth), plain, indexed);
   return plain >= 0 && indexed >= 0;
 }
 

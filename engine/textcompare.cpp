@@ -8,8 +8,7 @@
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -60,10 +59,20 @@ size_t post_report(char* text) {
   return length;
 }
 
-void start_report(const char* format, ULONG number) {
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, format, number);
-  linemsg.assign(prefix);
+// A line number as "%.4u" writes it: in decimal, zero-padded on the left to
+// at least four digits.
+void append_number(ULONG number) {
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  if (end - digits < 4) linemsg.append(static_cast<size_t>(4 - (end - digits)), '0');
+  linemsg.append(digits, end);
+}
+
+// linemsg = label, the number, then ") ".
+void start_report(const char* label, ULONG number) {
+  linemsg.assign(label);
+  append_number(number);
+  linemsg += ") ";
 }
 
 // A line's text and its length, taken once and used for the blank test, the
@@ -272,20 +281,22 @@ char* scan_ahead(char* from, const char* end, const char* target, ULONG& lineno)
 
 void thesame() {
   if (!asciishowalldata) return;
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "%.4" PRIu32 "/%.4" PRIu32 " ", oldline, newline);
-  linemsg.assign(prefix);
+  linemsg.clear();
+  append_number(oldline);
+  linemsg += '/';
+  append_number(newline);
+  linemsg += ' ';
   post_report(olddata);
 }
 
 void olddelete() {
-  start_report("Del(#%.4" PRIu32 ") ", oldline);
+  start_report("Del(#", oldline);
   olddata += post_report(olddata) + 1;
   ++oldline;
 }
 
 void newinsert() {
-  start_report("Ins(#%.4" PRIu32 ") ", newline);
+  start_report("Ins(#", newline);
   newdata += post_report(newdata) + 1;
   ++newline;
 }
