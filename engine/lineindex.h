@@ -1,8 +1,8 @@
 // A table of the lines of one split image, for the text comparison's
 // look-ahead: where each line starts, the next blank line from any line on,
 // and the lines grouped by a hash of their text as the comparison sees it, so
-// that a look-ahead over the whole file is answered in logarithmic time
-// instead of by walking it line by line.
+// that a look-ahead over the whole file is answered in a few steps (in
+// logarithmic time at worst) instead of by walking it line by line.
 #pragma once
 
 #include <algorithm>

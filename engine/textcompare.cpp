@@ -107,7 +107,8 @@ bool same(const char* a, size_t a_length, const char* b, size_t b_length) {
 
 bool same(const Line& a, const Line& b) { return same(a.text, a.length, b.text, b.length); }
 
-// Equal texts have equal compared parts and so equal hashes.
+// A hash of the compared part: texts that the comparison finds equal hash
+// alike.
 std::uint32_t compared_hash(const char* text, size_t length) {
   const std::uint64_t hash = std::hash<std::string_view>{}(compared_part(text, length));
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
