@@ -47,6 +47,19 @@ void upper_case(char* buffer) {
     if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<char>(buffer[i] - 0x20);
 }
 
+// The names as last given, before the buffers were upper-cased. Linux tells
+// names apart by case, so a buffer still holding the upper-cased form of the
+// name last given (a second Compare with nothing retyped) opens that name.
+TypedName old_given{};
+TypedName new_given{};
+
+TypedName name_as_given(const char* buffer, TypedName& given) {
+  TypedName upper = given;
+  upper_case(upper.text);
+  if (std::strcmp(upper.text, buffer) != 0) given = typed_name(buffer);
+  return given;
+}
+
 // A file loaded, or being loaded, into its image.
 struct Image {
   char* start = nullptr;
@@ -169,8 +182,8 @@ SHORT loadfile() {
   release_images();
   load_errno = 0;
 
-  TypedName old_name = typed_name(sz_OldFileName_EF);
-  TypedName new_name = typed_name(sz_NewFileName_EF);
+  TypedName old_name = name_as_given(sz_OldFileName_EF, old_given);
+  TypedName new_name = name_as_given(sz_NewFileName_EF, new_given);
   upper_case(sz_OldFileName_EF);
   upper_case(sz_NewFileName_EF);
 

@@ -2,6 +2,7 @@
 #include "pm/controls.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pm {
 namespace {
@@ -25,8 +26,13 @@ MRESULT entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         notifyChanged(hwnd, Change::Text);
       }
       return TRUE;
-    case EM_QUERYCHANGED:
-      return FALSE;
+    case EM_QUERYCHANGED: {
+      auto* ef = w ? w->as<EntryFieldData>() : nullptr;
+      if (!ef) return FALSE;
+      bool changed = ef->changed;
+      ef->changed = false;
+      return changed ? TRUE : FALSE;
+    }
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
@@ -36,7 +42,9 @@ MRESULT entryfield_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void registerStaticClass() { registerControlClass(WC_STATIC, static_proc, nullptr); }
 void registerButtonClass() { registerControlClass(WC_BUTTON, button_proc, nullptr); }
-void registerEntryFieldClass() { registerControlClass(WC_ENTRYFIELD, entryfield_proc, nullptr); }
+std::unique_ptr<ControlData> makeEntryField() { return std::make_unique<EntryFieldData>(); }
+
+void registerEntryFieldClass() { registerControlClass(WC_ENTRYFIELD, entryfield_proc, makeEntryField); }
 
 void registerBuiltinControls() {
   registerStaticClass();
@@ -44,6 +52,11 @@ void registerBuiltinControls() {
   registerEntryFieldClass();
   registerListBoxClass();
   registerDialogClass();
+  registerContainerClass();
+  registerHelpClass();
+  registerSpinButtonClass();
+  registerFrameClass();
+  registerMenuClass();
 }
 
 }  // namespace pm

@@ -2,9 +2,12 @@
 // hooks between the layer's parts.
 #pragma once
 
+#include "pm/container.h"
 #include "pm/model.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pm {
@@ -12,6 +15,72 @@ namespace pm {
 // List box: one text per item, in list order.
 struct ListBoxData : ControlData {
   std::vector<std::string> items;
+};
+
+// The records a container has allocated: their memory, their size and whether
+// the view shows them. Records are zeroed mini records followed by their extra bytes.
+class RecordStore {
+ public:
+  RecordStore() = default;
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+  ~RecordStore();
+
+  // A chain of count records linked by preccNextRecord; null (nothing kept)
+  // when it cannot be had.
+  MINIRECORDCORE* allocateChain(ULONG extraBytes, ULONG count);
+  bool owns(const MINIRECORDCORE* record) const;
+  bool isInserted(const MINIRECORDCORE* record) const;
+  void setInserted(MINIRECORDCORE* record, bool inserted);
+  // Bytes of the record including its extra bytes; 0 for a foreign record.
+  size_t sizeOf(const MINIRECORDCORE* record) const;
+  void release(MINIRECORDCORE* record);
+  size_t count() const { return records_.size(); }
+
+ private:
+  struct Entry {
+    size_t size;
+    bool inserted;
+  };
+  std::unordered_map<const MINIRECORDCORE*, Entry> records_;
+};
+
+// Container: the settings taken over by CM_SETCNRINFO, the columns and the
+// records in view order. Everything allocated goes with the window.
+struct ContainerData : ControlData {
+  CNRINFO cnrinfo{};
+  std::string title;                     // the title text taken over, copied
+  std::vector<FIELDINFO*> columns;       // inserted columns, left to right
+  std::vector<MINIRECORDCORE*> records;  // inserted records, top to bottom
+  RecordStore store;
+  std::vector<std::unique_ptr<FIELDINFO>> fields;  // every column allocated
+
+  // Test hook: this many of the next CM_ALLOCRECORD requests answer null.
+  int failAllocations = 0;
+
+  // The string a CFA_STRING column shows for a record; null when the column
+  // holds no string or the field lies outside the record.
+  const char* cellText(const MINIRECORDCORE* record, const FIELDINFO* column) const;
+};
+
+// Entry field: whether its text has changed since the owner last asked
+// (EM_QUERYCHANGED), by typing or by WinSetWindowText.
+struct EntryFieldData : ControlData {
+  bool changed = false;
+};
+
+// Spin button: a value between two limits; the window's text is the entry shown
+// or typed.
+struct SpinButtonData : ControlData {
+  LONG lower = 0;
+  LONG upper = 0;
+  LONG value = 0;
+};
+
+// Frame window: the creation flags it was made with (FCF_*) and its icon resource.
+struct FrameData : ControlData {
+  ULONG createFlags = 0;
+  ULONG icon = 0;
 };
 
 // Registers every preregistered class of the layer; called once.
@@ -22,9 +91,16 @@ void registerButtonClass();
 void registerEntryFieldClass();
 void registerListBoxClass();
 void registerDialogClass();
+void registerContainerClass();
+void registerHelpClass();
+void registerSpinButtonClass();
+void registerFrameClass();
+void registerMenuClass();
 
 // Empties the message queue, releasing what queued messages own.
 void dropQueuedMessages();
+// Opens or closes the queue to posts (WinCreateMsgQueue, WinDestroyMsgQueue).
+void openQueue(bool open);
 
 // Class of the frames WinDlgBox creates for dialogs.
 inline constexpr PCSZ WC_DIALOG = "#dialog";

@@ -5,7 +5,23 @@
 
 #include "pm/model.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace pm {
+
+// One line of a help index: a term and the panel it leads to.
+struct HelpIndexEntry {
+  std::string term;
+  USHORT panel;
+};
+
+// A font as the font dialog offers and returns it.
+struct FontChoice {
+  std::string family;
+  SHORT nominalPointSize;  // tenths of a point
+};
 
 class Driver {
  public:
@@ -32,6 +48,29 @@ class Driver {
 
   // Shows a message box modally and returns the button chosen (MBID_*).
   virtual ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) = 0;
+
+  // Starts the standard file dialog and returns at once; calls done once, on
+  // the user-interface thread, when the person accepts a name or cancels. The
+  // layer's nested loop runs meanwhile. Without a dialog of its own a driver
+  // reports a cancel.
+  virtual void startFileDialog(HWND /*owner*/, const std::string& /*title*/, const std::string& /*fullFile*/,
+                               std::function<void(bool accepted, const std::string& fullFile)> done) {
+    done(false, {});
+  }
+  // The same for the standard font dialog.
+  virtual void startFontDialog(HWND /*owner*/, const FontChoice& initial,
+                               std::function<void(bool accepted, const FontChoice& font)> done) {
+    done(false, initial);
+  }
+
+  // Shows a help panel in the help window titled windowTitle, without waiting.
+  // A person's choice of another panel or of the index is sent to the help
+  // instance as HM_DISPLAY_HELP or HM_HELP_INDEX.
+  virtual void showHelpPanel(HWND /*helpInstance*/, PCSZ /*windowTitle*/, USHORT /*panel*/, PCSZ /*panelTitle*/,
+                             PCSZ /*text*/) {}
+  // Shows the help library's index in the help window, without waiting.
+  virtual void showHelpIndex(HWND /*helpInstance*/, PCSZ /*windowTitle*/,
+                             const std::vector<HelpIndexEntry>& /*entries*/) {}
 };
 
 // The driver in use; the headless driver until another is installed.

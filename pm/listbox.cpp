@@ -14,6 +14,15 @@ LONG itemIndex(MPARAM mp1) {
   return static_cast<LONG>(SHORT1FROMMP(mp1) | ((static_cast<std::uint64_t>(mp1) >> 32) << 16));
 }
 
+// Copies at most size - 1 characters of the item and a terminating NUL.
+MRESULT copyItemText(const std::vector<std::string>& items, LONG index, char* buffer, size_t size) {
+  if (!buffer || size == 0 || index < 0 || static_cast<size_t>(index) >= items.size()) return 0;
+  size_t n = std::min(items[index].size(), size - 1);
+  std::memcpy(buffer, items[index].data(), n);
+  buffer[n] = '\0';
+  return static_cast<MRESULT>(n);
+}
+
 MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Window* w = window(hwnd);
   ListBoxData* lb = w ? w->as<ListBoxData>() : nullptr;
@@ -47,15 +56,12 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (index < 0 || static_cast<size_t>(index) >= items.size()) return static_cast<MRESULT>(LIT_ERROR);
       return static_cast<MRESULT>(items[index].size());
     }
-    case LM_QUERYITEMTEXT: {
-      LONG index = itemIndex(mp1);
-      size_t size = SHORT2FROMMP(mp1);
-      char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
-      if (!buffer || size == 0 || index < 0 || static_cast<size_t>(index) >= items.size()) return 0;
-      size_t n = std::min(items[index].size(), size - 1);
-      std::memcpy(buffer, items[index].data(), n);
-      buffer[n] = '\0';
-      return static_cast<MRESULT>(n);
+    case LM_QUERYITEMTEXT:
+      return copyItemText(items, itemIndex(mp1), static_cast<char*>(PVOIDFROMMP(mp2)), SHORT2FROMMP(mp1));
+    case LM_QUERYLONGITEMTEXT: {
+      const auto* request = static_cast<const LBITEMTEXT*>(PVOIDFROMMP(mp2));
+      if (!request) return 0;
+      return copyItemText(items, static_cast<LONG>(LONGFROMMP(mp1)), request->pchBuffer, request->cchBuffer);
     }
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);

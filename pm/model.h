@@ -69,5 +69,7 @@ void pumpPending();
 // Drops every window and queued message, and forgets registered program classes.
 // Tests call it between cases.
 void resetForTests();
+// Makes DosCreateThread fail, as when the system has no thread to give. For tests.
+void refuseThreadsForTests(bool refuse);
 
 }  // namespace pm

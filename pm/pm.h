@@ -28,6 +28,8 @@ using HMQ = LHANDLE;
 using HPS = LHANDLE;
 using HINI = LHANDLE;
 using HMODULE = LHANDLE;
+using HPOINTER = LHANDLE;
+using HBITMAP = LHANDLE;
 using TID = ULONG;
 using PTID = TID*;
 
@@ -75,6 +77,11 @@ inline void* PVOIDFROMMR(MRESULT mr) { return reinterpret_cast<void*>(mr); }
 struct POINTL {
   LONG x;
   LONG y;
+};
+
+struct SIZEL {
+  LONG cx;
+  LONG cy;
 };
 
 struct RECTL {
@@ -203,9 +210,36 @@ constexpr ULONG LM_DELETEITEM = 0x0163;
 constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0167;
 constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
 constexpr ULONG LM_DELETEALL = 0x016E;
+// The layer's own addition: reads an item of any length at any index. mp1 is
+// the 32-bit item index, mp2 the address of an LBITEMTEXT. Copies at most
+// cchBuffer - 1 characters and a terminating NUL; returns the count copied.
+constexpr ULONG LM_QUERYLONGITEMTEXT = 0x0170;
+struct LBITEMTEXT {
+  std::size_t cchBuffer;
+  char* pchBuffer;
+};
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_ERROR = -3;
 constexpr SHORT LIT_MEMERROR = -2;
+
+// Spin button styles, messages and notifications.
+constexpr ULONG SPBS_ALLCHARACTERS = 0x0000;
+constexpr ULONG SPBS_NUMERICONLY = 0x0001;
+constexpr ULONG SPBS_READONLY = 0x0002;
+constexpr ULONG SPBS_MASTER = 0x0010;
+constexpr ULONG SPBS_SERVANT = 0x0000;
+constexpr ULONG SPBS_FASTSPIN = 0x0100;
+constexpr ULONG SPBM_SPINUP = 0x0201;
+constexpr ULONG SPBM_SPINDOWN = 0x0202;
+constexpr ULONG SPBM_QUERYVALUE = 0x0205;
+constexpr ULONG SPBM_SETLIMITS = 0x0207;
+constexpr ULONG SPBM_SETCURRENTVALUE = 0x0208;
+// SPBM_QUERYVALUE, second parameter (high 16 bits): take a valid typed entry
+// over, always take it over (clamped to the limits), or leave the value alone.
+constexpr USHORT SPBQ_UPDATEIFVALID = 0;
+constexpr USHORT SPBQ_ALWAYSUPDATE = 1;
+constexpr USHORT SPBQ_DONOTUPDATE = 3;
+constexpr USHORT SPBN_CHANGE = 0x020D;
 
 // Window positioning.
 constexpr ULONG SWP_SIZE = 0x0001;
@@ -342,11 +376,14 @@ constexpr ULONG PRTYC_NOCHANGE = 0;
 constexpr ULONG PRTYC_IDLETIME = 1;
 constexpr ULONG PRTYC_REGULAR = 2;
 constexpr ULONG CREATE_READY = 0;
+constexpr ULONG CREATE_SUSPENDED = 1;
 constexpr ULONG DCWW_WAIT = 0;
 constexpr ULONG DCWW_NOWAIT = 1;
 
 // Starts a real thread running pfn(param); the stack is at least the platform's minimum.
+// *ptid holds the new id before pfn runs. With CREATE_SUSPENDED, pfn waits for DosResumeThread.
 APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack);
+APIRET DosResumeThread(TID tid);
 // Idle-time class -> SCHED_IDLE, regular class -> SCHED_OTHER, for that one thread.
 APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG PorTid);
 APIRET DosSleep(ULONG msec);
@@ -404,3 +441,13 @@ constexpr ULONG FID_SYSMENU = 0x8002;
 constexpr ULONG FID_TITLEBAR = 0x8003;
 constexpr ULONG FID_MENU = 0x8005;
 constexpr ULONG FID_CLIENT = 0x8008;
+
+// Creates a frame (class WC_FRAME, id idResources, text pszTitle), with FCF_MENU
+// its menu from menu resource idResources (id FID_MENU), and, when
+// pszClientClass names a class, its client (id FID_CLIENT), which receives
+// WM_CREATE before this returns. The frame's size is always the client's.
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG flStyleClient, HMODULE hmod, ULONG idResources,
+                        HWND* phwndClient);
+// Creates the menu window of menu resource idMenu for a frame (owner and parent).
+HWND WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);

@@ -2,6 +2,7 @@
 // getting and dispatching, and default window processing.
 #include "pm/controls.h"
 #include "pm/driver.h"
+#include "pm/help.h"
 
 #include <cstring>
 #include <deque>
@@ -17,6 +18,9 @@ constexpr ULONG kOwnsText = 1;
 struct Queue {
   std::mutex mutex;
   std::deque<QMSG> messages;
+  // False once the queue has been destroyed: late posts (a worker ending after
+  // the loop) are refused instead of piling up unread.
+  bool open = true;
 };
 
 Queue& queue() {
@@ -56,6 +60,12 @@ void dropQueuedMessages() {
   q.messages.clear();
 }
 
+void openQueue(bool open) {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  q.open = open;
+}
+
 void pumpPending() {
   QMSG m;
   while (takeMessage(&m)) {
@@ -71,15 +81,24 @@ void pumpPending() {
 
 using namespace pm;
 
-HMQ WinCreateMsgQueue(HAB, LONG) { return 1; }
+HMQ WinCreateMsgQueue(HAB, LONG) {
+  openQueue(true);
+  return 1;
+}
 
 BOOL WinDestroyMsgQueue(HMQ hmq) {
   if (!hmq) return FALSE;
+  openQueue(false);
   dropQueuedMessages();
   return TRUE;
 }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  {
+    auto& q = queue();
+    std::lock_guard lock(q.mutex);
+    if (!q.open) return FALSE;
+  }
   QMSG m{hwnd, msg, mp1, mp2, 0, {0, 0}, 0};
   if (msg == LM_INSERTITEM) {
     const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
@@ -94,6 +113,10 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   {
     auto& q = queue();
     std::lock_guard lock(q.mutex);
+    if (!q.open) {
+      releaseOwned(m);
+      return FALSE;
+    }
     q.messages.push_back(m);
   }
   driver().wake();
@@ -126,11 +149,15 @@ MRESULT WinDispatchMsg(HAB, QMSG* pqmsg) {
   return result;
 }
 
-MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CLOSE:
       WinPostMsg(hwnd, WM_QUIT, 0, 0);
       return 0;
+    case WM_HELP:
+      return defaultHelpProcessing(hwnd, mp1, mp2);
+    case WM_MENUSELECT:
+      return TRUE;  // the menu goes on to post the chosen command
     default:
       return 0;
   }

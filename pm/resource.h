@@ -1,4 +1,4 @@
-// Resource templates of the program's own module (module 0): dialogs and menus.
+// Resource templates of the program's own module (module 0): dialogs, menus and help tables.
 // The program defines program_resources(); the layer looks templates up there.
 #pragma once
 
@@ -41,9 +41,25 @@ struct MenuTemplate {
   std::vector<MenuItemTemplate> items;
 };
 
+// Help table: for each window id, the help subtable of its items and the
+// panel of its extended help.
+struct HelpTableEntry {
+  USHORT idAppWindow;
+  USHORT idSubTable;
+  USHORT idExtPanel;
+};
+
+// Help subtable: for each control or menu item id, its help panel.
+struct HelpSubTableEntry {
+  USHORT idItem;
+  USHORT idPanel;
+};
+
 struct ResourceTable {
   std::map<ULONG, DlgTemplate> dialogs;
   std::map<ULONG, MenuTemplate> menus;
+  std::map<ULONG, std::vector<HelpTableEntry>> helpTables;
+  std::map<ULONG, std::vector<HelpSubTableEntry>> helpSubTables;
 };
 
 }  // namespace pm

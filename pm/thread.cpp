@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -16,10 +18,26 @@ namespace {
 // Room for sanitizers and the C library beyond what the program asks for.
 constexpr size_t kMinimumStack = 1024 * 1024;
 
+// What a new thread runs, and the gate it passes first: the creator opens it
+// once the id is published (and, for a suspended thread, on DosResumeThread).
+struct Start {
+  PFNTHREAD pfn;
+  ULONG param;
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+};
+
+struct Thread {
+  pthread_t handle;
+  std::shared_ptr<Start> start;  // until the gate has been opened
+};
+
 struct Threads {
   std::mutex mutex;
-  std::map<TID, pthread_t> running;
+  std::map<TID, Thread> running;
   TID next = 2;  // 1 is the user-interface thread
+  bool refuse = false;
 };
 
 Threads& threads() {
@@ -27,15 +45,22 @@ Threads& threads() {
   return t;
 }
 
-struct Start {
-  PFNTHREAD pfn;
-  ULONG param;
-};
+void openGate(Start& start) {
+  {
+    std::lock_guard lock(start.mutex);
+    start.open = true;
+  }
+  start.opened.notify_one();
+}
 
 void* threadMain(void* arg) {
-  Start start = *static_cast<Start*>(arg);
-  delete static_cast<Start*>(arg);
-  start.pfn(start.param);
+  std::shared_ptr<Start> start = *static_cast<std::shared_ptr<Start>*>(arg);
+  delete static_cast<std::shared_ptr<Start>*>(arg);
+  {
+    std::unique_lock lock(start->mutex);
+    start->opened.wait(lock, [&] { return start->open; });
+  }
+  start->pfn(start->param);
   return nullptr;
 }
 
@@ -44,34 +69,65 @@ bool findThread(TID tid, pthread_t* out) {
   std::lock_guard lock(t.mutex);
   auto it = t.running.find(tid);
   if (it == t.running.end()) return false;
-  *out = it->second;
+  *out = it->second.handle;
   return true;
 }
 
 }  // namespace
 
-APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG, ULONG cbStack) {
+namespace pm {
+
+void refuseThreadsForTests(bool refuse) {
+  auto& t = threads();
+  std::lock_guard lock(t.mutex);
+  t.refuse = refuse;
+}
+
+}  // namespace pm
+
+APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack) {
   if (!ptid || !pfn) return ERROR_INVALID_PARAMETER;
+  auto start = std::make_shared<Start>();
+  start->pfn = pfn;
+  start->param = param;
+  auto* arg = new std::shared_ptr<Start>(start);
+  auto& t = threads();
+  std::lock_guard lock(t.mutex);
+  if (t.refuse) {
+    delete arg;
+    return ERROR_MAX_THRDS_REACHED;
+  }
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, std::max<size_t>({cbStack, static_cast<size_t>(PTHREAD_STACK_MIN), kMinimumStack}));
-  auto* start = new (std::nothrow) Start{pfn, param};
-  if (!start) {
-    pthread_attr_destroy(&attr);
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
-  auto& t = threads();
-  std::lock_guard lock(t.mutex);
   pthread_t handle;
-  int rc = pthread_create(&handle, &attr, threadMain, start);
+  int rc = pthread_create(&handle, &attr, threadMain, arg);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    delete start;
+    delete arg;
     return ERROR_MAX_THRDS_REACHED;
   }
   TID tid = t.next++;
-  t.running.emplace(tid, handle);
   *ptid = tid;
+  if (flag & CREATE_SUSPENDED) {
+    t.running.emplace(tid, Thread{handle, start});
+  } else {
+    t.running.emplace(tid, Thread{handle, nullptr});
+    openGate(*start);
+  }
+  return NO_ERROR;
+}
+
+APIRET DosResumeThread(TID tid) {
+  std::shared_ptr<Start> start;
+  {
+    auto& t = threads();
+    std::lock_guard lock(t.mutex);
+    auto it = t.running.find(tid);
+    if (it == t.running.end()) return ERROR_INVALID_THREADID;
+    start = std::move(it->second.start);
+  }
+  if (start) openGate(*start);
   return NO_ERROR;
 }
 
@@ -107,6 +163,7 @@ APIRET DosWaitThread(PTID ptid, ULONG option) {
   if (!ptid) return ERROR_INVALID_PARAMETER;
   pthread_t handle;
   if (!findThread(*ptid, &handle)) return ERROR_INVALID_THREADID;
+  DosResumeThread(*ptid);  // a suspended thread would never end
   int rc = option == DCWW_NOWAIT ? pthread_tryjoin_np(handle, nullptr) : pthread_join(handle, nullptr);
   if (rc != 0) return ERROR_INVALID_THREADID;
   auto& t = threads();

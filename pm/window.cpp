@@ -99,6 +99,8 @@ void resetForTests() {
   d.focus = 0;
   d.classes.clear();
   dropQueuedMessages();
+  openQueue(true);
+  refuseThreadsForTests(false);
   headless::driver().reset();
 }
 
@@ -111,7 +113,11 @@ HAB WinInitialize(ULONG) {
   return 1;
 }
 
-BOOL WinTerminate(HAB) { return TRUE; }
+// Releases what the program left: every window still alive goes.
+BOOL WinTerminate(HAB) {
+  for (HWND h : std::vector<HWND>(desktop().topLevel)) WinDestroyWindow(h);
+  return TRUE;
+}
 
 BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG) {
   if (!pszClassName || !pfnWndProc) return FALSE;
@@ -212,6 +218,7 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
   if (!w) return FALSE;
   w->text = pszText ? pszText : "";
   if (isEntryField(w) && w->text.size() > static_cast<size_t>(w->textLimit)) w->text.resize(w->textLimit);
+  if (auto* ef = w->as<EntryFieldData>()) ef->changed = true;
   notifyChanged(hwnd, Change::Text);
   return TRUE;
 }

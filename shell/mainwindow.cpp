@@ -1,5 +1,12 @@
 #include "shell/mainwindow.h"
 
+#include "engine/runcontrol.h"
+#include "shell/commands.h"
+#include "shell/help_commands.h"
+#include "shell/hexview.h"
+#include "shell/settings.h"
+#include "shell/welcome.h"
+
 HWND hwndmain = 0;
 HWND hwnd_oldgb = 0;
 HWND hwnd_newgb = 0;
@@ -7,3 +14,165 @@ HWND hwnd_oldef = 0;
 HWND hwnd_newef = 0;
 HWND hwnd_lb = 0;
 HWND hwnd_container = 0;
+
+SHORT cxClient = 0;
+SHORT cyClient = 0;
+SHORT ypos = 0;
+HPS hpsScreen = 0;
+
+namespace {
+
+constexpr LONG kNameBufferSize = static_cast<LONG>(kFileNameBufferSize);
+
+HWND create_child(HWND hwnd, PCSZ cls, PCSZ text, ULONG style, ULONG id) {
+  return WinCreateWindow(hwnd, cls, text, style, 0, 0, 0, 0, hwnd, HWND_TOP, id, nullptr, nullptr);
+}
+
+void create_children(HWND hwnd) {
+  hwnd_oldgb = create_child(hwnd, WC_STATIC, "Old File", WS_VISIBLE | SS_GROUPBOX, ID_OLDFILE_GB);
+  hwnd_newgb = create_child(hwnd, WC_STATIC, "New File", WS_VISIBLE | SS_GROUPBOX, ID_NEWFILE_GB);
+  hwnd_oldef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_OLDFILE_EF);
+  hwnd_newef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_NEWFILE_EF);
+  hwnd_lb = create_child(hwnd, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL, ID_RESULT_LB);
+  hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY | CCS_MINIRECORDCORE, ID_RESULT_CONTAINER);
+}
+
+// The three tests in this order, each on the flag's value at that moment:
+// text wins over hex, hex over checksum.
+void choose_initial_view(HWND hwnd) {
+  if (do_ascii_compare) {
+    do_ascii_compare = 1;
+    do_hex_compare = 0;
+    do_checksum_compare = 0;
+    view_switch(hwnd, TRUE);
+  }
+  if (do_hex_compare) {
+    do_hex_compare = 1;
+    do_ascii_compare = 0;
+    do_checksum_compare = 0;
+    view_switch(hwnd, TRUE);
+  }
+  if (do_checksum_compare) {
+    do_checksum_compare = 1;
+    do_ascii_compare = 0;
+    do_hex_compare = 0;
+    view_switch(hwnd, FALSE);
+  }
+}
+
+MRESULT wm_create(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  hwndmain = hwnd;
+  create_children(hwnd);
+  define_container();
+  WinSendMsg(hwnd_oldef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
+  WinSendMsg(hwnd_newef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
+  WinSetWindowText(hwnd_oldef, sz_OldFileName_EF);
+  WinSetWindowText(hwnd_newef, sz_NewFileName_EF);
+  choose_initial_view(hwnd);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// A vertical position in signed 16-bit arithmetic, 0 when negative.
+SHORT clamp_y(LONG y) {
+  ypos = static_cast<SHORT>(y);
+  if (ypos < 0) ypos = 0;
+  return ypos;
+}
+
+void place(HWND window, LONG x, LONG y, LONG cx, LONG cy) {
+  WinSetWindowPos(window, HWND_TOP, x, y, cx, cy, SWP_SIZE | SWP_MOVE);
+}
+
+MRESULT wm_size(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  cxClient = static_cast<SHORT>(SHORT1FROMMP(mp2));
+  cyClient = static_cast<SHORT>(SHORT2FROMMP(mp2));
+  place(hwnd_oldgb, 1, clamp_y(cyClient - 45), cxClient - 1, 45);
+  place(hwnd_oldef, 6, clamp_y(cyClient - 40), cxClient - 12, 22);
+  place(hwnd_newgb, 1, clamp_y(cyClient - 90), cxClient - 1, 45);
+  place(hwnd_newef, 6, clamp_y(cyClient - 85), cxClient - 12, 22);
+  place(do_hex_compare ? hwnd_container : hwnd_lb, 1, 1, cxClient - 5, clamp_y(cyClient - 90));
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT wm_paint(HWND hwnd) {
+  RECTL rcl;
+  hpsScreen = WinBeginPaint(hwnd, 0, nullptr);
+  WinQueryWindowRect(hwnd, &rcl);
+  WinFillRect(hpsScreen, &rcl, CLR_BACKGROUND);
+  WinEndPaint(hpsScreen);
+  return 0;
+}
+
+MRESULT wm_control(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (SHORT2FROMMP(mp1) == EN_KILLFOCUS) {
+    if (SHORT1FROMMP(mp1) == ID_OLDFILE_EF) WinQueryWindowText(hwnd_oldef, kNameBufferSize, sz_OldFileName_EF);
+    if (SHORT1FROMMP(mp1) == ID_NEWFILE_EF) WinQueryWindowText(hwnd_newef, kNameBufferSize, sz_NewFileName_EF);
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// Closing cannot be cancelled: the welcome box only delays it.
+MRESULT wm_close(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+void view_switch(HWND hwnd, BOOL relayout) {
+  WinSetWindowPos(hwnd_lb, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+  WinSetWindowPos(hwnd_container, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+  if (relayout)
+    WinSendMsg(hwnd, WM_SIZE, 0, MPFROM2SHORT(static_cast<USHORT>(cxClient), static_cast<USHORT>(cyClient)));
+}
+
+// Only a field whose text changed since it was last looked at is copied, so
+// the upper-cased names that loading leaves in the buffers stay for printing.
+void copy_typed_names() {
+  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) WinQueryWindowText(hwnd_oldef, kNameBufferSize, sz_OldFileName_EF);
+  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) WinQueryWindowText(hwnd_newef, kNameBufferSize, sz_NewFileName_EF);
+}
+
+void reset_main_window_state() {
+  hwndmain = hwnd_oldgb = hwnd_newgb = hwnd_oldef = hwnd_newef = hwnd_lb = hwnd_container = 0;
+  cxClient = cyClient = ypos = 0;
+  hpsScreen = 0;
+}
+
+MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CREATE:
+      return wm_create(hwnd, msg, mp1, mp2);
+    case WM_SIZE:
+      return wm_size(hwnd, msg, mp1, mp2);
+    case WM_COMMAND:
+      return menu_command(hwnd, msg, mp1, mp2);
+    case WM_PAINT:
+      return wm_paint(hwnd);
+    case WM_CLOSE:
+      return wm_close(hwnd, msg, mp1, mp2);
+    case WM_CONTROL:
+      return wm_control(hwnd, msg, mp1, mp2);
+    case WM_MENUSELECT:
+      return menu_select(hwnd, msg, mp1, mp2);
+    case WM_HELP:
+      return help_request(hwnd, msg, mp1, mp2);
+    case WM_ACTIVATE:
+    case WM_INITMENU:
+      return help_active_window(hwnd, msg, mp1, mp2);
+    case UM_NEWFILE_ERROR:
+    case UM_OLDFILE_ERROR:
+      return run_open_error(hwnd, msg, mp1, mp2);
+    case UM_COMPARE_DONE:
+    case UM_HEX_DONE:
+      return run_restore(hwnd, msg, mp1, mp2);
+    case UM_HEX_ALLOC_RECORDS:
+      hex_alloc_records();
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case UM_HEX_INSERT_RECORDS:
+      hex_insert_records();
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}

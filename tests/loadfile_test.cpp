@@ -39,6 +39,15 @@ TEST_F(LoadFile, NamesAreUpperCasedInTheirBuffersButOpenedAsTyped) {
   EXPECT_EQ(image(oldstart, oldlength), "old\r\n\n");
   EXPECT_EQ(image(newstart, newlength), "new\r\n\n");
   EXPECT_STREQ(loadfile_error_reason(), "");
+
+  // Loading again with the upper-cased names left in the buffers opens the
+  // names as they were given; a name given anew is taken as it stands.
+  ASSERT_EQ(loadfile(), 0);
+  EXPECT_EQ(image(oldstart, oldlength), "old\r\n\n");
+  std::string other_path = dir_.write("Other.txt", "other\n");
+  set_names(other_path, new_path);
+  ASSERT_EQ(loadfile(), 0);
+  EXPECT_EQ(image(oldstart, oldlength), "other\n\n");
   deliver();
   EXPECT_TRUE(user_messages.empty());
 }

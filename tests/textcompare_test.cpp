@@ -1,6 +1,7 @@
 // The text comparison worker, run on real files through loadfile, its reports
 // read from the list box.
 #include "engine_fixture.h"
+#include "text_edge_cases.h"
 
 #include <initializer_list>
 #include <thread>
@@ -11,15 +12,7 @@ using engine_test::EngineTest;
 using engine_test::set_names;
 using engine_test::TempDir;
 
-std::string lines(std::initializer_list<const char*> texts, const char* end = "\r\n") {
-  std::string file;
-  for (const char* text : texts) file += std::string(text) + end;
-  return file;
-}
-
-std::string lf(std::initializer_list<const char*> texts) { return lines(texts, "\n"); }
-
-constexpr ULONG kShowAll = 1, kLeading = 2, kTrailing = 4;
+using namespace text_cases;
 
 class TextCompare : public EngineTest {
  protected:
@@ -39,41 +32,8 @@ class TextCompare : public EngineTest {
   TempDir dir_;
 };
 
-struct Row {
-  std::string old_file;
-  std::string new_file;
-  ULONG options;
-  std::vector<std::string> reports;
-};
-
 TEST_F(TextCompare, ReportsEachDifferenceAsDesigned) {
-  const Row rows[] = {
-      {lines({"a", "b", "d"}), lines({"a", "b", "d"}), 0, {}},
-      {lines({"a", "b", "d"}), lines({"a", "b", "d"}), kShowAll, {"0000/0000 a ", "0001/0001 b ", "0002/0002 d "}},
-      {lines({"a", "b", "d"}), lines({"a", "x", "d"}), 0, {"Ins(#0001) x ", "Del(#0001) b "}},
-      {lines({"a", "b", "d"}), lines({"a", "d"}), 0, {"Del(#0001) b "}},
-      {lines({"a", "d"}), lines({"a", "b", "d"}), 0, {"Ins(#0001) b "}},
-      {lines({"a", "b", "d"}), lines({"b", "a", "d"}), 0, {"Ins(#0000) b ", "Del(#0001) b "}},
-      {lines({"p", "q", "r", "s"}), lines({"i1", "i2", "i3", "r", "p", "s"}), 0,
-       {"Ins(#0000) i1 ", "Ins(#0001) i2 ", "Ins(#0002) i3 ", "Del(#0000) p ", "Del(#0001) q ", "Ins(#0004) p "}},
-      {lines({"a", "", "b"}), lines({"a", "b"}), kShowAll, {"0000/0000 a ", "0002/0001 b "}},
-      {lines({"a", "", "", "b"}), lines({"a", "b"}), kShowAll, {"0000/0000 a ", "Del(#0002)  ", "0003/0001 b "}},
-      {lines({"a", ""}), lines({"a"}), kShowAll, {"0000/0000 a ", "Del(#0001)  "}},
-      {lines({"a", "b", "", "d"}), lines({"z", "a", "", "d"}), 0, {"Ins(#0000) z ", "Del(#0001) b "}},
-      {lines({"  a"}), lines({"a"}), kLeading | kShowAll, {"0000/0000   a "}},
-      {lines({"  a"}), lines({"a"}), 0, {"Ins(#0000) a ", "Del(#0000)   a "}},
-      {lines({"A"}), lines({"a"}), 0, {"Ins(#0000) a ", "Del(#0000) A "}},
-      {"", lines({"a", "b"}), 0, {"Ins(#0000) a ", "Ins(#0001) b "}},
-      {lines({"a", "b"}), "", 0, {"Del(#0000) a ", "Del(#0001) b "}},
-      {"a\r\nb", "a\r\nx", 0, {}},
-      {"a\r\nbb", "a\r\nxx", 0, {"Ins(#0001) x ", "Del(#0001) b "}},
-      {"x", "y", 0, {}},
-      {lf({"ab", "de"}), lf({"ab", "df"}), kShowAll, {"0000/0000 a ", "Ins(#0001) d ", "Del(#0001) d "}},
-      {lf({"a", "b", "d"}), lf({"a", "x", "d"}), 0, {"Ins(#0001)  ", "Del(#0002)  "}},
-      {lf({"ab  "}), lf({"ab"}), kTrailing | kShowAll, {"0000/0000 ab  "}},
-      {lines({"ab  "}), lines({"ab"}), kTrailing, {"Ins(#0000) ab ", "Del(#0000) ab   "}},
-  };
-  for (const Row& row : rows) {
+  for (const TextCase& row : text_edge_cases()) {
     SCOPED_TRACE("old " + testing::PrintToString(row.old_file) + " new " + testing::PrintToString(row.new_file) +
                  " options " + std::to_string(row.options));
     SetUp();

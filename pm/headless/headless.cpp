@@ -3,9 +3,20 @@
 namespace pm::headless {
 
 void HeadlessDriver::wait() {
-  std::unique_lock lock(mutex_);
-  woken_.wait(lock, [this] { return pending_; });
-  pending_ = false;
+  for (;;) {
+    if (onIdle && onIdle()) return;
+    std::unique_lock lock(mutex_);
+    if (!onIdle) {
+      woken_.wait(lock, [this] { return pending_; });
+      pending_ = false;
+      return;
+    }
+    // With a script waiting, look again now and then even without a post.
+    if (woken_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pending_; })) {
+      pending_ = false;
+      return;
+    }
+  }
 }
 
 bool HeadlessDriver::waitFor(std::chrono::milliseconds timeout) {
@@ -41,10 +52,41 @@ void HeadlessDriver::dialogStarted(HWND dlg) {
              MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
 }
 
+void HeadlessDriver::startFileDialog(HWND owner, const std::string& title, const std::string& fullFile,
+                                     std::function<void(bool, const std::string&)> done) {
+  FileDialogRecord record{owner, title, fullFile};
+  fileDialogs.push_back(record);
+  std::optional<std::string> chosen = onFileDialog ? onFileDialog(record) : std::nullopt;
+  done(chosen.has_value(), chosen.value_or(""));
+}
+
+void HeadlessDriver::startFontDialog(HWND owner, const FontChoice& initial,
+                                     std::function<void(bool, const FontChoice&)> done) {
+  FontDialogRecord record{owner, initial};
+  fontDialogs.push_back(record);
+  std::optional<FontChoice> chosen = onFontDialog ? onFontDialog(record) : std::nullopt;
+  done(chosen.has_value(), chosen.value_or(initial));
+}
+
+void HeadlessDriver::showHelpPanel(HWND instance, PCSZ windowTitle, USHORT panel, PCSZ panelTitle, PCSZ text) {
+  helpShown.push_back({instance, windowTitle ? windowTitle : "", false, panel, panelTitle ? panelTitle : "",
+                       text ? text : "", {}});
+}
+
+void HeadlessDriver::showHelpIndex(HWND instance, PCSZ windowTitle, const std::vector<HelpIndexEntry>& entries) {
+  helpShown.push_back({instance, windowTitle ? windowTitle : "", true, 0, "", "", entries});
+}
+
 void HeadlessDriver::reset() {
   onDialog = nullptr;
   onMessageBox = nullptr;
+  onFileDialog = nullptr;
+  onFontDialog = nullptr;
+  onIdle = nullptr;
   messageBoxes.clear();
+  fileDialogs.clear();
+  fontDialogs.clear();
+  helpShown.clear();
 }
 
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

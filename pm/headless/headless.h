@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,40 @@ struct MessageBoxRecord {
   ULONG style;
 };
 
+// A help panel or the help index, as shown.
+struct HelpShownRecord {
+  HWND instance;
+  std::string windowTitle;
+  bool isIndex;
+  USHORT panel;  // 0 for the index
+  std::string panelTitle;
+  std::string text;
+  std::vector<HelpIndexEntry> index;
+};
+
+// A file dialog or a font dialog as it was started.
+struct FileDialogRecord {
+  HWND owner;
+  std::string title;
+  std::string fullFile;
+};
+struct FontDialogRecord {
+  HWND owner;
+  FontChoice initial;
+};
+
 class HeadlessDriver : public Driver {
  public:
   void wait() override;
   void wake() override;
   ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) override;
   void dialogStarted(HWND dlg) override;
+  void startFileDialog(HWND owner, const std::string& title, const std::string& fullFile,
+                       std::function<void(bool, const std::string&)> done) override;
+  void startFontDialog(HWND owner, const FontChoice& initial,
+                       std::function<void(bool, const FontChoice&)> done) override;
+  void showHelpPanel(HWND instance, PCSZ windowTitle, USHORT panel, PCSZ panelTitle, PCSZ text) override;
+  void showHelpIndex(HWND instance, PCSZ windowTitle, const std::vector<HelpIndexEntry>& entries) override;
 
   // Called inside the dialog's modal loop, before any message of it is taken;
   // the handler may send messages to the dialog or post them.
@@ -35,7 +64,20 @@ class HeadlessDriver : public Driver {
   // Answers a message box; without it the first button is the answer.
   std::function<ULONG(const MessageBoxRecord&)> onMessageBox;
 
+  // Answer a file or font dialog, inside its modal loop: a name or a font
+  // accepts, nothing cancels. Without a handler the dialog is cancelled.
+  std::function<std::optional<std::string>(const FileDialogRecord&)> onFileDialog;
+  std::function<std::optional<FontChoice>(const FontDialogRecord&)> onFontDialog;
+
+  // Called on the user-interface thread whenever its message loop (the main
+  // one or a modal one) has nothing to do, as a person acting on an idle
+  // program. Answers true when it did something, so the loop looks again.
+  std::function<bool()> onIdle;
+
   std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<FileDialogRecord> fileDialogs;
+  std::vector<FontDialogRecord> fontDialogs;
+  std::vector<HelpShownRecord> helpShown;
 
   // Forgets handlers and records.
   void reset();

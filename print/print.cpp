@@ -1,0 +1,96 @@
+#include "print/print.h"
+
+#include "print/hexrow.h"
+
+#include "engine/hexcompare.h"
+#include "print/printerstream.h"
+#include "shell/mainwindow.h"
+#include "shell/settings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using print::PrinterStream;
+
+constexpr PCSZ kJobTitle = "Veldrift";
+
+// Item indexes above 16 bits ride in the upper half of a 64-bit parameter.
+static_assert(sizeof(MPARAM) >= 8);
+
+void tell_print_failure(const char* what, const std::string& why) {
+  std::string text = std::string(what) + "\n" + why;
+  WinMessageBox(HWND_DESKTOP, hwndmain, text.c_str(), "Print", 0, MB_OK | MB_ERROR);
+}
+
+bool open_printer(PrinterStream& p) {
+  if (p.open(kJobTitle)) return true;
+  tell_print_failure("Nothing was printed: the printer could not be opened.", p.error());
+  return false;
+}
+
+void close_printer(PrinterStream& p) {
+  if (!p.close()) tell_print_failure("The printout is incomplete: the printer stopped taking it.", p.error());
+}
+
+int name_length(const char* name) { return static_cast<int>(strnlen(name, kFileNameBufferSize)); }
+
+void write_headers(PrinterStream& p) {
+  p.printf("Old File: %.*s\n", name_length(sz_OldFileName_EF), sz_OldFileName_EF);
+  p.printf("New File: %.*s\n", name_length(sz_NewFileName_EF), sz_NewFileName_EF);
+}
+
+// Reads item index of the list box whole into text (n characters and a
+// terminator) and returns the count copied. LM_QUERYITEMTEXT carries the
+// buffer size in 16 bits, so a longer item is read with the layer's
+// long-item message.
+size_t query_item_text(HWND hwnd, size_t index, size_t n, std::vector<char>& text) {
+  text.assign(n + 1, '\0');
+  if (n + 1 <= 0xFFFF) {
+    MPARAM mp1 = MPFROM2SHORT(static_cast<USHORT>(index & 0xFFFF), static_cast<USHORT>(n + 1)) |
+                 (static_cast<MPARAM>(index >> 16) << 32);
+    return LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMTEXT, mp1, MPFROMP(text.data())));
+  }
+  LBITEMTEXT request{n + 1, text.data()};
+  return LONGFROMMR(WinSendMsg(hwnd, LM_QUERYLONGITEMTEXT, MPFROMLONG(static_cast<ULONG>(index)),
+                               MPFROMP(&request)));
+}
+
+void write_hex_row(PrinterStream& p, const HEXRECORD& r) { p.write(hex_row_lines(r)); }
+
+bool is_filled(const HEXRECORD* r) { return r && r->pszOffset && r->pszOldHex && r->pszNewHex; }
+
+const HEXRECORD* next_record(const HEXRECORD* r) {
+  return reinterpret_cast<const HEXRECORD*>(r->core.preccNextRecord);
+}
+
+}  // namespace
+
+void print_lb() {
+  PrinterStream p;
+  if (!open_printer(p)) return;
+  size_t count = LONGFROMMR(WinSendMsg(hwnd_lb, LM_QUERYITEMCOUNT, 0, 0));
+  write_headers(p);
+  std::vector<char> text;
+  for (size_t index = 0; index < count; ++index) {
+    auto length = static_cast<LONG>(
+        LONGFROMMR(WinSendMsg(hwnd_lb, LM_QUERYITEMTEXTLENGTH, MPFROMLONG(static_cast<ULONG>(index)), 0)));
+    size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+    size_t copied = query_item_text(hwnd_lb, index, n, text);
+    p.write(std::string_view(text.data(), std::min(copied, n)));
+    p.write("\n\r");
+  }
+  close_printer(p);
+}
+
+void print_hex() {
+  PrinterStream p;
+  if (!open_printer(p)) return;
+  write_headers(p);
+  for (const HEXBLOCK* block = ptrprecordFirst; block; block = block->pNext)
+    for (const HEXRECORD* r = block->pFirstRecord; is_filled(r); r = next_record(r)) write_hex_row(p, *r);
+  close_printer(p);
+}

@@ -1,0 +1,33 @@
+// Help tables: help table 800 names, for each window, the subtable of its menu
+// items and controls and the panel of its extended help; the subtables map
+// items to panels. Items without an entry get the window's extended help.
+#include "resources/resources.h"
+
+namespace resources {
+
+void add_help_tables(pm::ResourceTable& table) {
+  table.helpTables[800] = {
+      {300, 810, 322},  // the main frame window
+      {100, 820, 322},
+  };
+  table.helpSubTables[810] = {
+      {302, 902},   // File > Old...
+      {303, 903},   // File > New...
+      {307, 907},   // File > Compare
+      {305, 905},   // File > Print
+      {304, 904},   // File > Refresh
+      {306, 906},   // File > Exit
+      {103, 703},   // old-file entry field
+      {104, 704},   // new-file entry field
+      {107, 707},   // text result list box
+      {411, 1011},  // Ignore Leading Spaces
+      {412, 1012},  // Ignore Trailing Spaces
+      {413, 1013},  // Translate Tabs...
+      {414, 1014},  // Ignore Blank Lines
+      {308, 908},   // Hex Options > Show all data
+      {313, 1015},  // Ascii Options > Show all data
+  };
+  table.helpSubTables[820] = {};
+}
+
+}  // namespace resources

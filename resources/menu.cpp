@@ -1,0 +1,74 @@
+// Menu 300: the main window's menu bar with its pull-downs and cascades.
+#include "resources/resources.h"
+
+namespace resources {
+namespace {
+
+using pm::MenuItemTemplate;
+
+constexpr USHORT kNoId = MIT_NONE;  // cascades carry no id
+
+MenuItemTemplate item(PCSZ text, USHORT id, USHORT attr = 0) { return {text, id, MIS_TEXT, attr, {}}; }
+MenuItemTemplate separator(USHORT id) { return {nullptr, id, MIS_SEPARATOR, 0, {}}; }
+MenuItemTemplate submenu(PCSZ text, USHORT id, std::vector<MenuItemTemplate> items) {
+  return {text, id, static_cast<USHORT>(MIS_TEXT | MIS_SUBMENU), 0, std::move(items)};
+}
+
+}  // namespace
+
+void add_menus(pm::ResourceTable& table) {
+  table.menus[300] = pm::MenuTemplate{
+      300,
+      {
+          submenu("~File", 301,
+                  {
+                      item("~Old...", 302),
+                      item("~New...", 303),
+                      separator(351),
+                      item("~Compare", 307),
+                      item("~Stop", 310, MIA_DISABLED),
+                      separator(352),
+                      item("~Refresh", 304, MIA_DISABLED),
+                      item("~Print", 305, MIA_DISABLED),
+                      separator(353),
+                      item("E~xit", 306),
+                  }),
+          submenu("~Type", 400,
+                  {
+                      item("~Ascii Text", 401, MIA_CHECKED),
+                      item("~Hex", 403),
+                      item("~Checksum", 404),
+                  }),
+          submenu("~Options", 410,
+                  {
+                      submenu("~Ascii Options", kNoId,
+                              {
+                                  item("~Show all data", 313),
+                                  item("Ignore ~Leading Spaces", 411),
+                                  item("Ignore ~Trailing Spaces", 412),
+                                  item("Ignore ~Blank Lines", 414),
+                                  item("T~ranslate Tabs...", 413),
+                              }),
+                      submenu("~Hex Options", kNoId,
+                              {
+                                  item("~Show all data", 308),
+                                  item("Hex ~Refresh Rate", 415),
+                              }),
+                      item("~Fonts...", 309),
+                      submenu("~Speed", kNoId,
+                              {
+                                  item("~Regular", 311, MIA_CHECKED),
+                                  item("~Slow", 312),
+                              }),
+                  }),
+          submenu("~Help", 320,
+                  {
+                      item("~Help for help...", 321),
+                      item("Help ~index...", 324),
+                      separator(354),
+                      item("~About...", 325),
+                  }),
+      }};
+}
+
+}  // namespace resources

@@ -1,0 +1,56 @@
+// The menu bar's commands: check marks that follow the option flags, the
+// comparison-type radio group, the toggles, Speed, Refresh, Print and Exit,
+// and the hand-over of the other commands.
+#pragma once
+
+#include "pm/pm.h"
+
+// Menu item ids.
+constexpr USHORT IDM_FILE = 301;
+constexpr USHORT IDM_OLD = 302;
+constexpr USHORT IDM_NEW = 303;
+constexpr USHORT IDM_REFRESH = 304;
+constexpr USHORT IDM_PRINT = 305;
+constexpr USHORT IDM_EXIT = 306;
+constexpr USHORT IDM_COMPARE = 307;
+constexpr USHORT IDM_HEX_SHOWALL = 308;
+constexpr USHORT IDM_FONTS = 309;
+constexpr USHORT IDM_STOP = 310;
+constexpr USHORT IDM_REGULAR = 311;
+constexpr USHORT IDM_SLOW = 312;
+constexpr USHORT IDM_ASCII_SHOWALL = 313;
+constexpr USHORT IDM_HELP = 320;
+constexpr USHORT IDM_HELP_FOR_HELP = 321;
+constexpr USHORT IDM_EXT_HELP = 322;
+constexpr USHORT IDM_KEYS_HELP = 323;
+constexpr USHORT IDM_HELP_INDEX = 324;
+constexpr USHORT IDM_ABOUT = 325;
+constexpr USHORT IDM_TYPE = 400;
+constexpr USHORT IDM_ASCII = 401;
+constexpr USHORT IDM_HEX = 403;
+constexpr USHORT IDM_CHECKSUM = 404;
+constexpr USHORT IDM_OPTIONS = 410;
+constexpr USHORT IDM_IGNORE_LEADING = 411;
+constexpr USHORT IDM_IGNORE_TRAILING = 412;
+constexpr USHORT IDM_TABS = 413;
+constexpr USHORT IDM_IGNORE_BLANKLINES = 414;
+constexpr USHORT IDM_HEX_REFRESH = 415;
+
+// The menu window learned from the last WM_MENUSELECT; every menu operation goes to it.
+extern HWND hwndMenu;
+// 1 once the check marks have been set from the flags.
+extern ULONG optionset;
+// The whole first parameter of the last WM_COMMAND.
+extern ULONG what_file_dlg;
+
+// WM_MENUSELECT and WM_COMMAND of the main window.
+MRESULT menu_select(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The check mark of item id on when flag is nonzero, else off.
+void mark_item(USHORT id, ULONG flag);
+// Item id disabled (TRUE) or enabled (FALSE).
+void disable_item(USHORT id, BOOL disable);
+
+// The state at process start (no menu learned, marks not set). For tests and batch mode.
+void reset_menu_state();

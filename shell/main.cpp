@@ -1,0 +1,149 @@
+#include "shell/main.h"
+
+#include "engine/runcontrol.h"
+#include "shell/commands.h"
+#include "shell/mainwindow.h"
+#include "shell/settings.h"
+#include "shell/std_dialogs.h"
+#include "shell/welcome.h"
+
+#include <cstring>
+#include <string>
+
+HAB hab = 0;
+HMQ hmq = 0;
+HWND hwndHelp = 0;
+HWND hwndCl = 0;
+HELPINIT helpinit{};
+FILEDLG pfdFiledlg{};
+
+namespace {
+
+constexpr PCSZ pszFullFile = "*.*";
+constexpr ULONG kMainResources = 300;
+constexpr USHORT kHelpTable = 800;
+
+constexpr ULONG flFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                               FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON | FCF_SYSMODAL;
+
+// What the command line asked for that could not be taken over.
+std::string refused_names;
+
+// A name that does not fit its buffer is refused whole: a cut name would name
+// another file.
+void take_name(const char* arg, char* buffer, PCSZ which) {
+  buffer[0] = '\0';
+  if (std::strlen(arg) >= kFileNameBufferSize) {
+    refused_names += std::string("The ") + which + " file name given on the command line is longer than " +
+                     std::to_string(kFileNameBufferSize - 1) + " characters and was not used.\n";
+    return;
+  }
+  std::strcpy(buffer, arg);
+}
+
+}  // namespace
+
+const std::string& apply_command_line(int argc, char** argv) {
+  refused_names.clear();
+  if (argc >= 2)
+    take_name(argv[1], sz_OldFileName_EF, "old");
+  else
+    sz_OldFileName_EF[0] = '\0';
+  if (argc >= 3)
+    take_name(argv[2], sz_NewFileName_EF, "new");
+  else
+    sz_NewFileName_EF[0] = '\0';
+  if (argc >= 4) {
+    char type = argv[3][0];
+    if (type == 'h' || type == 'H') {
+      do_ascii_compare = 0;
+      do_hex_compare = 1;
+      do_checksum_compare = 0;
+    }
+    if (type == 'c' || type == 'C') {
+      do_ascii_compare = 0;
+      do_hex_compare = 0;
+      do_checksum_compare = 1;
+    }
+  }
+  return refused_names;
+}
+
+void create_main_window() {
+  ULONG flCreate = flFrameFlags;
+  hwndmain = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, szClassName, "Veldrift", 0, 0, kMainResources, &hwndCl);
+  WinSetWindowPos(hwndmain, HWND_TOP, 30, 30, 300, 210, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MAXIMIZE);
+}
+
+namespace {
+
+void prepare_file_dialog() {
+  std::memset(&pfdFiledlg, 0, sizeof pfdFiledlg);
+  pfdFiledlg.cbSize = sizeof pfdFiledlg;
+  pfdFiledlg.fl = FDS_CENTER | FDS_OPEN_DIALOG;
+  std::strcpy(pfdFiledlg.szFullFile, pszFullFile);
+}
+
+void prepare_help() {
+  helpinit = HELPINIT{};
+  helpinit.cb = sizeof helpinit;
+  helpinit.ulReturnCode = 0;
+  helpinit.pszTutorialName = nullptr;
+  helpinit.phtHelpTable = PHELPTABLE_FROM_RESOURCE(kHelpTable);
+  helpinit.hmodHelpTableModule = 0;
+  helpinit.hmodAccelActionBarModule = 0;
+  helpinit.idAccelTable = 0;
+  helpinit.idActionBar = 0;
+  helpinit.pszHelpWindowTitle = "Veldrift";
+  helpinit.fShowPanelId = CMIC_HIDE_PANEL_ID;
+  helpinit.pszHelpLibraryName = "VELDRIFT.HLP";
+}
+
+}  // namespace
+
+int veldrift_main(int argc, char** argv) {
+  hab = WinInitialize(0);
+  load_settings();
+  apply_command_line(argc, argv);
+  hmq = WinCreateMsgQueue(hab, 0);
+  WinRegisterClass(hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, 0);
+  prepare_file_dialog();
+  prepare_help();
+  hwndHelp = WinCreateHelpInstance(hab, &helpinit);
+
+  create_main_window();
+
+  if (!WinAssociateHelpInstance(hwndHelp, hwndmain))
+    return static_cast<int>(WinMessageBox(HWND_DESKTOP, hwndmain, "Program Error", "HELP LOAD ERROR", 0,
+                                          MB_OK | MB_ERROR));
+
+  WinSetFocus(HWND_DESKTOP, hwndmain);
+  if (!refused_names.empty())
+    WinMessageBox(HWND_DESKTOP, hwndmain, refused_names.c_str(), "Command Line Error", 0, MB_OK | MB_WARNING);
+  WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
+
+  QMSG qmsg;
+  while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+
+  // The settings are saved first and a worker still running is stopped and
+  // joined next, before the windows go: a hex worker fills records that the
+  // container releases when it is destroyed.
+  save_settings();
+  run_shutdown();
+  WinDestroyWindow(hwndCl);
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+  return 0;
+}
+
+void reset_shell_state() {
+  hab = 0;
+  hmq = 0;
+  hwndHelp = 0;
+  hwndCl = 0;
+  helpinit = HELPINIT{};
+  pfdFiledlg = FILEDLG{};
+  reset_main_window_state();
+  reset_menu_state();
+  reset_font_dialog_state();
+}

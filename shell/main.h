@@ -1,0 +1,33 @@
+// Start-up and shutdown: the program's main and the window-system state it keeps.
+#pragma once
+
+#include "pm/help.h"
+#include "pm/stddlg.h"
+
+#include <string>
+
+extern HAB hab;
+extern HMQ hmq;
+extern HWND hwndHelp;
+extern HWND hwndCl;
+extern HELPINIT helpinit;
+// The file dialogs' one record, prepared once at start-up.
+extern FILEDLG pfdFiledlg;
+
+// The main window class's name.
+inline constexpr PCSZ szClassName = "Veldrift";
+
+// Takes the old and the new name and the type from the command line. A name
+// too long for its buffer is refused whole; the text returned tells the user
+// which (empty when both were taken).
+const std::string& apply_command_line(int argc, char** argv);
+// Creates the main window with its menu and children, and shows it maximised.
+void create_main_window();
+
+// Arguments: old file name, new file name, and a type whose first character
+// selects hex ('h', 'H') or checksum ('c', 'C'). Returns the exit status.
+int veldrift_main(int argc, char** argv);
+
+// The state at process start of main, the main window and the menu. For tests
+// and batch mode, which may run the program more than once in one process.
+void reset_shell_state();

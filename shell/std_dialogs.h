@@ -1,0 +1,27 @@
+// The standard dialogs of the main window: the file dialogs behind File >
+// Old... and File > New..., which fill the name fields, and the font dialog
+// behind Options > Fonts..., which sets the font of the current result view.
+#pragma once
+
+#include "pm/gpi.h"
+#include "pm/stddlg.h"
+
+extern PCSZ pszOldFileTitle;
+extern PCSZ pszNewFileTitle;
+
+// The font dialog's state, used by command 309 only.
+extern FONTMETRICS fm;
+extern char szFamilyname[260];
+extern FONTDLG pfdFontdlg;
+extern HWND hwndFontDlg;
+extern char fontname[260];
+
+// Commands 302 (old file) and 303 (new file): the file dialog; an accepted
+// name goes into the matching entry field and name buffer. Answers 0.
+MRESULT file_dialog(USHORT command);
+// Command 309: the font dialog; an accepted font becomes the font of the hex
+// result container for the hex type, else of the text result list box.
+void font_dialog();
+
+// The state at process start. For tests and batch mode.
+void reset_font_dialog_state();

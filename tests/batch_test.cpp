@@ -1,0 +1,184 @@
+// Batch mode through the real executable: reports on standard output, printing,
+// exit statuses 0/1/2, open errors on standard error, and a pipe as input.
+#include "text_edge_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace text_cases;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class Batch : public ::testing::Test {
+ protected:
+  Batch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "veldrift-batch-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+  }
+  ~Batch() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs a bash command line with the program in $VELDRIFT, an empty profile
+  // and no help library, capturing both output streams.
+  Result run(const std::string& arguments, const std::string& environment = "") {
+    std::string err = (dir_ / "stderr").string();
+    std::string command = "VELDRIFT='" + std::string(VELDRIFT_EXECUTABLE) + "' VELDRIFT_PROFILE='" +
+                          (dir_ / "profile.ini").string() + "' VELDRIFT_HELP=/nonexistent " + environment +
+                          " bash -c '\"$VELDRIFT\" " + arguments + "' 2>'" + err + "'";
+    Result result{-1, {}, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = read(err);
+    return result;
+  }
+
+  static std::string upper(std::string name) {
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    return name;
+  }
+
+  std::string headers(const std::string& old_file, const std::string& new_file) {
+    return "Old File: " + upper(old_file) + "\nNew File: " + upper(new_file) + "\n";
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(Batch, TextReportsEveryListItemAndExitsOneOnlyForDeletedOrInsertedLines) {
+  for (const TextCase& row : text_edge_cases()) {
+    SCOPED_TRACE("old " + testing::PrintToString(row.old_file) + " new " + testing::PrintToString(row.new_file));
+    std::string old_file = write("old.txt", row.old_file);
+    std::string new_file = write("new.txt", row.new_file);
+    std::string options;
+    if (row.options & kShowAll) options += " --show-all";
+    if (row.options & kLeading) options += " --ignore-leading";
+    if (row.options & kTrailing) options += " --ignore-trailing";
+    Result result = run("--batch" + options + " " + old_file + " " + new_file);
+
+    std::string expected = headers(old_file, new_file);
+    bool differs = false;
+    for (const std::string& report : row.reports) {
+      expected += report + "\n";
+      differs |= report.starts_with("Del(#") || report.starts_with("Ins(#");
+    }
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.status, differs ? 1 : 0);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(Batch, HexWritesTheTwoPrintedLinesOfEveryReportedRow) {
+  std::string old_file = write("old.bin", "The quick brown fox\n");
+  std::string new_file = write("new.bin", "The quick brawn fo");
+  Result result = run("--batch " + old_file + " " + new_file + " hex");
+  const std::string gap(12, ' ');
+  EXPECT_EQ(result.out, headers(old_file, new_file) +
+                            "000000 5662776662676762 The quick brown  5662776662676762 The quick brawn \n"
+                            "       48501593b022f7e0                  48501593b02217e0\n"
+                            "000010 6670" + gap + " " + gap + "fox  66" + std::string(29, ' ') + "fo\n" +
+                            "       6f8a" + gap + " " + std::string(16, ' ') + " 6f" + gap + "  \n");
+  EXPECT_EQ(result.status, 1);
+
+  Result same = run("--batch " + old_file + " " + old_file + " hex");
+  EXPECT_EQ(same.status, 0) << "identical files show only their last row, equal on both sides";
+  Result empty = run("--batch " + write("a", "") + " " + write("b", "") + " h");
+  EXPECT_EQ(empty.status, 0);
+}
+
+TEST_F(Batch, ChecksumWritesBothSumsAsTheDialogShowsThem) {
+  std::string ff = write("ff.bin", std::string(4100, '\xff'));
+  std::string abc = write("abc.txt", "abc");
+  Result result = run("--batch " + ff + " " + abc + " checksum");
+  EXPECT_EQ(result.out, headers(ff, abc) + "-2137578046\n4537\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(run("--batch " + write("zero", std::string(1, '\0')) + " " + write("one", "\x01") + " c").status, 0)
+      << "a zero byte counts as 1";
+}
+
+TEST_F(Batch, OpenErrorsGoToStandardErrorWithTheNameAndTheReason) {
+  std::string present = write("present.txt", "a\n");
+  std::string missing = (dir_ / "missing.txt").string();
+  Result old_missing = run("--batch " + missing + " " + present);
+  EXPECT_EQ(old_missing.status, 2);
+  EXPECT_EQ(old_missing.out, "");
+  EXPECT_EQ(old_missing.err, "veldrift: Unable to open Old File: " + missing + ": No such file or directory\n");
+  Result new_missing = run("--batch " + present + " " + missing + " hex");
+  EXPECT_EQ(new_missing.status, 2);
+  EXPECT_EQ(new_missing.err, "veldrift: Unable to open New File: " + missing + ": No such file or directory\n");
+  Result usage = run("--batch " + present);
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("Usage:"), std::string::npos);
+}
+
+TEST_F(Batch, APipeIsComparedWhole) {
+  std::string old_file = write("old.txt", "a\r\nb\r\nd\r\n");
+  Result result = run("--batch " + old_file + " <(printf \"a\\r\\nx\\r\\nd\\r\\n\")");
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.out.find("Ins(#0001) x \nDel(#0001) b \n"), std::string::npos) << result.out;
+}
+
+TEST_F(Batch, PrintWritesToThePrinterAndNothingToStandardOutput) {
+  std::string old_file = write("old.txt", "a\r\nb\r\n");
+  std::string new_file = write("new.txt", "a\r\nc\r\n");
+  std::string printer = (dir_ / "printer.out").string();
+  Result result = run("--batch --print " + old_file + " " + new_file, "VELDRIFT_PRINTER='" + printer + "'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(read(printer), "Old File: " + upper(old_file) + "\r\nNew File: " + upper(new_file) +
+                               "\r\nIns(#0001) c \r\n\rDel(#0001) b \r\n\r");
+}
+
+TEST_F(Batch, StoredSettingsAreNeitherReadNorWritten) {
+  std::string profile = write("profile.ini", "[VELDRIFT]\nOPTIONS=@ByteArray(garbage)\n");
+  std::string before = read(profile);
+  std::string old_file = write("old.txt", "a\r\n");
+  Result result = run("--batch " + old_file + " " + old_file);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read(profile), before);
+}
+
+TEST_F(Batch, VersionAndHelp) {
+  EXPECT_EQ(run("--version").out, "Veldrift 1.61\n");
+  Result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--batch"), std::string::npos);
+}
+
+}  // namespace

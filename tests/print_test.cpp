@@ -1,0 +1,285 @@
+// File > Print: the exact bytes that reach the printer device, here a file
+// named by VELDRIFT_PRINTER, and what the user is told when there is no device.
+#include "engine/hexcompare.h"
+#include "pm/headless/headless.h"
+#include "pm/pm.h"
+#include "print/print.h"
+#include "shell/mainwindow.h"
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace {
+
+MRESULT plain_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Printing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pm::resetForTests();
+    WinInitialize(0);
+    WinRegisterClass(0, "PrintTestMain", plain_proc, 0, 0);
+    hwndmain = WinCreateWindow(HWND_DESKTOP, "PrintTestMain", "Veldrift", 0, 0, 0, 100, 100, 0, HWND_TOP, 300,
+                               nullptr, nullptr);
+    hwnd_lb = WinCreateWindow(hwndmain, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 100, 100, hwndmain, HWND_TOP, 107,
+                              nullptr, nullptr);
+    std::strcpy(sz_OldFileName_EF, "OLD.TXT");
+    std::strcpy(sz_NewFileName_EF, "NEW.TXT");
+    output = std::filesystem::path(::testing::TempDir()) /
+             (std::string("veldrift-print-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove(output);
+    setenv("VELDRIFT_PRINTER", output.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VELDRIFT_PRINTER");
+    std::filesystem::remove(output);
+    hwndmain = hwnd_lb = 0;
+    sz_OldFileName_EF[0] = sz_NewFileName_EF[0] = '\0';
+    pm::resetForTests();
+  }
+  void addItem(const std::string& text) {
+    WinSendMsg(hwnd_lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(text.c_str()));
+  }
+  const std::string headers = "Old File: OLD.TXT\r\nNew File: NEW.TXT\r\n";
+  std::filesystem::path output;
+};
+
+TEST_F(Printing, EmptyTextResultPrintsTheTwoHeaderLinesOnly) {
+  print_lb();
+  EXPECT_EQ(readFile(output), headers);
+  EXPECT_TRUE(pm::headless::driver().messageBoxes.empty());
+}
+
+TEST_F(Printing, TextItemsPrintWholeWithTheirFinalSpaceFollowedByCrLfCr) {
+  addItem("Del     0 first line ");
+  addItem("Ins     3 tab\there, and a % sign ");
+  print_lb();
+  EXPECT_EQ(readFile(output), headers +
+                                  "Del     0 first line \r\n\r"
+                                  "Ins     3 tab\there, and a % sign \r\n\r");
+}
+
+TEST_F(Printing, ListsBeyondSixteenBitIndexesAndItemsBeyondSixteenBitLengthsPrintWhole) {
+  std::string expected = headers;
+  const std::string longItem = std::string(100000, 'x') + " ";
+  for (int i = 0; i < 70000; ++i) {
+    std::string item = i == 40000 ? longItem : std::to_string(i) + " ";
+    addItem(item);
+    expected += item + "\r\n\r";
+  }
+  print_lb();
+  std::string printed = readFile(output);
+  ASSERT_EQ(printed.size(), expected.size());
+  EXPECT_TRUE(printed == expected);
+}
+
+TEST_F(Printing, DashPrintsToStandardOutput) {
+  setenv("VELDRIFT_PRINTER", "-", 1);
+  addItem("Ins     0 a ");
+  ::testing::internal::CaptureStdout();
+  print_lb();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), headers + "Ins     0 a \r\n\r");
+}
+
+TEST_F(Printing, APrinterThatCannotBeOpenedIsReportedAndNothingIsWritten) {
+  setenv("VELDRIFT_PRINTER", "/nonexistent-folder/printer", 1);
+  addItem("Del     0 a ");
+  print_lb();
+  auto& boxes = pm::headless::driver().messageBoxes;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, hwndmain);
+  EXPECT_EQ(boxes[0].title, "Print");
+  EXPECT_EQ(boxes[0].style, MB_OK | MB_ERROR);
+  EXPECT_EQ(boxes[0].text,
+            "Nothing was printed: the printer could not be opened.\n"
+            "/nonexistent-folder/printer: No such file or directory");
+}
+
+TEST_F(Printing, NoDefaultCupsDestinationIsReported) {
+  unsetenv("VELDRIFT_PRINTER");
+  // A scheduler that cannot be reached: nothing can be printed.
+  setenv("CUPS_SERVER", (output.string() + ".no-scheduler").c_str(), 1);
+  print_lb();
+  unsetenv("CUPS_SERVER");
+  auto& boxes = pm::headless::driver().messageBoxes;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Nothing was printed: the printer could not be opened.\nNo default printer", 0), 0u)
+      << boxes[0].text;
+}
+
+TEST_F(Printing, AFailedWriteIsReportedAsAnIncompletePrintout) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  setenv("VELDRIFT_PRINTER", "/dev/full", 1);
+  addItem("Del     0 a ");
+  print_lb();
+  auto& boxes = pm::headless::driver().messageBoxes;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("The printout is incomplete: the printer stopped taking it.\n/dev/full: ", 0), 0u)
+      << boxes[0].text;
+}
+
+// Hex rows as the hex comparison leaves them: blocks of records chained
+// through their next-record links, each record pointing to its five strings.
+class HexRows {
+ public:
+  // One row of bytes of each file (at most 16; fewer where that file ends).
+  void addRow(size_t block, unsigned long offset, const std::string& oldBytes, const std::string& newBytes) {
+    Row& row = rows_.emplace_back();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%6.6lX\n", offset);
+    row.strings = {buffer, hex(oldBytes), characters(oldBytes), hex(newBytes), characters(newBytes)};
+    HEXRECORD& r = row.record;
+    r = HEXRECORD{};
+    r.pszOffset = row.strings[0].data();
+    r.pszOldHex = row.strings[1].data();
+    r.pszOldData = row.strings[2].data();
+    r.pszNewHex = row.strings[3].data();
+    r.pszNewData = row.strings[4].data();
+    append(block, &r);
+  }
+  // A record allocated but never filled.
+  void addEmptyRecord(size_t block) {
+    Row& row = rows_.emplace_back();
+    row.record = HEXRECORD{};
+    append(block, &row.record);
+  }
+  void publish() {
+    for (size_t i = 0; i + 1 < blocks_.size(); ++i) blocks_[i].pNext = &blocks_[i + 1];
+    ptrprecordFirst = blocks_.empty() ? nullptr : &blocks_[0];
+  }
+
+ private:
+  struct Row {
+    std::vector<std::string> strings;
+    HEXRECORD record;
+  };
+  static std::string hex(const std::string& bytes) {
+    std::string high(16, ' '), low(16, ' ');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      high[i] = "0123456789abcdef"[static_cast<unsigned char>(bytes[i]) >> 4];
+      low[i] = "0123456789abcdef"[static_cast<unsigned char>(bytes[i]) & 15];
+    }
+    return high + "\n" + low;
+  }
+  static std::string characters(const std::string& bytes) {
+    std::string shown = bytes;
+    for (char& c : shown)
+      if (c < 0x20 || c > 0x7E) c = ' ';
+    return shown;
+  }
+  void append(size_t block, HEXRECORD* r) {
+    if (blocks_.size() <= block) {
+      blocks_.resize(block + 1, HEXBLOCK{nullptr, nullptr});
+      last_.resize(block + 1, nullptr);
+    }
+    if (last_[block])
+      last_[block]->core.preccNextRecord = &r->core;
+    else
+      blocks_[block].pFirstRecord = r;
+    last_[block] = r;
+  }
+  std::list<Row> rows_;
+  std::vector<HEXBLOCK> blocks_;
+  std::vector<HEXRECORD*> last_;
+};
+
+class HexPrinting : public Printing {
+ protected:
+  void TearDown() override {
+    ptrprecordFirst = nullptr;
+    Printing::TearDown();
+  }
+  HexRows rows;
+};
+
+TEST_F(HexPrinting, EmptyHexResultPrintsTheTwoHeaderLinesOnly) {
+  ptrprecordFirst = nullptr;
+  print_hex();
+  EXPECT_EQ(readFile(output), headers);
+}
+
+TEST_F(HexPrinting, AbcAgainstAbdPrintsTwoLinesWithEachBytesDigitsOneAboveTheOther) {
+  rows.addRow(0, 0, "abc", "abd");
+  rows.publish();
+  print_hex();
+  const std::string gap(13, ' ');
+  const std::string first = "000000 666" + gap + " " + gap + "abc 666" + gap + " " + gap + "abd";
+  const std::string second = "       123" + gap + " " + std::string(16, ' ') + " 124" + gap;
+  ASSERT_EQ(first.size(), 74u);
+  ASSERT_EQ(second.size(), 57u);
+  EXPECT_EQ(first.substr(0, 6), "000000");
+  EXPECT_EQ(first.substr(7, 3), "666");
+  EXPECT_EQ(first.substr(37, 3), "abc");
+  EXPECT_EQ(first.substr(41, 3), "666");
+  EXPECT_EQ(first.substr(71, 3), "abd");
+  EXPECT_EQ(second.substr(7, 3), "123");
+  EXPECT_EQ(second.substr(41, 3), "124");
+  EXPECT_EQ(readFile(output), headers + first + "\r\n" + second + "\r\n");
+}
+
+TEST_F(HexPrinting, AShortLastRowRightAlignsItsCharactersAndLeavesMissingDigitsBlank) {
+  rows.addRow(0, 0x10, "0123456789abcdef", "0123456789abcdeX");
+  rows.addRow(0, 0x20, "xy", "");
+  rows.publish();
+  print_hex();
+  std::string printed = readFile(output).substr(headers.size());
+  EXPECT_EQ(printed,
+            "000010 3333333333666666 0123456789abcdef 3333333333666665 0123456789abcdeX\r\n"
+            "       0123456789123456                  0123456789123458\r\n"
+            "000020 77                             xy                                  \r\n"
+            "       89                                                \r\n");
+}
+
+TEST_F(HexPrinting, BlocksPrintInListOrderAndEachStopsAtItsFirstUnfilledRecord) {
+  rows.addRow(0, 0x00, "a", "b");
+  rows.addRow(0, 0x10, "c", "d");
+  rows.addRow(1, 0x20, "e", "f");
+  rows.addEmptyRecord(1);
+  rows.addRow(1, 0x40, "never", "printed");
+  rows.addRow(2, 0x30, "g", "h");
+  rows.publish();
+  print_hex();
+  std::string printed = readFile(output).substr(headers.size());
+  std::vector<std::string> offsets;
+  for (size_t at = 0; at < printed.size(); at = printed.find("\r\n", at) + 2)
+    if (printed[at] != ' ') offsets.push_back(printed.substr(at, 6));
+  EXPECT_EQ(offsets, (std::vector<std::string>{"000000", "000010", "000020", "000030"}));
+  EXPECT_EQ(printed.find("never"), std::string::npos);
+}
+
+TEST_F(HexPrinting, OffsetsFromSixteenMebibytesPrintWholeAndWidenBothLinesOfTheirRow) {
+  rows.addRow(0, 0xFFFFF0, "p", "q");
+  rows.addRow(0, 0x1000000, "r", "s");
+  rows.publish();
+  print_hex();
+  std::string printed = readFile(output).substr(headers.size());
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = printed.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(printed.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].size(), 74u);
+  EXPECT_EQ(lines[1].size(), 57u);
+  EXPECT_EQ(lines[2].size(), 75u);
+  EXPECT_EQ(lines[3].size(), 58u);
+  EXPECT_EQ(lines[2].substr(0, 8), "1000000 ");
+  EXPECT_EQ(lines[2].substr(8, 1), "7");  // high digit of 'r' below the offset's new width
+  EXPECT_EQ(lines[3].substr(0, 8), std::string(8, ' '));
+  EXPECT_EQ(lines[3].substr(8, 1), "2");  // its low digit right below it
+}
+
+}  // namespace
