@@ -74,8 +74,9 @@ std::optional<LineIndex> LineIndex::build(char* start, const char* end, HashOf h
   for (size_t bucket = buckets; bucket > 0; --bucket) index.bucket_start_[bucket] = index.bucket_start_[bucket - 1];
   index.bucket_start_[0] = 0;
   // Within a bucket by hash; one hash's lines stay in line order.
+  const auto entries = index.by_hash_.begin();
   for (size_t bucket = 0; bucket < buckets; ++bucket)
-    sort_small(index.by_hash_.begin() + index.bucket_start_[bucket], index.by_hash_.begin() + index.bucket_start_[bucket + 1]);
+    sort_small(entries + index.bucket_start_[bucket], entries + index.bucket_start_[bucket + 1]);
 
   // Backward: each line's next blank line.
   index.next_blank_[lines] = static_cast<std::uint32_t>(lines);

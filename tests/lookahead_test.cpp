@@ -38,7 +38,8 @@ std::string random_text(Random& random) {
       return std::string(1, "ab "[random.below(3)]);
     default: {
       std::string text(random.below(3), ' ');
-      for (unsigned n = 1 + random.below(3); n > 0; --n) text += random.one_in(25) ? "A\t"[random.below(2)] : "ab"[random.below(2)];
+      for (unsigned n = 1 + random.below(3); n > 0; --n)
+        text += random.one_in(25) ? "A\t"[random.below(2)] : "ab"[random.below(2)];
       if (random.one_in(40)) text.insert(random.below(static_cast<unsigned>(text.size()) + 1), 1, '\0');
       text.append(random.below(3), ' ');
       return text;
@@ -162,8 +163,8 @@ TEST_F(LookAheadTest, IndexedScansReportWhatThePlainScanReports) {
       ++failures;
       ADD_FAILURE() << "pair " << pair << ", options " << options << ", walk before index "
                     << (way.walk_before_index ? std::to_string(*way.walk_before_index) : "default")
-                    << ", walk first " << way.walk_first << ", near " << way.walk_near << "\nold " << testing::PrintToString(old_file)
-                    << "\nnew " << testing::PrintToString(new_file);
+                    << ", walk first " << way.walk_first << ", near " << way.walk_near
+                    << "\nold " << testing::PrintToString(old_file) << "\nnew " << testing::PrintToString(new_file);
       break;
     }
   }
