@@ -2,14 +2,17 @@
 // look-ahead at each difference as far as the next blank line.
 #include "engine/textcompare.h"
 
+#include "engine/lineindex.h"
 #include "engine/loadfile.h"
 #include "engine/runcontrol.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <string_view>
 
 char* oldend = nullptr;
 char* newend = nullptr;
@@ -56,10 +59,20 @@ size_t post_report(char* text) {
   return length;
 }
 
-void start_report(const char* format, ULONG number) {
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, format, number);
-  linemsg.assign(prefix);
+// A line number as "%.4u" writes it: in decimal, zero-padded on the left to
+// at least four digits.
+void append_number(ULONG number) {
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  if (end - digits < 4) linemsg.append(static_cast<size_t>(4 - (end - digits)), '0');
+  linemsg.append(digits, end);
+}
+
+// linemsg = label, the number, then ") ".
+void start_report(const char* label, ULONG number) {
+  linemsg.assign(label);
+  append_number(number);
+  linemsg += ") ";
 }
 
 // A line's text and its length, taken once and used for the blank test, the
@@ -78,21 +91,30 @@ bool blank(const Line& line) {
   return true;
 }
 
-// Equal under the space options: leading spaces passed over, trailing spaces
-// left out, the rest the same bytes.
+// The part of a text the comparison looks at: leading spaces passed over,
+// trailing spaces left out, as the space options say.
+std::string_view compared_part(const char* text, size_t length) {
+  if (ignore_leading)
+    while (length && *text == ' ') ++text, --length;
+  if (ignore_trailing)
+    while (length && text[length - 1] == ' ') --length;
+  return {text, length};
+}
+
 bool same(const char* a, size_t a_length, const char* b, size_t b_length) {
-  if (ignore_leading) {
-    while (a_length && *a == ' ') ++a, --a_length;
-    while (b_length && *b == ' ') ++b, --b_length;
-  }
-  if (ignore_trailing) {
-    while (a_length && a[a_length - 1] == ' ') --a_length;
-    while (b_length && b[b_length - 1] == ' ') --b_length;
-  }
-  return a_length == b_length && std::memcmp(a, b, a_length) == 0;
+  return compared_part(a, a_length) == compared_part(b, b_length);
 }
 
 bool same(const Line& a, const Line& b) { return same(a.text, a.length, b.text, b.length); }
+
+// A hash of the compared part: texts that the comparison finds equal hash
+// alike.
+std::uint32_t compared_hash(const char* text, size_t length) {
+  const std::uint64_t hash = std::hash<std::string_view>{}(compared_part(text, length));
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+bool blank_text(const char* text, size_t length) { return blank({text, length}); }
 
 // The look-ahead on lines whose lengths are known; see scan_ahead.
 char* scan_from(char* from, const char* end, const Line& target, ULONG& lineno) {
@@ -105,7 +127,93 @@ char* scan_from(char* from, const char* end, const Line& target, ULONG& lineno) 
   return from;
 }
 
-void main_loop() {
+// One file's look-ahead over a run. Until the file is indexed, every scan
+// walks, as scan_from does: its first lines freely, and further only while
+// the file's walking allowance lasts; once that is spent, the file's lines are
+// indexed. From then on a scan walks a few lines and, unless the next blank
+// line is near (then it walks up to it), the index answers where it stops.
+class FileScan {
+ public:
+  FileScan(char* start, const char* end, std::uint64_t length, const LookAhead& look_ahead)
+      : start_(start),
+        end_(end),
+        indexed_(look_ahead.indexed),
+        walk_first_(look_ahead.walk_first),
+        walk_near_(look_ahead.walk_near),
+        walk_left_(look_ahead.walk_before_index.value_or(length * LookAhead::kWalkPerFileByte)) {}
+
+  // Where the look-ahead from the line at `from` for `target` stops, as
+  // scan_from finds it; adds the lines passed over to lineno.
+  char* scan(char* from, const Line& target, ULONG& lineno) {
+    if (!indexed_) return scan_from(from, end_, target, lineno);
+    std::uint64_t any_bytes = kNoLimit;
+    if (!index_) {
+      if (walk(from, target, lineno, walk_near_, any_bytes)) return from;
+      if (walk(from, target, lineno, kNoLimit, walk_left_)) return from;
+      if (!make_index()) return scan_from(from, end_, target, lineno);
+    } else if (walk(from, target, lineno, walk_first_, any_bytes)) {
+      return from;
+    }
+
+    const size_t first = index_->line_at(from, lineno);
+    if (index_->next_blank(first) - first <= walk_near_) return scan_from(from, end_, target, lineno);
+    const size_t stop = index_->first_stop(first, compared_hash(target.text, target.length), [&](size_t line) {
+      return same(index_->position(line), index_->length(line), target.text, target.length);
+    });
+    lineno += static_cast<ULONG>(stop - first);
+    return index_->position(stop);
+  }
+
+ private:
+  static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+
+  // Walks as scan_from does, but gives up before passing more than `lines`
+  // lines or reading more than `bytes` bytes (taken off it). True when the
+  // walk stopped where scan_from stops; `from` and lineno are where it got.
+  bool walk(char*& from, const Line& target, ULONG& lineno, std::uint64_t lines, std::uint64_t& bytes) const {
+    char* at = from;
+    ULONG passed = 0;
+    std::uint64_t left = bytes;
+    bool stopped = true;
+    for (; has_line(at, end_); --lines) {
+      Line line = line_at(at);
+      if (same(line, target) || blank(line)) break;
+      if (lines == 0 || left <= line.length) {
+        stopped = false;
+        break;
+      }
+      left -= line.length + 1;
+      at += line.length + 1;
+      ++passed;
+    }
+    from = at;
+    lineno += passed;
+    bytes = left;
+    return stopped;
+  }
+
+  // False when the file cannot be indexed (too many lines, or no memory for
+  // the table); its scans then walk.
+  bool make_index() {
+    try {
+      index_ = LineIndex::build(start_, end_, compared_hash, blank_text);
+    } catch (const std::bad_alloc&) {
+      index_.reset();
+    }
+    indexed_ = index_.has_value();
+    return indexed_;
+  }
+
+  char* const start_;
+  const char* const end_;
+  bool indexed_;
+  const unsigned walk_first_;
+  const unsigned walk_near_;
+  std::uint64_t walk_left_;
+  std::optional<LineIndex> index_;
+};
+
+void main_loop(FileScan& old_scan, FileScan& new_scan) {
   while (has_line(olddata, oldend) && has_line(newdata, newend) && !stop_requested) {
     Line old_line = line_at(olddata);
     Line new_line = line_at(newdata);
@@ -132,13 +240,13 @@ void main_loop() {
     }
 
     oldline2 = oldline;
-    old2nd = scan_from(olddata, oldend, new_line, oldline2);
+    old2nd = old_scan.scan(olddata, new_line, oldline2);
     if (!has_line(old2nd, oldend)) {
       newinsert();
       continue;
     }
     newline2 = newline;
-    new2nd = scan_from(newdata, newend, old_line, newline2);
+    new2nd = new_scan.scan(newdata, old_line, newline2);
     if (!has_line(new2nd, newend)) {
       olddelete();
       continue;
@@ -174,25 +282,27 @@ char* scan_ahead(char* from, const char* end, const char* target, ULONG& lineno)
 
 void thesame() {
   if (!asciishowalldata) return;
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "%.4" PRIu32 "/%.4" PRIu32 " ", oldline, newline);
-  linemsg.assign(prefix);
+  linemsg.clear();
+  append_number(oldline);
+  linemsg += '/';
+  append_number(newline);
+  linemsg += ' ';
   post_report(olddata);
 }
 
 void olddelete() {
-  start_report("Del(#%.4" PRIu32 ") ", oldline);
+  start_report("Del(#", oldline);
   olddata += post_report(olddata) + 1;
   ++oldline;
 }
 
 void newinsert() {
-  start_report("Ins(#%.4" PRIu32 ") ", newline);
+  start_report("Ins(#", newline);
   newdata += post_report(newdata) + 1;
   ++newline;
 }
 
-void compare(ULONG) {
+void compare_lines(const LookAhead& look_ahead) {
   split(oldstart, oldlength);
   split(newstart, newlength);
   olddata = oldstart;
@@ -202,9 +312,14 @@ void compare(ULONG) {
   oldend = last_byte(oldstart, oldlength);
   newend = last_byte(newstart, newlength);
 
-  main_loop();
+  FileScan old_scan(oldstart, oldend, oldlength, look_ahead);
+  FileScan new_scan(newstart, newend, newlength, look_ahead);
+  main_loop(old_scan, new_scan);
   tail();
+}
 
+void compare(ULONG) {
+  compare_lines();
   release_images();
   old2nd = new2nd = oldend = newend = nullptr;
   ThreadID = 0;

@@ -5,6 +5,8 @@
 
 #include "pm/pm.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // Last byte of each file (image start + length - 1); for an empty file the
@@ -40,7 +42,38 @@ void thesame();
 void olddelete();
 void newinsert();
 
-// The look-ahead scan: from the line at `from`, passes over every line that
+// How the look-ahead scans of a run find where they stop. They stop where the
+// plain scan (scan_ahead) stops, whichever way they get there.
+struct LookAhead {
+  // Off: every scan walks line by line, as scan_ahead does.
+  bool indexed = true;
+  // Lines a scan walks before it asks the index: an equal line is often
+  // right there.
+  unsigned walk_first = 4;
+  // A scan walks when the next blank line is at most this many lines on,
+  // and, before its file is indexed, walks this many lines freely: a walk so
+  // short costs less than looking up the index.
+  unsigned walk_near = 64;
+  // Bytes that the scans of one file may walk in all beyond their free lines
+  // before that file's lines are indexed (engine/lineindex.h); unset:
+  // kWalkPerFileByte times the file's length. Files with few differences, or
+  // with blank lines near every difference, are compared without an index.
+  std::optional<std::uint64_t> walk_before_index;
+
+  // Indexing a file costs about as much as walking it 8 to 10 times, so a
+  // file is indexed once its scans have walked it about that often: never
+  // more than twice the time of walking alone, and the time of indexing at
+  // most, however many differences follow.
+  static constexpr std::uint64_t kWalkPerFileByte = 8;
+};
+
+// The comparison of the worker without its end: splits both images, walks
+// them and posts the reports to hwnd_lb, on the calling thread. The images
+// stay (split, the reported lines' last bytes made spaces) and nothing else is
+// posted.
+void compare_lines(const LookAhead& look_ahead = {});
+
+// The plain look-ahead scan: from the line at `from`, passes over every line that
 // differs from `target` and is not blank, adding 1 to `lineno` for each, and
 // stops at a line equal to `target`, at a blank line or where no line is left
 // (at or after `end`). Returns where it stopped.

@@ -41,6 +41,18 @@ TEST_F(TextCompare, ReportsEachDifferenceAsDesigned) {
   }
 }
 
+TEST_F(TextCompare, LineNumbersOfMoreThanFourDigitsAreWrittenWhole) {
+  std::string same_lines;
+  for (int i = 0; i < 12345; ++i) same_lines += "a\r\n";
+  std::vector<std::string> expected{"Ins(#12345) b "};
+  EXPECT_EQ(compare_files(same_lines, same_lines + "b\r\n"), expected);
+  SetUp();
+  expected = {"12344/12344 a ", "Ins(#12345) b "};
+  std::vector<std::string> reports = compare_files(same_lines, same_lines + "b\r\n", kShowAll);
+  ASSERT_EQ(reports.size(), 12346u);
+  EXPECT_EQ(std::vector<std::string>(reports.end() - 2, reports.end()), expected);
+}
+
 TEST_F(TextCompare, LinesAfterANulByteRunToTheNextNulAndEndWithTheImage) {
   // Splitting stops at the NUL: from there on a text runs across line feeds
   // up to the next NUL, and the last one ends with the image's line feed.
