@@ -97,7 +97,11 @@ void ContainerModel::refresh() {
 }
 
 ContainerWidget::ContainerWidget(HWND hwnd, QWidget* parent)
-    : QWidget(parent), hwnd_(hwnd), title_(new QLabel(this)), separator_(new QFrame(this)), table_(new QTableView(this)) {
+    : QWidget(parent),
+      hwnd_(hwnd),
+      title_(new QLabel(this)),
+      separator_(new QFrame(this)),
+      table_(new QTableView(this)) {
   title_->setAlignment(Qt::AlignHCenter);
   separator_->setFrameShape(QFrame::HLine);
   auto* layout = new QVBoxLayout(this);

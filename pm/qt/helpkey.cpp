@@ -20,8 +20,8 @@ bool helpForStandardDialog(QWidget* widget) {
   QWidget* top = widget->window();
   QVariant owner = top->property(kHelpOwnerProperty);
   if (!owner.isValid()) return false;
-  WinPostMsg(static_cast<HWND>(owner.toUInt()), WM_HELP, MPFROMSHORT(static_cast<USHORT>(top->property(kHelpIdProperty).toUInt())),
-             MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  auto id = static_cast<USHORT>(top->property(kHelpIdProperty).toUInt());
+  WinPostMsg(static_cast<HWND>(owner.toUInt()), WM_HELP, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   return true;
 }
 

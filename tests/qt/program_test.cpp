@@ -179,7 +179,8 @@ TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelco
     driver_->driver().helpWindow()->hide();
     choose("File", "Compare");
   });
-  s.then("the text results fill the list", [&] { return rows(listView()) > 0 && item("File", "Compare")->isEnabled(); }, [&] {
+  auto textDone = [&] { return rows(listView()) > 0 && item("File", "Compare")->isEnabled(); };
+  s.then("the text results fill the list", textDone, [&] {
     EXPECT_TRUE(listView()->isVisible());
     QStringList lines;
     for (int r = 0; r < rows(listView()); ++r) lines << row(listView(), r);

@@ -242,7 +242,8 @@ TEST_F(QtDriverTest, MessageBoxShowsTextTitleButtonsAndIconAndReturnsTheChoice) 
     EXPECT_TRUE(receivedMessage(WM_USER, 5));
     box->button(QMessageBox::Cancel)->click();
   });
-  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "Unable to open Old File", "Old File Error", 0, MB_CANCEL | MB_ICONEXCLAMATION),
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "Unable to open Old File", "Old File Error", 0,
+                          MB_CANCEL | MB_ICONEXCLAMATION),
             MBID_CANCEL);
   QTimer::singleShot(50, [&] {
     auto* box = shownMessageBox();
