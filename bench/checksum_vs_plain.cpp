@@ -5,6 +5,7 @@
 #include "engine/checksum.h"
 #include "engine/loadfile.h"
 #include "pm/headless/headless.h"
+#include "timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -65,17 +66,6 @@ std::vector<char> read_file() {
   }
   std::fclose(f);
   return image;
-}
-
-template <typename F>
-double best_of(int runs, F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
 }
 
 }  // namespace

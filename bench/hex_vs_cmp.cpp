@@ -11,6 +11,7 @@
 #include "shell/hexview.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
+#include "timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -104,17 +105,6 @@ size_t run_cmp(const std::string& oldName, const std::string& newName) {
   while (std::fgets(line, sizeof line, p)) ++lines;
   pclose(p);
   return lines;
-}
-
-template <typename F>
-double best_of(int runs, F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
 }
 
 }  // namespace

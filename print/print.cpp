@@ -1,8 +1,7 @@
 #include "print/print.h"
 
-#include "print/hexrow.h"
-
 #include "engine/hexcompare.h"
+#include "print/hexrow.h"
 #include "print/printerstream.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
