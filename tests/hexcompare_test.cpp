@@ -187,6 +187,7 @@ TEST_F(HexCompare, ViewIsDefinedWithFiveTwoLineColumnsAndAMonospacedFont) {
   const pm::ContainerData& c = view();
   EXPECT_EQ(c.cnrinfo.flWindowAttr, 0x8608u);
   EXPECT_EQ(c.cnrinfo.xVertSplitbar, 16);
+  EXPECT_EQ(c.title, "Hex Compare");
   ASSERT_EQ(c.columns.size(), 5u);
   const char* titles[] = {"Offset\n (HEX)", "Old File\n0123456789ABCDEF", "Old\nData", "New File\n0123456789ABCDEF",
                           "New\nData"};
