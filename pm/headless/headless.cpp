@@ -7,12 +7,17 @@ void HeadlessDriver::wait() {
     if (onIdle && onIdle()) return;
     std::unique_lock lock(mutex_);
     if (!onIdle) {
+      ++waiters_;
       woken_.wait(lock, [this] { return pending_; });
+      --waiters_;
       pending_ = false;
       return;
     }
     // With a script waiting, look again now and then even without a post.
-    if (woken_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pending_; })) {
+    ++waiters_;
+    bool woken = woken_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pending_; });
+    --waiters_;
+    if (woken) {
       pending_ = false;
       return;
     }
@@ -21,17 +26,23 @@ void HeadlessDriver::wait() {
 
 bool HeadlessDriver::waitFor(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
+  ++waiters_;
   bool woken = woken_.wait_for(lock, timeout, [this] { return pending_; });
+  --waiters_;
   pending_ = false;
   return woken;
 }
 
+// Posts come once per report from a busy worker: only a thread that is
+// actually waiting is notified, so a loop that is busy anyway costs no wake-up.
 void HeadlessDriver::wake() {
+  bool anyoneWaiting;
   {
     std::lock_guard lock(mutex_);
     pending_ = true;
+    anyoneWaiting = waiters_ > 0;
   }
-  woken_.notify_one();
+  if (anyoneWaiting) woken_.notify_one();
 }
 
 ULONG HeadlessDriver::messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) {

@@ -89,6 +89,7 @@ class HeadlessDriver : public Driver {
   std::mutex mutex_;
   std::condition_variable woken_;
   bool pending_ = false;
+  int waiters_ = 0;  // threads blocked in wait() or waitFor()
 };
 
 // The process's headless driver (also the default driver).
