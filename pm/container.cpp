@@ -70,6 +70,14 @@ const char* ContainerData::cellText(const MINIRECORDCORE* record, const FIELDINF
   return text;
 }
 
+std::string ContainerData::rowText(size_t row, size_t column) const {
+  if (row < records.size()) {
+    const char* text = column < columns.size() ? cellText(records[row], columns[column]) : nullptr;
+    return text ? text : "";
+  }
+  return source ? source->rowText(row - records.size(), column) : std::string();
+}
+
 namespace {
 
 // ---------------------------------------------------------------- messages
@@ -240,6 +248,14 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     case CM_FREERECORD:
       return freeRecord(*c, static_cast<MINIRECORDCORE* const*>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2));
+    case CM_SETROWSOURCE:
+      c->source = static_cast<const RowSource*>(PVOIDFROMMP(mp1));
+      result = TRUE;
+      break;
+    case CM_ROWSCHANGED:
+      if (LONGFROMMP(mp1)) ++c->reshapes;
+      notifyChanged(hwnd, Change::Content);
+      return TRUE;
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -31,6 +31,12 @@ constexpr ULONG CM_REMOVERECORD = 0x0346;
 // (CNRINFO*, CMA_* flag word naming the fields to take over) -> TRUE.
 constexpr ULONG CM_SETCNRINFO = 0x0349;
 
+// The layer's own: rows kept outside the container (a pm::RowSource*, null:
+// none), shown after its records, one cell per column from left to right.
+// CM_ROWSCHANGED: the source's rows grew (mp1 0) or were replaced (mp1 1).
+constexpr ULONG CM_SETROWSOURCE = 0x0360;
+constexpr ULONG CM_ROWSCHANGED = 0x0361;
+
 // CM_SETCNRINFO: which fields of the CNRINFO the container takes over.
 constexpr ULONG CMA_PSORTRECORD = 0x0001;
 constexpr ULONG CMA_PFIELDINFOLAST = 0x0002;

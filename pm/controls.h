@@ -4,6 +4,7 @@
 
 #include "pm/container.h"
 #include "pm/model.h"
+#include "pm/rowsource.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,10 +16,16 @@ namespace pm {
 
 // List box: one text per item, in list order.
 struct ListBoxData : ControlData {
+  // Rows shown first, kept by the program (LM_SETROWSOURCE); then the items.
+  const RowSource* source = nullptr;
   std::vector<std::string> items;
   // Counts every change other than an append at the end, so a view that has
   // shown the first n items knows whether growing by the rest is all that happened.
   std::uint64_t reshapes = 0;
+
+  size_t count() const { return (source ? source->rowCount() : 0) + items.size(); }
+  // The text of item index (< count()).
+  std::string text(size_t index) const;
 };
 
 // The records a container has allocated: their memory, their size and whether
@@ -56,6 +63,7 @@ struct ContainerData : ControlData {
   std::string title;                     // the title text taken over, copied
   std::vector<FIELDINFO*> columns;       // inserted columns, left to right
   std::vector<MINIRECORDCORE*> records;  // inserted records, top to bottom
+  const RowSource* source = nullptr;     // rows shown after the records (CM_SETROWSOURCE)
   // Counts every change other than records added at the end (removals, other
   // insertions, columns, settings), as for the list box.
   std::uint64_t reshapes = 0;
@@ -68,6 +76,11 @@ struct ContainerData : ControlData {
   // The string a CFA_STRING column shows for a record; null when the column
   // holds no string or the field lies outside the record.
   const char* cellText(const MINIRECORDCORE* record, const FIELDINFO* column) const;
+
+  // Rows shown: the records, then the source's rows.
+  size_t rowCount() const { return records.size() + (source ? source->rowCount() : 0); }
+  // The text of a row in the column at a position from the left.
+  std::string rowText(size_t row, size_t column) const;
 };
 
 // Entry field: whether its text has changed since the owner last asked

@@ -15,10 +15,11 @@ LONG itemIndex(MPARAM mp1) {
 }
 
 // Copies at most size - 1 characters of the item and a terminating NUL.
-MRESULT copyItemText(const std::vector<std::string>& items, LONG index, char* buffer, size_t size) {
-  if (!buffer || size == 0 || index < 0 || static_cast<size_t>(index) >= items.size()) return 0;
-  size_t n = std::min(items[index].size(), size - 1);
-  std::memcpy(buffer, items[index].data(), n);
+MRESULT copyItemText(const ListBoxData& lb, LONG index, char* buffer, size_t size) {
+  if (!buffer || size == 0 || index < 0 || static_cast<size_t>(index) >= lb.count()) return 0;
+  const std::string item = lb.text(static_cast<size_t>(index));
+  size_t n = std::min(item.size(), size - 1);
+  std::memcpy(buffer, item.data(), n);
   buffer[n] = '\0';
   return static_cast<MRESULT>(n);
 }
@@ -36,10 +37,19 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (at != items.size()) ++lb->reshapes;
       items.insert(items.begin() + at, text ? text : "");
       notifyChanged(hwnd, Change::Content);
-      return static_cast<MRESULT>(at);
+      return static_cast<MRESULT>(lb->count() - items.size() + at);
     }
     case LM_QUERYITEMCOUNT:
-      return static_cast<MRESULT>(items.size());
+      return static_cast<MRESULT>(lb->count());
+    case LM_SETROWSOURCE:
+      lb->source = static_cast<const RowSource*>(PVOIDFROMMP(mp1));
+      ++lb->reshapes;
+      notifyChanged(hwnd, Change::Content);
+      return TRUE;
+    case LM_ROWSCHANGED:
+      if (LONGFROMMP(mp1)) ++lb->reshapes;
+      notifyChanged(hwnd, Change::Content);
+      return TRUE;
     case LM_DELETEALL:
       items.clear();
       items.shrink_to_fit();
@@ -56,20 +66,29 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case LM_QUERYITEMTEXTLENGTH: {
       LONG index = static_cast<LONG>(LONGFROMMP(mp1));
-      if (index < 0 || static_cast<size_t>(index) >= items.size()) return static_cast<MRESULT>(LIT_ERROR);
-      return static_cast<MRESULT>(items[index].size());
+      if (index < 0 || static_cast<size_t>(index) >= lb->count()) return static_cast<MRESULT>(LIT_ERROR);
+      return static_cast<MRESULT>(lb->text(static_cast<size_t>(index)).size());
     }
     case LM_QUERYITEMTEXT:
-      return copyItemText(items, itemIndex(mp1), static_cast<char*>(PVOIDFROMMP(mp2)), SHORT2FROMMP(mp1));
+      return copyItemText(*lb, itemIndex(mp1), static_cast<char*>(PVOIDFROMMP(mp2)), SHORT2FROMMP(mp1));
     case LM_QUERYLONGITEMTEXT: {
       const auto* request = static_cast<const LBITEMTEXT*>(PVOIDFROMMP(mp2));
       if (!request) return 0;
-      return copyItemText(items, static_cast<LONG>(LONGFROMMP(mp1)), request->pchBuffer, request->cchBuffer);
+      return copyItemText(*lb, static_cast<LONG>(LONGFROMMP(mp1)), request->pchBuffer, request->cchBuffer);
     }
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
+
+}  // namespace
+
+std::string ListBoxData::text(size_t index) const {
+  const size_t sourced = source ? source->rowCount() : 0;
+  return index < sourced ? source->rowText(index, 0) : items[index - sourced];
+}
+
+namespace {
 
 std::unique_ptr<ControlData> makeListBox() { return std::make_unique<ListBoxData>(); }
 

@@ -218,6 +218,12 @@ struct LBITEMTEXT {
   std::size_t cchBuffer;
   char* pchBuffer;
 };
+// The layer's own list box messages for rows kept outside the box: mp1 a
+// pm::RowSource* (null: none) whose rows the box shows before its own items;
+// the source must outlive the box or be unset first. LM_ROWSCHANGED tells
+// the box that the source's rows grew (mp1 0) or were replaced (mp1 1).
+constexpr ULONG LM_SETROWSOURCE = 0x0171;
+constexpr ULONG LM_ROWSCHANGED = 0x0172;
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_ERROR = -3;
 constexpr SHORT LIT_MEMERROR = -2;
