@@ -1,12 +1,11 @@
-// Checksum comparison: the sum of each image and the dialog that shows both.
 #include "engine/checksum.h"
 
-#include "engine/loadfile.h"
-
 #include <array>
-#include <cstdio>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+namespace engine {
 
 namespace {
 
@@ -26,66 +25,62 @@ inline std::uint32_t remainder(std::uint32_t s, std::uint32_t a) {
   return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * a) >> 64);
 }
 
-// Below this size the second file's sum is not worth a thread of its own.
-constexpr std::uint64_t kConcurrentMinimum = 1 << 20;
+constexpr size_t kChunk = 256 * 1024;
 
-void set_field(HWND hwnd, ULONG id, ULONG sum) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<std::int32_t>(sum)));
-  WinSetWindowText(WinWindowFromID(hwnd, id), text);
-}
-
-// Both sums are independent, so the new file's runs beside the old file's.
-void fill_checksum_fields(HWND hwnd) {
-  ULONG oldsum = 0;
-  ULONG newsum = 0;
-  std::thread second;
-  if (oldlength >= kConcurrentMinimum && newlength >= kConcurrentMinimum) {
-    try {
-      second = std::thread([&newsum] { newsum = checksum(newstart, newlength); });
-    } catch (const std::system_error&) {
-      // No second thread to be had: both sums on this one.
-    }
-  }
-  oldsum = checksum(oldstart, oldlength);
-  if (second.joinable())
-    second.join();
-  else
-    newsum = checksum(newstart, newlength);
-  set_field(hwnd, EF_CHECKSUM_OLD, oldsum);
-  set_field(hwnd, EF_CHECKSUM_NEW, newsum);
+// Reads the file to its end into its sum; the file's problem tells whether
+// it was read whole.
+std::uint32_t sum_file(InputFile& file) {
+  std::vector<char> buffer(kChunk);
+  Checksum sum;
+  while (size_t got = file.read(buffer)) sum.add(buffer.data(), got);
+  return sum.value();
 }
 
 }  // namespace
 
-ULONG checksum(const char* image, std::uint64_t length) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(image);
-  std::uint32_t s = 0;
-  std::uint32_t weight = 14;  // i + 14, modulo 2^32 like every other term
+void Checksum::add(const char* bytes, std::uint64_t length) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+  std::uint32_t s = s_;
+  std::uint32_t weight = weight_;
   for (std::uint64_t i = 0; i < length; ++i, ++weight) {
-    const std::uint32_t a = bytes[i] | (bytes[i] == 0);
+    const std::uint32_t a = b[i] | (b[i] == 0);
     std::uint32_t t = s + a * weight;
-    // The sum runs through every byte, so its speed is the latency of one
-    // step: t is formed beside the remainder, and the compiler must not fold
-    // the remainder in before it (which costs another add on that path).
+    // t is formed beside the remainder, and the compiler must not fold the
+    // remainder in before it (which costs another add on the path of the
+    // step's latency).
     asm("" : "+r"(t));
     s = t + remainder(s, a);
   }
-  return s;
+  s_ = s;
+  weight_ = weight;
 }
 
-MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_INITDLG:
-      fill_checksum_fields(hwnd);
-      return 0;
-    case WM_CLOSE:
-    case WM_CONTROL:
-      return 0;
-    case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) == DID_CHECKSUM_OKAY) WinDismissDlg(hwnd, 0);
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
-    default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
-  }
+std::uint32_t checksum(const char* bytes, std::uint64_t length) {
+  Checksum sum;
+  sum.add(bytes, length);
+  return sum.value();
 }
+
+ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const std::atomic<bool>& stop) {
+  ChecksumOutcome outcome;
+  std::thread second;
+  try {
+    second = std::thread([&] { outcome.new_sum = sum_file(new_file); });
+  } catch (const std::system_error&) {
+    // No second thread to be had: both sums on this one.
+  }
+  outcome.old_sum = sum_file(old_file);
+  if (second.joinable())
+    second.join();
+  else
+    outcome.new_sum = sum_file(new_file);
+  outcome.stopped = stop.load();
+  if (old_file.problem() || new_file.problem()) {
+    outcome.old_file = static_cast<bool>(old_file.problem());
+    outcome.problem = outcome.old_file ? old_file.problem() : new_file.problem();
+    if (outcome.problem.kind == FileProblem::Kind::stopped) outcome.problem = {};
+  }
+  return outcome;
+}
+
+}  // namespace engine

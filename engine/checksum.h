@@ -1,23 +1,40 @@
-// Checksum comparison: one 32-bit sum per file image, shown in a small modal
-// dialog (template 600) that the Compare command opens after loading.
+// Checksum comparison: one 32-bit sum per file, each file read once as a
+// stream.
 #pragma once
 
-#include "pm/pm.h"
+#include "engine/files.h"
 
+#include <atomic>
 #include <cstdint>
 
-// Dialog template 600 and its controls.
-constexpr ULONG DLG_CHECKSUM = 600;
-constexpr ULONG DID_CHECKSUM_OKAY = 601;
-constexpr ULONG EF_CHECKSUM_OLD = 602;
-constexpr ULONG EF_CHECKSUM_NEW = 603;
-constexpr ULONG ST_CHECKSUM_OLD = 604;
-constexpr ULONG ST_CHECKSUM_NEW = 605;
+namespace engine {
 
-// The sum of length bytes from image: per byte b[i] (0 counting as 1),
+// The running sum over a file's bytes: per byte b[i] (0 counting as 1),
 // s = s + b[i] * (i + 14) + (s mod b[i]), all modulo 2^32.
-ULONG checksum(const char* image, std::uint64_t length);
+class Checksum {
+ public:
+  void add(const char* bytes, std::uint64_t length);
+  std::uint32_t value() const { return s_; }
 
-// Computes the checksums of both loaded images at initialisation and shows
-// them; "Okay" (and any other command) ends the dialog, a close request does not.
-MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+ private:
+  std::uint32_t s_ = 0;
+  std::uint32_t weight_ = 14;  // i + 14, modulo 2^32 like every other term
+};
+
+// The sum of length bytes at once.
+std::uint32_t checksum(const char* bytes, std::uint64_t length);
+
+struct ChecksumOutcome {
+  std::uint32_t old_sum = 0;
+  std::uint32_t new_sum = 0;
+  bool stopped = false;
+  // A file that could not be read to its end (which file: old_file).
+  FileProblem problem;
+  bool old_file = false;
+};
+
+// Both files summed, each on a thread of its own where one can be had: the
+// sum runs through every byte, so its speed is the latency of one step.
+ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const std::atomic<bool>& stop);
+
+}  // namespace engine

@@ -1,52 +1,32 @@
-// Hex comparison: rows of 16 bytes, the container records that show them, the
-// list of allocated record blocks, and the hand-shake with the user-interface thread.
+// Hex comparison: both files walked as streams in rows of 16 bytes; every row
+// that differs, reaches past the end of either file, or (on request) every
+// row is handed to the results with both files' bytes.
 #pragma once
 
-#include "pm/container.h"
-#include "pm/pm.h"
+#include "engine/files.h"
+#include "engine/resultstore.h"
+#include "engine/textcompare.h"
 
 #include <atomic>
-#include <cstddef>
 
-// One reported row: the container's mini record and the row's five strings.
-struct HEXRECORD {
-  MINIRECORDCORE core;
-  PSZ pszOffset;
-  PSZ pszOldHex;
-  PSZ pszOldData;
-  PSZ pszNewHex;
-  PSZ pszNewData;
+namespace engine {
+
+struct HexOptions {
+  bool show_all = false;  // report every row
 };
 
-// One allocated block of records.
-struct HEXBLOCK {
-  HEXRECORD* pFirstRecord;
-  HEXBLOCK* pNext;
+struct HexOutcome {
+  Verdict verdict = Verdict::same;
+  bool stopped = false;
+  // A file that could not be read to its end (which file: old_file).
+  FileProblem problem;
+  bool old_file = false;
 };
 
-// The size the comparison writes into a record's cb.
-constexpr ULONG kHexRecordCb = 28;
-// The bytes behind the mini record: the five string pointers.
-constexpr ULONG kHexExtraBytes = sizeof(HEXRECORD) - sizeof(MINIRECORDCORE);
+// Reads each byte of both files once, in step. The last row is always
+// reported: it lies partly or wholly past the end of the longer file. Throws
+// std::bad_alloc when the rows cannot be kept.
+HexOutcome compare_hex(InputFile& old_file, InputFile& new_file, const HexOptions& options,
+                       const std::atomic<bool>& stop, HexWriter& out);
 
-// The block list: head, and tail while a run builds it. Refresh empties it.
-extern HEXBLOCK* ptrprecordFirst;
-extern HEXBLOCK* ptrprecord;
-
-// Hand-shake with the user-interface thread.
-extern std::atomic<ULONG> extrabytes;
-extern std::atomic<HEXRECORD*> trecord;
-extern std::atomic<ULONG> linesdone;
-extern std::atomic<ULONG> winwait;
-// Set by the user-interface thread instead of trecord when the requested
-// block cannot be allocated; the run then ends with the rows it has shown.
-extern std::atomic<ULONG> allocfailed;
-
-// The worker's thread body: compares the loaded images row by row, has the
-// reported rows shown block by block, clears ThreadID and posts UM_HEX_DONE last.
-void hexcompare(ULONG);
-
-// Releases the display buffers of every hex run since the last call. Only
-// once nothing points into them any more: no record in the view, no block
-// in the list, no run going on.
-void release_display_buffers();
+}  // namespace engine

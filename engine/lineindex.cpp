@@ -32,7 +32,8 @@ void sort_small(std::vector<std::uint64_t>::iterator first, std::vector<std::uin
 
 }  // namespace
 
-std::optional<LineIndex> LineIndex::build(char* start, const char* end, HashOf hash_of, IsBlank is_blank) {
+std::optional<LineIndex> LineIndex::build(char* start, const char* end, const HashOf& hash_of,
+                                           const IsBlank& is_blank) {
   std::optional<size_t> count = count_lines(start, end);
   if (!count) return std::nullopt;
   const size_t lines = *count;

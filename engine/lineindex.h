@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,16 +16,17 @@ class LineIndex {
  public:
   // The hash of a line's text under the comparison's options: lines that
   // compare equal must have the same hash.
-  using HashOf = std::uint32_t (*)(const char* text, size_t length);
+  using HashOf = std::function<std::uint32_t(const char* text, size_t length)>;
   // The comparison's blank test.
-  using IsBlank = bool (*)(const char* text, size_t length);
+  using IsBlank = std::function<bool(const char* text, size_t length)>;
 
   // Indexes the lines of a split image from `start` on: each line's text ends
   // at the next NUL byte and the next line starts behind it, as long as the
   // line starts before `end` (the file's last byte). Nothing (and nothing
   // allocated) when the file holds more lines than a 32-bit number counts.
   // Throws std::bad_alloc when the table cannot be had.
-  static std::optional<LineIndex> build(char* start, const char* end, HashOf hash_of, IsBlank is_blank);
+  static std::optional<LineIndex> build(char* start, const char* end, const HashOf& hash_of,
+                                         const IsBlank& is_blank);
 
   size_t lines() const { return positions_.size() - 1; }
   // Where a line starts; position(lines()) is where the lines end: the first

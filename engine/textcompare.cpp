@@ -3,26 +3,13 @@
 #include "engine/textcompare.h"
 
 #include "engine/lineindex.h"
-#include "engine/loadfile.h"
-#include "engine/runcontrol.h"
-#include "shell/mainwindow.h"
-#include "shell/settings.h"
 
-#include <charconv>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <string_view>
 
-char* oldend = nullptr;
-char* newend = nullptr;
-ULONG oldline = 0;
-ULONG newline = 0;
-char* old2nd = nullptr;
-ULONG oldline2 = 0;
-char* new2nd = nullptr;
-ULONG newline2 = 0;
-std::string linemsg;
+namespace engine {
 
 namespace {
 
@@ -47,34 +34,6 @@ void split(char* start, std::uint64_t length) {
   } while (position < end);
 }
 
-// Hands linemsg, followed by the line's text with its last byte made a space
-// (in the image), to the list box, and gives up the time slice. Returns the
-// text's length.
-size_t post_report(char* text) {
-  size_t length = std::strlen(text);
-  if (length) text[length - 1] = ' ';
-  linemsg.append(text, length);
-  WinPostMsg(hwnd_lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(linemsg.c_str()));
-  DosSleep(0);
-  return length;
-}
-
-// A line number as "%.4u" writes it: in decimal, zero-padded on the left to
-// at least four digits.
-void append_number(ULONG number) {
-  char digits[16];
-  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  if (end - digits < 4) linemsg.append(static_cast<size_t>(4 - (end - digits)), '0');
-  linemsg.append(digits, end);
-}
-
-// linemsg = label, the number, then ") ".
-void start_report(const char* label, ULONG number) {
-  linemsg.assign(label);
-  append_number(number);
-  linemsg += ") ";
-}
-
 // A line's text and its length, taken once and used for the blank test, the
 // comparison and the advance past it.
 struct Line {
@@ -91,36 +50,42 @@ bool blank(const Line& line) {
   return true;
 }
 
-// The part of a text the comparison looks at: leading spaces passed over,
-// trailing spaces left out, as the space options say.
-std::string_view compared_part(const char* text, size_t length) {
-  if (ignore_leading)
-    while (length && *text == ' ') ++text, --length;
-  if (ignore_trailing)
-    while (length && text[length - 1] == ' ') --length;
-  return {text, length};
-}
-
-bool same(const char* a, size_t a_length, const char* b, size_t b_length) {
-  return compared_part(a, a_length) == compared_part(b, b_length);
-}
-
-bool same(const Line& a, const Line& b) { return same(a.text, a.length, b.text, b.length); }
-
-// A hash of the compared part: texts that the comparison finds equal hash
-// alike.
-std::uint32_t compared_hash(const char* text, size_t length) {
-  const std::uint64_t hash = std::hash<std::string_view>{}(compared_part(text, length));
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-}
-
 bool blank_text(const char* text, size_t length) { return blank({text, length}); }
 
+// How lines are compared under the space options.
+class LineRule {
+ public:
+  explicit LineRule(const TextOptions& options)
+      : ignore_leading_(options.ignore_leading), ignore_trailing_(options.ignore_trailing) {}
+
+  // The part of a text the comparison looks at: leading spaces passed over,
+  // trailing spaces left out, as the options say.
+  std::string_view compared_part(const char* text, size_t length) const {
+    if (ignore_leading_)
+      while (length && *text == ' ') ++text, --length;
+    if (ignore_trailing_)
+      while (length && text[length - 1] == ' ') --length;
+    return {text, length};
+  }
+  bool same(const Line& a, const Line& b) const {
+    return compared_part(a.text, a.length) == compared_part(b.text, b.length);
+  }
+  // Texts that the comparison finds equal hash alike.
+  std::uint32_t hash(const char* text, size_t length) const {
+    const std::uint64_t h = std::hash<std::string_view>{}(compared_part(text, length));
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
+
+ private:
+  bool ignore_leading_;
+  bool ignore_trailing_;
+};
+
 // The look-ahead on lines whose lengths are known; see scan_ahead.
-char* scan_from(char* from, const char* end, const Line& target, ULONG& lineno) {
+char* scan_from(char* from, const char* end, const Line& target, std::uint32_t& lineno, const LineRule& rule) {
   while (has_line(from, end)) {
     Line line = line_at(from);
-    if (same(line, target) || blank(line)) break;
+    if (rule.same(line, target) || blank(line)) break;
     from += line.length + 1;
     ++lineno;
   }
@@ -134,9 +99,10 @@ char* scan_from(char* from, const char* end, const Line& target, ULONG& lineno) 
 // line is near (then it walks up to it), the index answers where it stops.
 class FileScan {
  public:
-  FileScan(char* start, const char* end, std::uint64_t length, const LookAhead& look_ahead)
+  FileScan(char* start, const char* end, std::uint64_t length, const LookAhead& look_ahead, const LineRule& rule)
       : start_(start),
         end_(end),
+        rule_(rule),
         indexed_(look_ahead.indexed),
         walk_first_(look_ahead.walk_first),
         walk_near_(look_ahead.walk_near),
@@ -144,23 +110,23 @@ class FileScan {
 
   // Where the look-ahead from the line at `from` for `target` stops, as
   // scan_from finds it; adds the lines passed over to lineno.
-  char* scan(char* from, const Line& target, ULONG& lineno) {
-    if (!indexed_) return scan_from(from, end_, target, lineno);
+  char* scan(char* from, const Line& target, std::uint32_t& lineno) {
+    if (!indexed_) return scan_from(from, end_, target, lineno, rule_);
     std::uint64_t any_bytes = kNoLimit;
     if (!index_) {
       if (walk(from, target, lineno, walk_near_, any_bytes)) return from;
       if (walk(from, target, lineno, kNoLimit, walk_left_)) return from;
-      if (!make_index()) return scan_from(from, end_, target, lineno);
+      if (!make_index()) return scan_from(from, end_, target, lineno, rule_);
     } else if (walk(from, target, lineno, walk_first_, any_bytes)) {
       return from;
     }
 
     const size_t first = index_->line_at(from, lineno);
-    if (index_->next_blank(first) - first <= walk_near_) return scan_from(from, end_, target, lineno);
-    const size_t stop = index_->first_stop(first, compared_hash(target.text, target.length), [&](size_t line) {
-      return same(index_->position(line), index_->length(line), target.text, target.length);
+    if (index_->next_blank(first) - first <= walk_near_) return scan_from(from, end_, target, lineno, rule_);
+    const size_t stop = index_->first_stop(first, rule_.hash(target.text, target.length), [&](size_t line) {
+      return rule_.same({index_->position(line), index_->length(line)}, target);
     });
-    lineno += static_cast<ULONG>(stop - first);
+    lineno += static_cast<std::uint32_t>(stop - first);
     return index_->position(stop);
   }
 
@@ -170,14 +136,15 @@ class FileScan {
   // Walks as scan_from does, but gives up before passing more than `lines`
   // lines or reading more than `bytes` bytes (taken off it). True when the
   // walk stopped where scan_from stops; `from` and lineno are where it got.
-  bool walk(char*& from, const Line& target, ULONG& lineno, std::uint64_t lines, std::uint64_t& bytes) const {
+  bool walk(char*& from, const Line& target, std::uint32_t& lineno, std::uint64_t lines,
+            std::uint64_t& bytes) const {
     char* at = from;
-    ULONG passed = 0;
+    std::uint32_t passed = 0;
     std::uint64_t left = bytes;
     bool stopped = true;
     for (; has_line(at, end_); --lines) {
       Line line = line_at(at);
-      if (same(line, target) || blank(line)) break;
+      if (rule_.same(line, target) || blank(line)) break;
       if (lines == 0 || left <= line.length) {
         stopped = false;
         break;
@@ -196,7 +163,8 @@ class FileScan {
   // the table); its scans then walk.
   bool make_index() {
     try {
-      index_ = LineIndex::build(start_, end_, compared_hash, blank_text);
+      index_ = LineIndex::build(
+          start_, end_, [this](const char* text, size_t length) { return rule_.hash(text, length); }, blank_text);
     } catch (const std::bad_alloc&) {
       index_.reset();
     }
@@ -206,6 +174,7 @@ class FileScan {
 
   char* const start_;
   const char* const end_;
+  const LineRule& rule_;
   bool indexed_;
   const unsigned walk_first_;
   const unsigned walk_near_;
@@ -213,115 +182,150 @@ class FileScan {
   std::optional<LineIndex> index_;
 };
 
-void main_loop(FileScan& old_scan, FileScan& new_scan) {
-  while (has_line(olddata, oldend) && has_line(newdata, newend) && !stop_requested) {
-    Line old_line = line_at(olddata);
-    Line new_line = line_at(newdata);
-    if (blank(old_line)) {
-      olddata += old_line.length + 1;
-      ++oldline;
-    }
-    if (blank(new_line)) {
-      newdata += new_line.length + 1;
-      ++newline;
-    }
-    // A position that has no line may lie behind the image: not to be read.
-    if (!has_line(olddata, oldend) || !has_line(newdata, newend)) break;
-    if (olddata != old_line.text) old_line = line_at(olddata);
-    if (newdata != new_line.text) new_line = line_at(newdata);
+// One run of the walk: the positions and line numbers of both files, the
+// look-aheads, and the reports it hands to the writer.
+class TextRun {
+ public:
+  TextRun(Image& old_image, Image& new_image, const TextOptions& options, const std::atomic<bool>& stop,
+          TextWriter& out)
+      : oldstart(old_image.start()),
+        newstart(new_image.start()),
+        olddata(oldstart),
+        newdata(newstart),
+        oldend(last_byte(oldstart, old_image.length)),
+        newend(last_byte(newstart, new_image.length)),
+        options_(options),
+        rule_(options),
+        stop_(stop),
+        out_(out),
+        old_scan_(oldstart, oldend, old_image.length, options.look_ahead, rule_),
+        new_scan_(newstart, newend, new_image.length, options.look_ahead, rule_) {}
 
-    if (same(old_line, new_line)) {
-      thesame();
-      olddata += old_line.length + 1;
-      ++oldline;
-      newdata += new_line.length + 1;
-      ++newline;
-      continue;
-    }
-
-    oldline2 = oldline;
-    old2nd = old_scan.scan(olddata, new_line, oldline2);
-    if (!has_line(old2nd, oldend)) {
-      newinsert();
-      continue;
-    }
-    newline2 = newline;
-    new2nd = new_scan.scan(newdata, old_line, newline2);
-    if (!has_line(new2nd, newend)) {
-      olddelete();
-      continue;
-    }
-    if (oldline2 < newline2)
-      olddelete();
-    else
-      newinsert();
+  TextOutcome run() {
+    main_loop();
+    tail();
+    return {changes_ ? Verdict::differ : Verdict::same, stop_.load()};
   }
-}
 
-void tail() {
-  while (has_line(olddata, oldend) && !stop_requested) olddelete();
-  while (has_line(newdata, newend) && !stop_requested) newinsert();
-}
+ private:
+  void main_loop() {
+    unsigned steps = 0;
+    while (has_line(olddata, oldend) && has_line(newdata, newend) && !stop_) {
+      if (++steps % 4096 == 0) out_.tick();
+      Line old_line = line_at(olddata);
+      Line new_line = line_at(newdata);
+      if (blank(old_line)) {
+        olddata += old_line.length + 1;
+        ++oldline;
+      }
+      if (blank(new_line)) {
+        newdata += new_line.length + 1;
+        ++newline;
+      }
+      // A position that has no line may lie behind the image: not to be read.
+      if (!has_line(olddata, oldend) || !has_line(newdata, newend)) break;
+      if (olddata != old_line.text) old_line = line_at(olddata);
+      if (newdata != new_line.text) new_line = line_at(newdata);
+
+      if (rule_.same(old_line, new_line)) {
+        thesame();
+        olddata += old_line.length + 1;
+        ++oldline;
+        newdata += new_line.length + 1;
+        ++newline;
+        continue;
+      }
+
+      oldline2 = oldline;
+      old2nd = old_scan_.scan(olddata, new_line, oldline2);
+      if (!has_line(old2nd, oldend)) {
+        newinsert();
+        continue;
+      }
+      newline2 = newline;
+      new2nd = new_scan_.scan(newdata, old_line, newline2);
+      if (!has_line(new2nd, newend)) {
+        olddelete();
+        continue;
+      }
+      if (oldline2 < newline2)
+        olddelete();
+      else
+        newinsert();
+    }
+  }
+
+  void tail() {
+    while (has_line(olddata, oldend) && !stop_) olddelete();
+    while (has_line(newdata, newend) && !stop_) newinsert();
+  }
+
+  void thesame() {
+    if (options_.show_all) report(ReportKind::equal, olddata - oldstart);
+  }
+  void olddelete() {
+    report(ReportKind::deleted, olddata - oldstart);
+    olddata += std::strlen(olddata) + 1;
+    ++oldline;
+  }
+  void newinsert() {
+    report(ReportKind::inserted, newdata - newstart);
+    newdata += std::strlen(newdata) + 1;
+    ++newline;
+  }
+  void report(ReportKind kind, std::ptrdiff_t offset) {
+    TextReport r{};
+    r.offset = static_cast<std::uint64_t>(offset);
+    r.kind = static_cast<std::uint64_t>(kind);
+    r.old_line = oldline;
+    r.new_line = newline;
+    out_.add(r);
+    if (kind != ReportKind::equal) ++changes_;
+  }
+
+  char* const oldstart;
+  char* const newstart;
+  char* olddata;
+  char* newdata;
+  char* const oldend;
+  char* const newend;
+  std::uint32_t oldline = 0;
+  std::uint32_t newline = 0;
+  char* old2nd = nullptr;
+  std::uint32_t oldline2 = 0;
+  char* new2nd = nullptr;
+  std::uint32_t newline2 = 0;
+  std::uint64_t changes_ = 0;
+
+  const TextOptions& options_;
+  const LineRule rule_;
+  const std::atomic<bool>& stop_;
+  TextWriter& out_;
+  FileScan old_scan_;
+  FileScan new_scan_;
+};
 
 }  // namespace
 
-int comp_w_o_spaces(const char* a, const char* b) {
-  return same(a, std::strlen(a), b, std::strlen(b)) ? 0 : 1;
+TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& options,
+                         const std::atomic<bool>& stop, TextWriter& out) {
+  split(old_image.start(), old_image.length);
+  split(new_image.start(), new_image.length);
+  TextRun run(old_image, new_image, options, stop, out);
+  TextOutcome outcome = run.run();
+  out.finish();
+  return outcome;
 }
 
-int blankline(const char* s) {
-  // Blank when every byte before the last is a space; the last byte (the
-  // carriage return of a CR LF line) is never looked at. Counted in full,
-  // however long the line.
-  return blank(line_at(s)) ? 1 : 0;
+bool same_line(const char* a, const char* b, const TextOptions& options) {
+  return LineRule(options).same(line_at(a), line_at(b));
 }
 
-char* scan_ahead(char* from, const char* end, const char* target, ULONG& lineno) {
-  return scan_from(from, end, line_at(target), lineno);
+bool blankline(const char* s) { return blank(line_at(s)); }
+
+char* scan_ahead(char* from, const char* end, const char* target, std::uint32_t& lineno,
+                 const TextOptions& options) {
+  return scan_from(from, end, line_at(target), lineno, LineRule(options));
 }
 
-void thesame() {
-  if (!asciishowalldata) return;
-  linemsg.clear();
-  append_number(oldline);
-  linemsg += '/';
-  append_number(newline);
-  linemsg += ' ';
-  post_report(olddata);
-}
-
-void olddelete() {
-  start_report("Del(#", oldline);
-  olddata += post_report(olddata) + 1;
-  ++oldline;
-}
-
-void newinsert() {
-  start_report("Ins(#", newline);
-  newdata += post_report(newdata) + 1;
-  ++newline;
-}
-
-void compare_lines(const LookAhead& look_ahead) {
-  split(oldstart, oldlength);
-  split(newstart, newlength);
-  olddata = oldstart;
-  newdata = newstart;
-  oldline = 0;
-  newline = 0;
-  oldend = last_byte(oldstart, oldlength);
-  newend = last_byte(newstart, newlength);
-
-  FileScan old_scan(oldstart, oldend, oldlength, look_ahead);
-  FileScan new_scan(newstart, newend, newlength, look_ahead);
-  main_loop(old_scan, new_scan);
-  tail();
-}
-
-void compare(ULONG) {
-  compare_lines();
-  release_images();
-  old2nd = new2nd = oldend = newend = nullptr;
-  ThreadID = 0;
-  WinPostMsg(hwndmain, UM_COMPARE_DONE, 0, 0);
-}
+}  // namespace engine

@@ -1,46 +1,16 @@
-// Text comparison: the worker that splits both images into lines, walks them
-// in step and reports deleted, inserted and (on request) equal lines to the
-// text result list box.
+// Text comparison: both images split into lines and walked in step; every
+// line the new file lacks is reported deleted, every line the old file lacks
+// inserted, and on request every equal pair.
 #pragma once
 
-#include "pm/pm.h"
+#include "engine/files.h"
+#include "engine/resultstore.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
-#include <string>
 
-// Last byte of each file (image start + length - 1); for an empty file the
-// image's first byte, so that no position of it has a line.
-extern char* oldend;
-extern char* newend;
-// Number of the current line of each file, counted from 0.
-extern ULONG oldline;
-extern ULONG newline;
-// The look-aheads: where each stopped and the number of the line there.
-extern char* old2nd;
-extern ULONG oldline2;
-extern char* new2nd;
-extern ULONG newline2;
-// The report being handed to the list box (copied by the post).
-extern std::string linemsg;
-
-// The worker's thread body: compares the images that loadfile made, posts the
-// reports to hwnd_lb, releases both images, sets ThreadID to 0 and posts
-// UM_COMPARE_DONE to hwndmain.
-void compare(ULONG);
-
-// 0 when the two line texts count as equal under ignore_leading and
-// ignore_trailing, nonzero otherwise.
-int comp_w_o_spaces(const char* a, const char* b);
-// 1 when every byte of the text but its last is a space (an empty text and
-// one of a single byte included), else 0.
-int blankline(const char* s);
-// Report the current pair as equal (only with asciishowalldata), the current
-// old line as deleted or the current new line as inserted; the last two
-// advance past the reported line.
-void thesame();
-void olddelete();
-void newinsert();
+namespace engine {
 
 // How the look-ahead scans of a run find where they stop. They stop where the
 // plain scan (scan_ahead) stops, whichever way they get there.
@@ -67,14 +37,40 @@ struct LookAhead {
   static constexpr std::uint64_t kWalkPerFileByte = 8;
 };
 
-// The comparison of the worker without its end: splits both images, walks
-// them and posts the reports to hwnd_lb, on the calling thread. The images
-// stay (split, the reported lines' last bytes made spaces) and nothing else is
-// posted.
-void compare_lines(const LookAhead& look_ahead = {});
+struct TextOptions {
+  bool ignore_leading = false;
+  bool ignore_trailing = false;
+  bool show_all = false;  // report equal pairs too
+  LookAhead look_ahead;
+};
 
-// The plain look-ahead scan: from the line at `from`, passes over every line that
-// differs from `target` and is not blank, adding 1 to `lineno` for each, and
-// stops at a line equal to `target`, at a blank line or where no line is left
-// (at or after `end`). Returns where it stopped.
-char* scan_ahead(char* from, const char* end, const char* target, ULONG& lineno);
+// Same: no line was reported deleted or inserted.
+enum class Verdict { same, differ };
+
+struct TextOutcome {
+  Verdict verdict = Verdict::same;
+  bool stopped = false;
+};
+
+// Splits both images in place (each line feed that ends a line becomes a
+// NUL) and compares them, handing every report to `out` in order; the
+// reports point into the images, which the results keep. A stop request ends
+// the walk at its next test, with no further report. Throws std::bad_alloc
+// when the results cannot be kept.
+TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& options,
+                         const std::atomic<bool>& stop, TextWriter& out);
+
+// The pieces of the walk, for tests.
+// True when two line texts count as equal under the space options.
+bool same_line(const char* a, const char* b, const TextOptions& options);
+// True when every byte of the text but its last is a space (an empty text and
+// one of a single byte included).
+bool blankline(const char* s);
+// The plain look-ahead scan: from the line at `from`, passes over every line
+// that differs from `target` and is not blank, adding 1 to `lineno` for each,
+// and stops at a line equal to `target`, at a blank line or where no line is
+// left (at or after `end`). Returns where it stopped.
+char* scan_ahead(char* from, const char* end, const char* target, std::uint32_t& lineno,
+                 const TextOptions& options);
+
+}  // namespace engine

@@ -1,7 +1,7 @@
 // The two printed lines of one hex result row.
 #pragma once
 
-#include "engine/hexcompare.h"
+#include "engine/resultstore.h"
 
 #include <string>
 
@@ -9,4 +9,4 @@
 // file's low digits, so each byte's two digits stand one above the other. An
 // offset of more than six digits is written whole and widens both lines alike.
 // Each line ends in a line feed.
-std::string hex_row_lines(const HEXRECORD& r);
+std::string hex_row_lines(const engine::HexRow& row);

@@ -1,9 +1,9 @@
 #include "print/print.h"
 
-#include "engine/hexcompare.h"
 #include "print/hexrow.h"
 #include "print/printerstream.h"
 #include "shell/mainwindow.h"
+#include "shell/runcontrol.h"
 #include "shell/settings.h"
 
 #include <algorithm>
@@ -58,14 +58,6 @@ size_t query_item_text(HWND hwnd, size_t index, size_t n, std::vector<char>& tex
                                MPFROMP(&request)));
 }
 
-void write_hex_row(PrinterStream& p, const HEXRECORD& r) { p.write(hex_row_lines(r)); }
-
-bool is_filled(const HEXRECORD* r) { return r && r->pszOffset && r->pszOldHex && r->pszNewHex; }
-
-const HEXRECORD* next_record(const HEXRECORD* r) {
-  return reinterpret_cast<const HEXRECORD*>(r->core.preccNextRecord);
-}
-
 }  // namespace
 
 void print_lb() {
@@ -89,7 +81,7 @@ void print_hex() {
   PrinterStream p;
   if (!open_printer(p)) return;
   write_headers(p);
-  for (const HEXBLOCK* block = ptrprecordFirst; block; block = block->pNext)
-    for (const HEXRECORD* r = block->pFirstRecord; is_filled(r); r = next_record(r)) write_hex_row(p, *r);
+  const engine::HexResults& rows = results().hex;
+  for (size_t index = 0, count = rows.size(); index < count; ++index) p.write(hex_row_lines(rows.row(index)));
   close_printer(p);
 }

@@ -1,5 +1,5 @@
 // Dialog template 600: the two checksums, one above the other.
-#include "engine/checksum.h"
+#include "shell/checksum_dialog.h"
 #include "resources/resources.h"
 
 namespace resources {

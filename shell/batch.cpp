@@ -1,23 +1,23 @@
 #include "shell/batch.h"
 
-#include "engine/checksum.h"
-#include "engine/hexcompare.h"
-#include "engine/loadfile.h"
-#include "engine/runcontrol.h"
 #include "pm/controls.h"
 #include "pm/headless/headless.h"
 #include "pm/menu.h"
 #include "print/hexrow.h"
 #include "print/print.h"
+#include "shell/checksum_dialog.h"
 #include "shell/commands.h"
 #include "shell/hexview.h"
 #include "shell/main.h"
 #include "shell/mainwindow.h"
+#include "shell/runcontrol.h"
 #include "shell/settings.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -72,10 +72,9 @@ void apply_options(const BatchOptions& options) {
   }
 }
 
-// What the comparison showed, gathered from the windows as a person would read them.
+// Trouble the program told of in a box: the run's result does not count.
 struct Outcome {
   bool trouble = false;
-  std::string oldChecksum, newChecksum;
 };
 
 void install_handlers(const BatchOptions& options, Outcome& outcome, std::FILE* err) {
@@ -86,19 +85,12 @@ void install_handlers(const BatchOptions& options, Outcome& outcome, std::FILE* 
     bool newFile = box.title == "New File Error";
     if (oldFile || newFile)
       std::fprintf(err, "veldrift: %s: %s: %s\n", box.text.c_str(), options.names[oldFile ? 0 : 1].c_str(),
-                   loadfile_error_reason());
+                   results().run.outcome.problem.reason().c_str());
     else
       std::fprintf(err, "veldrift: %s: %s\n", box.title.c_str(), box.text.c_str());
     return pm::defaultMessageBoxAnswer(box.style);
   };
-  d.onDialog = [&outcome](HWND dlg) {
-    if (WinQueryWindowUShortId(dlg) == DLG_CHECKSUM) {
-      char text[32];
-      WinQueryWindowText(WinWindowFromID(dlg, EF_CHECKSUM_OLD), sizeof text, text);
-      outcome.oldChecksum = text;
-      WinQueryWindowText(WinWindowFromID(dlg, EF_CHECKSUM_NEW), sizeof text, text);
-      outcome.newChecksum = text;
-    }
+  d.onDialog = [](HWND dlg) {
     WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   };
 }
@@ -110,66 +102,58 @@ void choose_and_wait(USHORT id) {
   pm::headless::runUntil([] { return WinIsWindowEnabled(hwnd_oldef) != FALSE; }, std::chrono::hours(24 * 365));
 }
 
-const std::vector<std::string>& list_items() {
-  static const std::vector<std::string> none;
-  pm::Window* lb = pm::window(hwnd_lb);
-  auto* data = lb ? lb->as<pm::ListBoxData>() : nullptr;
-  return data ? data->items : none;
-}
-
-bool is_filled(const HEXRECORD* r) { return r && r->pszOffset && r->pszOldHex && r->pszNewHex; }
-
-template <typename Visit>
-void for_each_hex_row(Visit visit) {
-  for (const HEXBLOCK* block = ptrprecordFirst; block; block = block->pNext)
-    for (const HEXRECORD* r = block->pFirstRecord; is_filled(r);
-         r = reinterpret_cast<const HEXRECORD*>(r->core.preccNextRecord))
-      visit(*r);
-}
-
-bool text_differs() {
-  for (const std::string& item : list_items())
-    if (item.starts_with("Del(#") || item.starts_with("Ins(#")) return true;
-  return false;
-}
-
-bool hex_differs() {
-  bool differs = false;
-  for_each_hex_row([&differs](const HEXRECORD& r) {
-    auto text = [](const char* s) { return s ? s : ""; };
-    if (std::strcmp(r.pszOldHex, r.pszNewHex) != 0 || std::strcmp(text(r.pszOldData), text(r.pszNewData)) != 0)
-      differs = true;
-  });
-  return differs;
-}
-
-void write_report(std::FILE* out, const Outcome& outcome) {
-  std::fprintf(out, "Old File: %s\nNew File: %s\n", sz_OldFileName_EF, sz_NewFileName_EF);
-  if (do_checksum_compare) {
-    std::fprintf(out, "%s\n%s\n", outcome.oldChecksum.c_str(), outcome.newChecksum.c_str());
-  } else if (do_hex_compare) {
-    for_each_hex_row([out](const HEXRECORD& r) { std::fputs(hex_row_lines(r).c_str(), out); });
-  } else {
-    for (const std::string& item : list_items()) {
-      std::fwrite(item.data(), 1, item.size(), out);
-      std::fputc('\n', out);
-    }
+// Standard output in large blocks: a million reports in a few hundred writes.
+class Output {
+ public:
+  explicit Output(std::FILE* out) : out_(out) { buffer_.reserve(kBlock); }
+  void write(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kBlock) flush();
   }
-  std::fflush(out);
+  bool flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) failed_ = true;
+    buffer_.clear();
+    return !failed_;
+  }
+  // False when a write failed (a full disk, a closed pipe).
+  bool finish() { return flush() && std::fflush(out_) == 0 && !std::ferror(out_) && !failed_; }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  std::FILE* out_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+bool write_report(std::FILE* out) {
+  Output o(out);
+  o.write(std::string("Old File: ") + sz_OldFileName_EF + "\nNew File: " + sz_NewFileName_EF + "\n");
+  const Results& all = results();
+  switch (all.run.type) {
+    case CompareType::checksum:
+      o.write(checksum_text(all.run.outcome.old_sum) + "\n" + checksum_text(all.run.outcome.new_sum) + "\n");
+      break;
+    case CompareType::hex:
+      for (size_t i = 0, n = all.hex.size(); i < n; ++i) o.write(hex_row_lines(all.hex.row(i)));
+      break;
+    case CompareType::text:
+      for (size_t i = 0, n = all.text.size(); i < n; ++i) {
+        o.write(all.text.text(i));
+        o.write("\n");
+      }
+      break;
+  }
+  return o.finish();
 }
 
-int verdict(const Outcome& outcome) {
-  if (do_checksum_compare) return outcome.oldChecksum == outcome.newChecksum ? kSame : kDifferent;
-  if (do_hex_compare) return hex_differs() ? kDifferent : kSame;
-  return text_differs() ? kDifferent : kSame;
-}
+int verdict() { return results().run.outcome.verdict == engine::Verdict::differ ? kDifferent : kSame; }
 
 void shut_down() {
   run_shutdown();
   WinDestroyWindow(hwndmain);
   WinDestroyMsgQueue(hmq);
-  reset_hex();
-  release_images();
+  results().text.clear();
+  results().hex.clear();
   WinTerminate(hab);
   pm::headless::driver().reset();
 }
@@ -225,12 +209,14 @@ int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
 
   choose_and_wait(IDM_COMPARE);
   if (!outcome.trouble) {
-    if (options.print)
+    if (options.print) {
       choose_and_wait(IDM_PRINT);
-    else
-      write_report(out, outcome);
+    } else if (!write_report(out)) {
+      std::fprintf(err, "veldrift: the report could not be written to standard output: %s\n", std::strerror(errno));
+      outcome.trouble = true;
+    }
   }
-  int status = outcome.trouble ? kTrouble : verdict(outcome);
+  int status = outcome.trouble ? kTrouble : verdict();
   shut_down();
   return status;
 }

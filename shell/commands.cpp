@@ -1,6 +1,6 @@
 #include "shell/commands.h"
 
-#include "engine/runcontrol.h"
+#include "shell/runcontrol.h"
 #include "print/print.h"
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
@@ -90,10 +90,12 @@ void select_speed(ULONG speed) {
 }
 
 void refresh() {
-  if (do_hex_compare)
+  if (do_hex_compare) {
     reset_hex();
-  else
+  } else {
+    results().text.clear();
     WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
+  }
 }
 
 // Typed names count as the field shows them, focus or no focus: the menu does

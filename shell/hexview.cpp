@@ -1,20 +1,17 @@
 // The hex result view: a container in details view, five columns of two-line
-// cells, filled block by block on the hex comparison's requests.
+// cells, showing the rows of the hex results.
 #include "shell/hexview.h"
 
-#include "engine/hexcompare.h"
-#include "engine/runcontrol.h"
 #include "shell/mainwindow.h"
+#include "shell/runcontrol.h"
 
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 CNRINFO cnrinfo;
 PFIELDINFO pFieldInfo = nullptr;
 PFIELDINFO pFieldInfoHead = nullptr;
 FIELDINFOINSERT FieldInsertInfo;
-RECORDINSERT recordInsert;
 
 namespace {
 
@@ -26,21 +23,16 @@ char szColumn4[] = "New File\n0123456789ABCDEF";
 char szColumn5[] = "New\nData";
 char szFont[] = "12.System Monospaced";
 
-void fill_column(PFIELDINFO field, char* title, std::size_t offset) {
+void fill_column(PFIELDINFO field, char* title, std::size_t column) {
   field->cb = 32;
   field->flData = CFA_LEFT | CFA_SEPARATOR | CFA_HORZSEPARATOR | CFA_STRING | CFA_FIREADONLY;
   field->flTitle = CFA_CENTER;
   field->pTitleData = title;
-  field->offStruct = static_cast<ULONG>(offset);
+  // The rows come from the result store, a cell per column from the left;
+  // no record holds them.
+  field->offStruct = static_cast<ULONG>(column);
   field->pUserData = nullptr;
   field->cxWidth = 0;
-}
-
-// Releases the records of one listed block; none of them may be shown.
-void release_block(HEXRECORD* first) {
-  std::vector<MINIRECORDCORE*> records;
-  for (MINIRECORDCORE* r = &first->core; r; r = r->preccNextRecord) records.push_back(r);
-  WinSendMsg(hwnd_container, CM_FREERECORD, MPFROMP(records.data()), MPFROMLONG(static_cast<ULONG>(records.size())));
 }
 
 }  // namespace
@@ -57,20 +49,20 @@ void define_container() {
   pFieldInfo = static_cast<PFIELDINFO>(PVOIDFROMMR(WinSendMsg(hwnd_container, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(5), 0)));
   pFieldInfoHead = pFieldInfo;
   if (!pFieldInfo) return;
-  fill_column(pFieldInfo, szColumn1, offsetof(HEXRECORD, pszOffset));
+  fill_column(pFieldInfo, szColumn1, 0);
 
   cnrinfo.pFieldInfoLast = pFieldInfo;
   cnrinfo.xVertSplitbar = 16;
   WinSendMsg(hwnd_container, CM_SETCNRINFO, MPFROMP(&cnrinfo), MPFROMLONG(0x0110));
 
   pFieldInfo = pFieldInfo->pNextFieldInfo;
-  fill_column(pFieldInfo, szColumn2, offsetof(HEXRECORD, pszOldHex));
+  fill_column(pFieldInfo, szColumn2, 1);
   pFieldInfo = pFieldInfo->pNextFieldInfo;
-  fill_column(pFieldInfo, szColumn3, offsetof(HEXRECORD, pszOldData));
+  fill_column(pFieldInfo, szColumn3, 2);
   pFieldInfo = pFieldInfo->pNextFieldInfo;
-  fill_column(pFieldInfo, szColumn4, offsetof(HEXRECORD, pszNewHex));
+  fill_column(pFieldInfo, szColumn4, 3);
   pFieldInfo = pFieldInfo->pNextFieldInfo;
-  fill_column(pFieldInfo, szColumn5, offsetof(HEXRECORD, pszNewData));
+  fill_column(pFieldInfo, szColumn5, 4);
 
   std::memset(&FieldInsertInfo, 0, sizeof FieldInsertInfo);
   FieldInsertInfo.cb = 16;
@@ -80,43 +72,7 @@ void define_container() {
   WinSendMsg(hwnd_container, CM_INSERTDETAILFIELDINFO, MPFROMP(pFieldInfoHead), MPFROMP(&FieldInsertInfo));
 }
 
-void hex_alloc_records() {
-  if (trecord) return;
-  // After a stop the worker takes no more blocks: one allocated now would belong to nobody.
-  if (stop_requested) return;
-  auto* block = static_cast<HEXRECORD*>(
-      PVOIDFROMMR(WinSendMsg(hwnd_container, CM_ALLOCRECORD, MPFROMLONG(extrabytes), MPFROMLONG(linesdone))));
-  if (block) {
-    trecord = block;
-    return;
-  }
-  allocfailed = 1;
-  WinMessageBox(HWND_DESKTOP, hwndmain, szHexNoMemory, szHexNoMemoryTitle, 0, MB_OK | MB_ICONEXCLAMATION);
-}
-
-void hex_insert_records() {
-  std::memset(&recordInsert, 0, sizeof recordInsert);
-  recordInsert.cb = 24;
-  recordInsert.pRecordOrder = cma_order<MINIRECORDCORE>(CMA_END);
-  recordInsert.pRecordParent = nullptr;
-  recordInsert.fInvalidateRecord = 1;
-  recordInsert.zOrder = CMA_TOP;
-  recordInsert.cRecordsInsert = linesdone;
-  HEXRECORD* first = trecord;
-  WinSendMsg(hwnd_container, CM_INSERTRECORD, MPFROMP(first ? &first->core : nullptr), MPFROMP(&recordInsert));
-  winwait = 0;
-}
-
 void reset_hex() {
-  // The records go with the container window; only a live view is asked to release them.
-  const bool viewAlive = WinIsWindow(0, hwnd_container);
-  while (ptrprecordFirst) {
-    WinSendMsg(hwnd_container, CM_REMOVERECORD, MPFROMP(ptrprecordFirst->pFirstRecord),
-               MPFROM2SHORT(0, CMA_INVALIDATE));
-    if (viewAlive) release_block(ptrprecordFirst->pFirstRecord);
-    ptrprecord = ptrprecordFirst->pNext;
-    delete ptrprecordFirst;
-    ptrprecordFirst = ptrprecord;
-  }
-  release_display_buffers();
+  results().hex.clear();
+  WinSendMsg(hwnd_container, CM_ROWSCHANGED, MPFROMLONG(1), 0);
 }

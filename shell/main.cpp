@@ -1,6 +1,6 @@
 #include "shell/main.h"
 
-#include "engine/runcontrol.h"
+#include "shell/runcontrol.h"
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"

@@ -1,9 +1,10 @@
 #include "shell/mainwindow.h"
 
-#include "engine/runcontrol.h"
 #include "shell/commands.h"
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
+#include "shell/resultviews.h"
+#include "shell/runcontrol.h"
 #include "shell/settings.h"
 #include "shell/welcome.h"
 
@@ -64,6 +65,7 @@ MRESULT wm_create(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   hwndmain = hwnd;
   create_children(hwnd);
   define_container();
+  attach_result_views();
   WinSendMsg(hwnd_oldef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
   WinSendMsg(hwnd_newef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
   WinSetWindowText(hwnd_oldef, sz_OldFileName_EF);
@@ -166,12 +168,10 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_COMPARE_DONE:
     case UM_HEX_DONE:
       return run_restore(hwnd, msg, mp1, mp2);
-    case UM_HEX_ALLOC_RECORDS:
-      hex_alloc_records();
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case UM_HEX_INSERT_RECORDS:
-      hex_insert_records();
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case UM_RESULTS:
+      return run_results(hwnd, msg, mp1, mp2);
+    case UM_NO_MEMORY:
+      return run_no_memory(hwnd, msg, mp1, mp2);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

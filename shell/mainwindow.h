@@ -4,12 +4,6 @@
 
 #include "pm/pm.h"
 
-constexpr ULONG UM_NEWFILE_ERROR = WM_USER + 0x001;
-constexpr ULONG UM_OLDFILE_ERROR = WM_USER + 0x002;
-constexpr ULONG UM_COMPARE_DONE = WM_USER + 0x003;
-constexpr ULONG UM_HEX_ALLOC_RECORDS = WM_USER + 0x004;
-constexpr ULONG UM_HEX_DONE = WM_USER + 0x006;
-constexpr ULONG UM_HEX_INSERT_RECORDS = WM_USER + 0x007;
 
 // Child window ids.
 constexpr ULONG ID_OLDFILE_EF = 103;

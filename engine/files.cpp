@@ -1,0 +1,182 @@
+#include "engine/files.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+FileProblem::Kind kind_of_open_error(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileProblem::Kind::missing;
+    case ENOMEM:
+      return FileProblem::Kind::out_of_memory;
+    default:
+      return FileProblem::Kind::unreadable;
+  }
+}
+
+// How long one wait for a pipe's data lasts before the stop request is
+// looked at again.
+constexpr int kPollMilliseconds = 20;
+// A read never takes more than this at once, so a stop request is seen soon.
+constexpr size_t kLargestRead = 64u << 20;
+
+}  // namespace
+
+std::string FileProblem::reason() const {
+  switch (kind) {
+    case Kind::none:
+      return {};
+    case Kind::directory:
+      return std::strerror(EISDIR);
+    case Kind::out_of_memory:
+      return "not enough memory to hold the file";
+    case Kind::stopped:
+      return "stopped while waiting for the file's data";
+    default:
+      return std::strerror(error ? error : EIO);
+  }
+}
+
+// A file that is not a regular one (a named pipe, a terminal, a device) is
+// opened without waiting for a writer; its reads then wait in poll, where a
+// stop request ends the wait.
+InputFile::InputFile(const std::string& name, const std::atomic<bool>& stop) : stop_(stop) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) {
+    problem_ = {kind_of_open_error(errno), errno};
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    problem_ = {FileProblem::Kind::directory, EISDIR};
+    return;
+  }
+  pollable_ = !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
+  fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | (pollable_ ? O_NONBLOCK : 0));
+  if (fd_ < 0) {
+    problem_ = {kind_of_open_error(errno), errno};
+    return;
+  }
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    problem_ = {FileProblem::Kind::directory, EISDIR};
+    return;
+  }
+  if (S_ISREG(st.st_mode)) {
+    claimed_ = static_cast<std::uint64_t>(st.st_size);
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::wait_for_data() {
+  pollfd p{fd_, POLLIN, 0};
+  while (!stop_) {
+    int ready = ::poll(&p, 1, kPollMilliseconds);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) {
+      problem_ = {FileProblem::Kind::read_error, errno};
+      return false;
+    }
+  }
+  problem_ = {FileProblem::Kind::stopped, 0};
+  return false;
+}
+
+size_t InputFile::read(std::span<char> buffer) {
+  if (fd_ < 0 || problem_ || buffer.empty()) return 0;
+  if (stop_) {
+    problem_ = {FileProblem::Kind::stopped, 0};
+    return 0;
+  }
+  buffer = buffer.first(std::min(buffer.size(), kLargestRead));
+  for (;;) {
+    if (pollable_ && !wait_for_data()) return 0;
+    ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno == EINTR || errno == EAGAIN) continue;
+    problem_ = {FileProblem::Kind::read_error, errno};
+    return 0;
+  }
+}
+
+namespace {
+
+// A file larger than the machine's memory cannot be held, whatever the
+// system would promise: a device that never runs dry ends here.
+size_t largest_image() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return std::numeric_limits<size_t>::max() / 2;
+  return static_cast<size_t>(pages) / 4 * 3 * static_cast<size_t>(page);
+}
+
+char* grow(char* block, size_t capacity) {
+  if (capacity > largest_image()) return nullptr;
+  return static_cast<char*>(std::realloc(block, capacity));
+}
+
+}  // namespace
+
+LoadedImage load_image(InputFile& file) {
+  LoadedImage loaded;
+  if (file.problem()) {
+    loaded.problem = file.problem();
+    return loaded;
+  }
+  constexpr size_t kSlack = 2;
+  constexpr size_t kFirstChunk = 1 << 16;
+  const std::uint64_t claimed = file.claimed_length();
+  if (claimed >= largest_image()) {
+    loaded.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
+    return loaded;
+  }
+  // One byte more than claimed, so that reaching the claimed end is told
+  // apart from a file that grew.
+  size_t capacity = std::max<size_t>(static_cast<size_t>(claimed) + 1 + kSlack, kFirstChunk);
+  std::unique_ptr<char, FreeImage> block(grow(nullptr, capacity));
+  size_t size = 0;
+  while (block) {
+    if (capacity - size <= kSlack) {
+      char* bigger = grow(block.get(), capacity * 2);
+      if (!bigger) {
+        block.reset();
+        break;
+      }
+      block.release();
+      block.reset(bigger);
+      capacity *= 2;
+    }
+    size_t got = file.read({block.get() + size, capacity - size - kSlack});
+    if (got == 0) break;
+    size += got;
+  }
+  if (!block) {
+    loaded.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
+    return loaded;
+  }
+  if (file.problem()) {
+    loaded.problem = file.problem();
+    return loaded;
+  }
+  block.get()[size] = '\n';
+  block.get()[size + 1] = '\0';
+  loaded.image.bytes = std::move(block);
+  loaded.image.length = size;
+  return loaded;
+}
+
+}  // namespace engine

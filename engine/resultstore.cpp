@@ -1,0 +1,177 @@
+#include "engine/resultstore.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// A line number as "%.4u" writes it: in decimal, zero-padded on the left to
+// at least four digits.
+void append_number(std::string& out, std::uint32_t number) {
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  if (end - digits < 4) out.append(static_cast<size_t>(4 - (end - digits)), '0');
+  out.append(digits, end);
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char kOffsetDigits[] = "0123456789ABCDEF";
+
+// The offset in upper-case hexadecimal, at least six digits.
+std::string offset_text(std::uint64_t offset) {
+  char digits[17];
+  int n = 0;
+  do {
+    digits[n++] = kOffsetDigits[offset & 0x0F];
+    offset >>= 4;
+  } while (offset);
+  while (n < 6) digits[n++] = '0';
+  std::string text(digits, static_cast<size_t>(n));
+  std::reverse(text.begin(), text.end());
+  return text;
+}
+
+char shown_character(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : ' '; }
+
+}  // namespace
+
+std::string format_text_report(const TextReport& report, const char* text) {
+  const size_t length = std::strlen(text);
+  std::string out;
+  out.reserve(length + 16);
+  switch (report.report_kind()) {
+    case ReportKind::equal:
+      append_number(out, report.old_line);
+      out += '/';
+      append_number(out, report.new_line);
+      out += ' ';
+      break;
+    case ReportKind::deleted:
+      out += "Del(#";
+      append_number(out, report.old_line);
+      out += ") ";
+      break;
+    case ReportKind::inserted:
+      out += "Ins(#";
+      append_number(out, report.new_line);
+      out += ") ";
+      break;
+  }
+  if (length) {
+    out.append(text, length - 1);
+    out += ' ';
+  }
+  return out;
+}
+
+void TextResults::begin_run(std::shared_ptr<const Image> old_image, std::shared_ptr<const Image> new_image) {
+  std::lock_guard lock(runs_mutex_);
+  runs_.push_back({reports_.size(), std::move(old_image), std::move(new_image)});
+}
+
+void TextResults::append(const TextReport* reports, size_t count) { reports_.append(reports, count); }
+
+const TextResults::Run& TextResults::run_of(size_t index) const {
+  auto after = std::upper_bound(runs_.begin(), runs_.end(), index,
+                                [](size_t i, const Run& run) { return i < run.first_report; });
+  return *std::prev(after);
+}
+
+std::string TextResults::text(size_t index) const {
+  const TextReport report = reports_.at(index);
+  std::lock_guard lock(runs_mutex_);
+  const Run& run = run_of(index);
+  const Image& image = report.report_kind() == ReportKind::inserted ? *run.new_image : *run.old_image;
+  return format_text_report(report, image.start() + report.offset);
+}
+
+void TextResults::clear() {
+  reports_.clear();
+  std::lock_guard lock(runs_mutex_);
+  runs_.clear();
+  shown_ = 0;
+}
+
+bool HexRow::differs() const {
+  return old_count != new_count || std::memcmp(old_bytes, new_bytes, old_count) != 0;
+}
+
+namespace {
+
+std::string hex_lines(const unsigned char* bytes, unsigned count) {
+  std::string text(33, ' ');
+  for (unsigned i = 0; i < count; ++i) {
+    text[i] = kHexDigits[bytes[i] >> 4];
+    text[17 + i] = kHexDigits[bytes[i] & 0x0F];
+  }
+  text[16] = '\n';
+  return text;
+}
+
+std::string data_text(const unsigned char* bytes, unsigned count) {
+  std::string text(count, ' ');
+  for (unsigned i = 0; i < count; ++i) text[i] = shown_character(bytes[i]);
+  return text;
+}
+
+}  // namespace
+
+HexRowTexts format_hex_row(const HexRow& row) {
+  return {offset_text(row.offset()) + '\n', hex_lines(row.old_bytes, row.old_count),
+          data_text(row.old_bytes, row.old_count), hex_lines(row.new_bytes, row.new_count),
+          data_text(row.new_bytes, row.new_count)};
+}
+
+void HexResults::append(const HexRow* rows, size_t count) {
+  std::vector<RowBytes> bytes(count);
+  std::vector<Range> fresh;
+  std::uint64_t next = next_row_;
+  const size_t first_index = rows_.size();
+  for (size_t i = 0; i < count; ++i) {
+    const HexRow& r = rows[i];
+    std::memcpy(bytes[i].old_bytes, r.old_bytes, 16);
+    std::memcpy(bytes[i].new_bytes, r.new_bytes, 16);
+    bytes[i].old_count = r.old_count;
+    bytes[i].new_count = r.new_count;
+    if (r.row != next) fresh.push_back({first_index + i, r.row});
+    next = r.row + 1;
+  }
+  {
+    std::lock_guard lock(ranges_mutex_);
+    ranges_.reserve(ranges_.size() + fresh.size());
+  }
+  rows_.append(bytes.data(), count);
+  std::lock_guard lock(ranges_mutex_);
+  ranges_.insert(ranges_.end(), fresh.begin(), fresh.end());
+  next_row_ = next;
+}
+
+HexRow HexResults::row(size_t index) const {
+  const RowBytes bytes = rows_.at(index);
+  HexRow r;
+  {
+    std::lock_guard lock(ranges_mutex_);
+    auto after = std::upper_bound(ranges_.begin(), ranges_.end(), index,
+                                  [](size_t i, const Range& range) { return i < range.first_index; });
+    const Range& range = *std::prev(after);
+    r.row = range.first_row + (index - range.first_index);
+  }
+  std::memcpy(r.old_bytes, bytes.old_bytes, 16);
+  std::memcpy(r.new_bytes, bytes.new_bytes, 16);
+  r.old_count = bytes.old_count;
+  r.new_count = bytes.new_count;
+  return r;
+}
+
+void HexResults::clear() {
+  rows_.clear();
+  std::lock_guard lock(ranges_mutex_);
+  ranges_.clear();
+  next_row_ = ~std::uint64_t{0};
+  shown_ = 0;
+}
+
+}  // namespace engine

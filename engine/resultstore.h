@@ -1,0 +1,264 @@
+// The results of the comparisons as data: every report kept compactly and
+// formatted into its exact text only when someone reads it. A worker writes
+// its reports in blocks; the user-interface thread shows what has been
+// handed over, reads it for views, printing and batch output, and empties it
+// (Refresh). Results accumulate over runs until then.
+#pragma once
+
+#include "engine/files.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A log that one thread appends to in blocks while another reads what is
+// there: kept in chunks that never move, so a reader holds the lock only to
+// find a chunk.
+template <class T>
+class ChunkedLog {
+ public:
+  static constexpr size_t kChunk = 1 << 14;
+
+  // Throws std::bad_alloc when the room cannot be had; what was appended
+  // before stays.
+  void append(const T* items, size_t count) {
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < count; ++i) {
+      if (size_ % kChunk == 0 && size_ / kChunk == chunks_.size())
+        chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+      chunks_[size_ / kChunk][size_ % kChunk] = items[i];
+      ++size_;
+    }
+  }
+  size_t size() const {
+    std::lock_guard lock(mutex_);
+    return size_;
+  }
+  T at(size_t index) const {
+    std::lock_guard lock(mutex_);
+    return chunks_[index / kChunk][index % kChunk];
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    chunks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  size_t size_ = 0;
+};
+
+// Tells the program that results were handed over: at most once until the
+// program has taken notice (taken()), and at most every kInterval, so the
+// window hears a few dozen times a second at most, never once per report.
+class Notice {
+ public:
+  static constexpr std::chrono::milliseconds kInterval{25};
+
+  explicit Notice(std::function<void()> tell = {}) : tell_(std::move(tell)) {}
+  void set_teller(std::function<void()> tell) { tell_ = std::move(tell); }
+  // Called by the worker after a hand-over.
+  void give() {
+    if (tell_ && !pending_.exchange(true)) tell_();
+  }
+  // Called by the program when it handles the notice.
+  void taken() { pending_ = false; }
+
+ private:
+  std::function<void()> tell_;
+  std::atomic<bool> pending_{false};
+};
+
+// ------------------------------------------------------------------ text
+
+enum class ReportKind : std::uint8_t { equal, deleted, inserted };
+
+// One text report: its kind, the two line numbers (counted from 0) and where
+// the reported line's text starts in its image (the old image for equal and
+// deleted lines, the new one for inserted lines). The text runs to the next
+// NUL byte of the split image.
+struct TextReport {
+  std::uint64_t offset : 62;
+  std::uint64_t kind : 2;
+  std::uint32_t old_line;
+  std::uint32_t new_line;
+
+  ReportKind report_kind() const { return static_cast<ReportKind>(kind); }
+  bool is_change() const { return report_kind() != ReportKind::equal; }
+};
+static_assert(sizeof(TextReport) == 16);
+
+// A report as the user reads it: "Del(#0012) text ", "Ins(#0012) text ",
+// "0012/0013 text ". The numbers have at least four digits; the line's text
+// has its last byte shown as a space.
+std::string format_text_report(const TextReport& report, const char* text);
+
+class TextResults {
+ public:
+  // Starts a run over two split images, which the results keep until cleared.
+  void begin_run(std::shared_ptr<const Image> old_image, std::shared_ptr<const Image> new_image);
+  // The worker's hand-over of a block of the current run's reports.
+  void append(const TextReport* reports, size_t count);
+
+  // Reports handed over, in all runs.
+  size_t size() const { return reports_.size(); }
+  TextReport report(size_t index) const { return reports_.at(index); }
+  // The text of a report as shown, printed and written.
+  std::string text(size_t index) const;
+  // Empties the results and releases every image.
+  void clear();
+
+  // The rows the view shows: set by the program, up to size().
+  size_t shown() const { return shown_; }
+  void show(size_t rows) { shown_ = rows; }
+
+  Notice& notice() { return notice_; }
+
+ private:
+  struct Run {
+    size_t first_report;
+    std::shared_ptr<const Image> old_image;
+    std::shared_ptr<const Image> new_image;
+  };
+  const Run& run_of(size_t index) const;
+
+  mutable std::mutex runs_mutex_;
+  std::vector<Run> runs_;
+  ChunkedLog<TextReport> reports_;
+  size_t shown_ = 0;
+  Notice notice_;
+};
+
+// ------------------------------------------------------------------- hex
+
+// One reported row of 16 bytes: its number (offset / 16), and each file's
+// bytes at that offset with how many lie inside the file (16 for a full row,
+// fewer where the file ends in or before the row).
+struct HexRow {
+  std::uint64_t row = 0;
+  unsigned char old_bytes[16] = {};
+  unsigned char new_bytes[16] = {};
+  std::uint8_t old_count = 0;
+  std::uint8_t new_count = 0;
+
+  std::uint64_t offset() const { return row * 16; }
+  bool differs() const;
+};
+
+// The five texts the view shows for a row: the offset ("%6.6X" and a line
+// feed), each file's two lines of hex digits (high digits, line feed, low
+// digits; a space where the file has no byte) and each file's characters
+// (printable bytes as themselves, others as a space; none past the end).
+struct HexRowTexts {
+  std::string offset, old_hex, old_data, new_hex, new_data;
+};
+HexRowTexts format_hex_row(const HexRow& row);
+
+class HexResults {
+ public:
+  // The worker's hand-over of a block of rows; rows in order of their offset
+  // within a run. Throws std::bad_alloc when they cannot be kept.
+  void append(const HexRow* rows, size_t count);
+
+  size_t size() const { return rows_.size(); }
+  HexRow row(size_t index) const;
+  void clear();
+
+  size_t shown() const { return shown_; }
+  void show(size_t rows) { shown_ = rows; }
+
+  Notice& notice() { return notice_; }
+
+ private:
+  // The bytes of one row, kept without its number: a run of consecutive rows
+  // is kept as one range of numbers.
+  struct RowBytes {
+    unsigned char old_bytes[16];
+    unsigned char new_bytes[16];
+    std::uint8_t old_count;
+    std::uint8_t new_count;
+  };
+  struct Range {
+    size_t first_index;
+    std::uint64_t first_row;
+  };
+
+  ChunkedLog<RowBytes> rows_;
+  mutable std::mutex ranges_mutex_;
+  std::vector<Range> ranges_;
+  std::uint64_t next_row_ = ~std::uint64_t{0};
+  size_t shown_ = 0;
+  Notice notice_;
+};
+
+// ------------------------------------------------------------ the writer
+
+// Collects a worker's results and hands them over in blocks, and tells the
+// program of them at most every kAnnounce: results appear while a run goes
+// on, without a hand-over or a message per report.
+template <class Results, class Item>
+class BlockWriter {
+ public:
+  static constexpr size_t kBlock = 4096;
+  static constexpr std::chrono::milliseconds kAnnounce{25};
+
+  explicit BlockWriter(Results& results) : results_(results) { block_.reserve(kBlock); }
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  void add(const Item& item) {
+    block_.push_back(item);
+    if (block_.size() == kBlock) {
+      hand_over();
+      announce_if_due();
+    } else if (block_.size() % 256 == 0) {
+      tick();
+    }
+  }
+  // Called by the worker now and then while it walks without reporting, so
+  // that what it found before does not wait for the next report.
+  void tick() {
+    if (!due()) return;
+    hand_over();
+    announce_if_due();
+  }
+  // Hands over the rest; at the end of a run (the end message follows).
+  void finish() { hand_over(); }
+  size_t handed_over() const { return handed_; }
+
+ private:
+  bool due() const { return std::chrono::steady_clock::now() - announced_ >= kAnnounce; }
+  void hand_over() {
+    if (block_.empty()) return;
+    results_.append(block_.data(), block_.size());
+    handed_ += block_.size();
+    block_.clear();
+    unannounced_ = true;
+  }
+  void announce_if_due() {
+    if (!unannounced_ || !due()) return;
+    results_.notice().give();
+    announced_ = std::chrono::steady_clock::now();
+    unannounced_ = false;
+  }
+
+  Results& results_;
+  std::vector<Item> block_;
+  size_t handed_ = 0;
+  bool unannounced_ = false;
+  std::chrono::steady_clock::time_point announced_{};
+};
+
+using TextWriter = BlockWriter<TextResults, TextReport>;
+using HexWriter = BlockWriter<HexResults, HexRow>;
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#include "shell/checksum_dialog.h"
+
+#include "shell/runcontrol.h"
+
+namespace {
+
+void set_field(HWND hwnd, ULONG id, std::uint32_t sum) {
+  WinSetWindowText(WinWindowFromID(hwnd, id), checksum_text(sum).c_str());
+}
+
+}  // namespace
+
+std::string checksum_text(std::uint32_t sum) { return std::to_string(static_cast<std::int32_t>(sum)); }
+
+MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG: {
+      const RunOutcome& outcome = results().run.outcome;
+      set_field(hwnd, EF_CHECKSUM_OLD, outcome.old_sum);
+      set_field(hwnd, EF_CHECKSUM_NEW, outcome.new_sum);
+      return 0;
+    }
+    case WM_CLOSE:
+    case WM_CONTROL:
+      return 0;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == DID_CHECKSUM_OKAY) WinDismissDlg(hwnd, 0);
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}

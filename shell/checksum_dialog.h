@@ -1,0 +1,22 @@
+// The checksum dialog (template 600): both files' sums, shown after a
+// checksum run has read both files.
+#pragma once
+
+#include "pm/pm.h"
+
+#include <cstdint>
+#include <string>
+
+constexpr ULONG DLG_CHECKSUM = 600;
+constexpr ULONG DID_CHECKSUM_OKAY = 601;
+constexpr ULONG EF_CHECKSUM_OLD = 602;
+constexpr ULONG EF_CHECKSUM_NEW = 603;
+constexpr ULONG ST_CHECKSUM_OLD = 604;
+constexpr ULONG ST_CHECKSUM_NEW = 605;
+
+// Shows the last run's sums at initialisation; "Okay" (and any other command)
+// ends the dialog, a close request does not.
+MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// A sum as the dialog shows it: its 32 bits read as a signed decimal number.
+std::string checksum_text(std::uint32_t sum);

@@ -1,0 +1,32 @@
+// The result views read the result store: the text list box and the hex
+// container show its rows through row sources, formatted only when drawn.
+#pragma once
+
+#include "engine/resultstore.h"
+#include "pm/rowsource.h"
+
+// The text reports, one row each.
+class TextRowSource : public pm::RowSource {
+ public:
+  explicit TextRowSource(const engine::TextResults& results) : results_(results) {}
+  size_t rowCount() const override { return results_.shown(); }
+  std::string rowText(size_t row, size_t column) const override;
+
+ private:
+  const engine::TextResults& results_;
+};
+
+// The hex rows, one row each in five columns: offset, old hex, old data, new
+// hex, new data.
+class HexRowSource : public pm::RowSource {
+ public:
+  explicit HexRowSource(const engine::HexResults& results) : results_(results) {}
+  size_t rowCount() const override { return results_.shown(); }
+  std::string rowText(size_t row, size_t column) const override;
+
+ private:
+  const engine::HexResults& results_;
+};
+
+// Sets the row sources of both result views; once, after they are created.
+void attach_result_views();

@@ -1,0 +1,342 @@
+#include "shell/runcontrol.h"
+
+#include "shell/checksum_dialog.h"
+#include "shell/commands.h"
+#include "shell/mainwindow.h"
+#include "shell/resultviews.h"
+#include "shell/settings.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr ULONG kTextStack = 16384;
+constexpr ULONG kHexStack = 4096;
+constexpr ULONG kOpenErrorStyle = MB_CANCEL | MB_ICONEXCLAMATION;
+
+CurrentRun& run() { return results().run; }
+
+// ----------------------------------------------------------------- names
+
+// A name buffer's text as typed, kept before the buffer is upper-cased.
+struct TypedName {
+  char text[kFileNameBufferSize + 1];
+};
+
+TypedName typed_name(const char* buffer) {
+  TypedName name;
+  size_t n = strnlen(buffer, kFileNameBufferSize);
+  std::memcpy(name.text, buffer, n);
+  name.text[n] = '\0';
+  return name;
+}
+
+// a..z become A..Z; every other byte, 0x80..0xFF included, stays.
+void upper_case(char* buffer) {
+  for (size_t i = 0; i < kFileNameBufferSize && buffer[i] != '\0'; ++i)
+    if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<char>(buffer[i] - 0x20);
+}
+
+// The names as last given, before the buffers were upper-cased. Linux tells
+// names apart by case, so a buffer still holding the upper-cased form of the
+// name last given (a second Compare with nothing retyped) opens that name.
+struct GivenNames {
+  TypedName old_name{};
+  TypedName new_name{};
+};
+GivenNames& given_names() {
+  static GivenNames names;
+  return names;
+}
+
+std::string name_as_given(const char* buffer, TypedName& given) {
+  TypedName upper = given;
+  upper_case(upper.text);
+  if (std::strcmp(upper.text, buffer) != 0) given = typed_name(buffer);
+  return given.text;
+}
+
+// Opens both named files (without waiting for a pipe's writer); false, with
+// the error message posted, when one cannot be opened. Upper-cases both name
+// buffers, as loading always has.
+bool open_files(CurrentRun& r) {
+  const std::string old_name = name_as_given(sz_OldFileName_EF, given_names().old_name);
+  const std::string new_name = name_as_given(sz_NewFileName_EF, given_names().new_name);
+  upper_case(sz_OldFileName_EF);
+  upper_case(sz_NewFileName_EF);
+  r.outcome = RunOutcome{};
+  r.old_file = std::make_unique<engine::InputFile>(old_name, r.stop_requested);
+  if (r.old_file->problem()) {
+    r.outcome.problem = r.old_file->problem();
+    r.outcome.old_file = true;
+    WinPostMsg(hwndmain, UM_OLDFILE_ERROR, 0, 0);
+    return false;
+  }
+  r.new_file = std::make_unique<engine::InputFile>(new_name, r.stop_requested);
+  if (r.new_file->problem()) {
+    r.outcome.problem = r.new_file->problem();
+    WinPostMsg(hwndmain, UM_NEWFILE_ERROR, 0, 0);
+    return false;
+  }
+  return true;
+}
+
+void close_files(CurrentRun& r) {
+  r.old_file.reset();
+  r.new_file.reset();
+}
+
+// --------------------------------------------------------------- workers
+
+void tell_results() { WinPostMsg(hwndmain, UM_RESULTS, 0, 0); }
+
+// Every worker ends alike: files closed, ThreadID cleared, the end message
+// posted last.
+void end_worker(CurrentRun& r, ULONG end_message) {
+  close_files(r);
+  if (r.outcome.out_of_memory) WinPostMsg(hwndmain, UM_NO_MEMORY, 0, 0);
+  r.ThreadID = 0;
+  WinPostMsg(hwndmain, end_message, 0, 0);
+}
+
+void post_file_problem(CurrentRun& r, bool old_file, const engine::FileProblem& problem) {
+  if (problem.kind == engine::FileProblem::Kind::stopped) return;
+  r.outcome.problem = problem;
+  r.outcome.old_file = old_file;
+  WinPostMsg(hwndmain, old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
+}
+
+// Loads a file whole for the text comparison; null (the problem posted) when
+// it cannot be read or held.
+std::shared_ptr<engine::Image> load(CurrentRun& r, engine::InputFile& file, bool old_file) {
+  engine::LoadedImage loaded = engine::load_image(file);
+  if (loaded.problem) {
+    post_file_problem(r, old_file, loaded.problem);
+    return nullptr;
+  }
+  return std::make_shared<engine::Image>(std::move(loaded.image));
+}
+
+void compare(ULONG) {
+  CurrentRun& r = run();
+  engine::TextResults& text = results().text;
+  try {
+    std::shared_ptr<engine::Image> old_image = load(r, *r.old_file, true);
+    std::shared_ptr<engine::Image> new_image = old_image ? load(r, *r.new_file, false) : nullptr;
+    if (old_image && new_image) {
+      close_files(r);
+      text.begin_run(old_image, new_image);
+      engine::TextWriter out(text);
+      engine::TextOutcome outcome = engine::compare_text(*old_image, *new_image, r.text_options, r.stop_requested, out);
+      r.outcome.verdict = outcome.verdict;
+      r.outcome.stopped = outcome.stopped;
+    }
+  } catch (const std::bad_alloc&) {
+    r.outcome.out_of_memory = true;
+  }
+  end_worker(r, UM_COMPARE_DONE);
+}
+
+void hexcompare(ULONG) {
+  CurrentRun& r = run();
+  try {
+    engine::HexWriter out(results().hex);
+    engine::HexOutcome outcome = engine::compare_hex(*r.old_file, *r.new_file, r.hex_options, r.stop_requested, out);
+    r.outcome.verdict = outcome.verdict;
+    r.outcome.stopped = outcome.stopped;
+    if (outcome.problem) post_file_problem(r, outcome.old_file, outcome.problem);
+  } catch (const std::bad_alloc&) {
+    r.outcome.out_of_memory = true;
+  }
+  end_worker(r, UM_HEX_DONE);
+}
+
+void checksumcompare(ULONG) {
+  CurrentRun& r = run();
+  engine::ChecksumOutcome outcome = engine::checksum_files(*r.old_file, *r.new_file, r.stop_requested);
+  r.outcome.old_sum = outcome.old_sum;
+  r.outcome.new_sum = outcome.new_sum;
+  r.outcome.verdict = outcome.old_sum == outcome.new_sum ? engine::Verdict::same : engine::Verdict::differ;
+  r.outcome.stopped = outcome.stopped;
+  if (outcome.problem) post_file_problem(r, outcome.old_file, outcome.problem);
+  end_worker(r, UM_COMPARE_DONE);
+}
+
+// -------------------------------------------------------------- controls
+
+void join_last_worker(CurrentRun& r) {
+  if (!r.last_worker) return;
+  DosWaitThread(&r.last_worker, DCWW_WAIT);
+  r.last_worker = 0;
+}
+
+// The controls of a running comparison, in the order they change at its start.
+void controls_running() {
+  disable_item(IDM_STOP, FALSE);
+  for (USHORT id : {IDM_OPTIONS, IDM_OLD, IDM_NEW, IDM_REFRESH, IDM_COMPARE, IDM_PRINT}) disable_item(id, TRUE);
+  WinEnableWindow(hwnd_oldef, FALSE);
+  WinEnableWindow(hwnd_newef, FALSE);
+}
+
+void controls_idle() {
+  WinEnableWindow(hwnd_oldef, TRUE);
+  WinEnableWindow(hwnd_newef, TRUE);
+  for (USHORT id : {IDM_OPTIONS, IDM_OLD, IDM_NEW, IDM_REFRESH, IDM_COMPARE, IDM_PRINT}) disable_item(id, FALSE);
+  disable_item(IDM_STOP, TRUE);
+}
+
+CompareType chosen_type() {
+  if (do_checksum_compare) return CompareType::checksum;
+  if (do_hex_compare) return CompareType::hex;
+  return CompareType::text;
+}
+
+// The options of the run, taken from the flags when it starts.
+void take_options(CurrentRun& r) {
+  r.type = chosen_type();
+  r.outcome.type = r.type;
+  r.text_options.ignore_leading = ignore_leading != 0;
+  r.text_options.ignore_trailing = ignore_trailing != 0;
+  r.text_options.show_all = asciishowalldata != 0;
+  r.hex_options.show_all = hexshowalldata != 0;
+  r.hex_first_row = results().hex.size();
+}
+
+APIRET start_worker(CurrentRun& r, TID& tid) {
+  switch (r.type) {
+    case CompareType::hex:
+      return DosCreateThread(&tid, hexcompare, 0, CREATE_SUSPENDED, kHexStack);
+    case CompareType::checksum:
+      return DosCreateThread(&tid, checksumcompare, 0, CREATE_SUSPENDED, kTextStack);
+    case CompareType::text:
+      break;
+  }
+  return DosCreateThread(&tid, compare, 0, CREATE_SUSPENDED, kTextStack);
+}
+
+// The rows a hex view shows while a run goes on: whole blocks of the refresh
+// rate; at its end every row.
+size_t hex_rows_to_show(const CurrentRun& r, bool ended) {
+  const size_t rows = results().hex.size();
+  if (ended) return rows;
+  const size_t block = hexdisp_cnt ? hexdisp_cnt : 1;
+  return r.hex_first_row + (rows - r.hex_first_row) / block * block;
+}
+
+void show_results(bool ended) {
+  Results& all = results();
+  all.text.notice().taken();
+  all.hex.notice().taken();
+  if (all.text.shown() != all.text.size()) {
+    all.text.show(all.text.size());
+    WinSendMsg(hwnd_lb, LM_ROWSCHANGED, 0, 0);
+  }
+  const size_t hex_rows = hex_rows_to_show(all.run, ended);
+  if (all.hex.shown() != hex_rows) {
+    all.hex.show(hex_rows);
+    WinSendMsg(hwnd_container, CM_ROWSCHANGED, 0, 0);
+  }
+}
+
+}  // namespace
+
+Results& results() {
+  static Results all;
+  return all;
+}
+
+TID running_worker() { return run().ThreadID; }
+
+// The worker is created suspended, so that ThreadID (which the worker clears at
+// its end) and its priority class are set before it runs. A worker that cannot
+// be created leaves every control as it was and the files closed.
+MRESULT run_compare(HWND) {
+  CurrentRun& r = run();
+  join_last_worker(r);
+  r.stop_requested = false;
+  if (!open_files(r)) {
+    close_files(r);
+    return 0;
+  }
+  take_options(r);
+  results().text.notice().set_teller(tell_results);
+  results().hex.notice().set_teller(tell_results);
+  TID tid = 0;
+  if (start_worker(r, tid) != NO_ERROR) {
+    close_files(r);
+    WinMessageBox(HWND_DESKTOP, hwndmain,
+                  "The comparison could not be started: the system has no thread to give it. "
+                  "Close other programs and try again.",
+                  "Compare Error", 0, MB_OK | MB_ERROR);
+    return 0;
+  }
+  controls_running();
+  r.ThreadID = tid;
+  r.last_worker = tid;
+  DosSetPriority(PRTYS_THREAD, speed_ch, 0, r.ThreadID);
+  DosResumeThread(tid);
+  return 0;
+}
+
+MRESULT run_stop(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  run().stop_requested = true;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT run_results(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  show_results(false);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT run_restore(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  CurrentRun& r = run();
+  join_last_worker(r);
+  show_results(true);
+  controls_idle();
+  if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
+    WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+std::string file_problem_text(bool old_file, const engine::FileProblem& problem) {
+  const char* which = old_file ? "Old File" : "New File";
+  using Kind = engine::FileProblem::Kind;
+  switch (problem.kind) {
+    case Kind::out_of_memory:
+      return std::string("Not enough memory to load the ") + which;
+    case Kind::read_error:
+      return std::string("Unable to read the ") + which + " to its end";
+    default:
+      return std::string("Unable to open ") + which;
+  }
+}
+
+MRESULT run_open_error(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  const RunOutcome& outcome = run().outcome;
+  const bool old_file = msg == UM_OLDFILE_ERROR;
+  std::string text = file_problem_text(old_file, outcome.problem);
+  // The designed box says only which file could not be opened; every other
+  // problem adds its reason.
+  if (outcome.problem.kind != engine::FileProblem::Kind::missing &&
+      outcome.problem.kind != engine::FileProblem::Kind::unreadable &&
+      outcome.problem.kind != engine::FileProblem::Kind::directory)
+    text += ": " + outcome.problem.reason();
+  WinMessageBox(HWND_DESKTOP, NULLHANDLE, text.c_str(), old_file ? "Old File Error" : "New File Error", 0,
+                kOpenErrorStyle);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT run_no_memory(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  WinMessageBox(HWND_DESKTOP, hwndmain,
+                "Not enough memory to keep the results. The comparison has stopped with the results shown so far.",
+                "Compare", 0, MB_OK | MB_ICONEXCLAMATION);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void run_shutdown() {
+  CurrentRun& r = run();
+  if (!r.last_worker) return;
+  r.stop_requested = true;
+  join_last_worker(r);
+}

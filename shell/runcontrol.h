@@ -1,0 +1,87 @@
+// Comparison run control: Compare opens both files and starts the worker that
+// reads and compares them; Stop asks it to stop; its end message brings the
+// controls back. The results go to the result store, which the views show.
+#pragma once
+
+#include "engine/checksum.h"
+#include "engine/files.h"
+#include "engine/hexcompare.h"
+#include "engine/resultstore.h"
+#include "engine/textcompare.h"
+#include "pm/container.h"
+#include "pm/pm.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+constexpr ULONG UM_NEWFILE_ERROR = WM_USER + 0x001;
+constexpr ULONG UM_OLDFILE_ERROR = WM_USER + 0x002;
+constexpr ULONG UM_COMPARE_DONE = WM_USER + 0x003;
+constexpr ULONG UM_HEX_DONE = WM_USER + 0x006;
+// The worker has handed results over to the store (at most a few dozen
+// times a second); the view shows them.
+constexpr ULONG UM_RESULTS = WM_USER + 0x008;
+// The results could not be kept: the run has stopped with what it had.
+constexpr ULONG UM_NO_MEMORY = WM_USER + 0x009;
+
+enum class CompareType { text, hex, checksum };
+
+// What the last run found out, written by the worker before its end message.
+struct RunOutcome {
+  CompareType type = CompareType::text;
+  engine::Verdict verdict = engine::Verdict::same;
+  bool stopped = false;
+  bool out_of_memory = false;
+  // A file that could not be opened or read (which one: old_file).
+  engine::FileProblem problem;
+  bool old_file = false;
+  std::uint32_t old_sum = 0;
+  std::uint32_t new_sum = 0;
+
+  bool trouble() const { return out_of_memory || static_cast<bool>(problem); }
+};
+
+// The current run: the worker, its stop request, what it reads and finds.
+struct CurrentRun {
+  std::atomic<bool> stop_requested{false};
+  std::atomic<TID> ThreadID{0};
+  TID last_worker = 0;  // kept apart from ThreadID, which the worker clears, to wait for its thread
+  CompareType type = CompareType::text;
+  std::unique_ptr<engine::InputFile> old_file;
+  std::unique_ptr<engine::InputFile> new_file;
+  engine::TextOptions text_options;
+  engine::HexOptions hex_options;
+  size_t hex_first_row = 0;  // hex rows shown before this run
+  RunOutcome outcome;
+};
+
+// The results of every run since the last Refresh, and the run going on.
+struct Results {
+  engine::TextResults text;
+  engine::HexResults hex;
+  CurrentRun run;
+};
+Results& results();
+
+// The running worker's thread id; 0 when none runs.
+TID running_worker();
+
+// Compare (307): opens both files and starts the worker.
+MRESULT run_compare(HWND hwnd);
+// Stop (310): asks the running worker to stop.
+MRESULT run_stop(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// UM_COMPARE_DONE and UM_HEX_DONE: the last results are shown, the controls
+// come back; after a checksum run its dialog shows both sums.
+MRESULT run_restore(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// UM_RESULTS: the view shows what has been handed over.
+MRESULT run_results(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// UM_OLDFILE_ERROR and UM_NEWFILE_ERROR: the box that says which file and why.
+MRESULT run_open_error(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// UM_NO_MEMORY: the box that says the run stopped for want of memory.
+MRESULT run_no_memory(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// At the end of main: stops a worker that still runs and waits for its thread.
+void run_shutdown();
+
+// The text of a file problem's box, and the system's reason.
+std::string file_problem_text(bool old_file, const engine::FileProblem& problem);
