@@ -46,7 +46,7 @@ class Window {
 class HexRun {
  public:
   HexRun(InputFile& old_file, InputFile& new_file, const HexOptions& options, const std::atomic<bool>& stop,
-         HexWriter& out)
+         HexSink& out)
       : old_(old_file), new_(new_file), options_(options), stop_(stop), out_(out) {}
 
   HexOutcome run() {
@@ -138,14 +138,14 @@ class HexRun {
   Window new_;
   const HexOptions& options_;
   const std::atomic<bool>& stop_;
-  HexWriter& out_;
+  HexSink& out_;
   bool differs_ = false;
 };
 
 }  // namespace
 
 HexOutcome compare_hex(InputFile& old_file, InputFile& new_file, const HexOptions& options,
-                       const std::atomic<bool>& stop, HexWriter& out) {
+                       const std::atomic<bool>& stop, HexSink& out) {
   return HexRun(old_file, new_file, options, stop, out).run();
 }
 

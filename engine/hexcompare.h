@@ -27,6 +27,6 @@ struct HexOutcome {
 // reported: it lies partly or wholly past the end of the longer file. Throws
 // std::bad_alloc when the rows cannot be kept.
 HexOutcome compare_hex(InputFile& old_file, InputFile& new_file, const HexOptions& options,
-                       const std::atomic<bool>& stop, HexWriter& out);
+                       const std::atomic<bool>& stop, HexSink& out);
 
 }  // namespace engine

@@ -202,11 +202,25 @@ class HexResults {
 
 // ------------------------------------------------------------ the writer
 
+// Where a comparison puts its results, one at a time, in order.
+template <class Item>
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void add(const Item& item) = 0;
+  // Called now and then while the comparison walks without reporting.
+  virtual void tick() {}
+  // Called once at the end of the run.
+  virtual void finish() {}
+};
+using TextSink = Sink<TextReport>;
+using HexSink = Sink<HexRow>;
+
 // Collects a worker's results and hands them over in blocks, and tells the
 // program of them at most every kAnnounce: results appear while a run goes
 // on, without a hand-over or a message per report.
 template <class Results, class Item>
-class BlockWriter {
+class BlockWriter : public Sink<Item> {
  public:
   static constexpr size_t kBlock = 4096;
   static constexpr std::chrono::milliseconds kAnnounce{25};
@@ -215,7 +229,7 @@ class BlockWriter {
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  void add(const Item& item) {
+  void add(const Item& item) override {
     block_.push_back(item);
     if (block_.size() == kBlock) {
       hand_over();
@@ -226,13 +240,13 @@ class BlockWriter {
   }
   // Called by the worker now and then while it walks without reporting, so
   // that what it found before does not wait for the next report.
-  void tick() {
+  void tick() override {
     if (!due()) return;
     hand_over();
     announce_if_due();
   }
   // Hands over the rest; at the end of a run (the end message follows).
-  void finish() { hand_over(); }
+  void finish() override { hand_over(); }
   size_t handed_over() const { return handed_; }
 
  private:

@@ -187,7 +187,7 @@ class FileScan {
 class TextRun {
  public:
   TextRun(Image& old_image, Image& new_image, const TextOptions& options, const std::atomic<bool>& stop,
-          TextWriter& out)
+          TextSink& out)
       : oldstart(old_image.start()),
         newstart(new_image.start()),
         olddata(oldstart),
@@ -300,7 +300,7 @@ class TextRun {
   const TextOptions& options_;
   const LineRule rule_;
   const std::atomic<bool>& stop_;
-  TextWriter& out_;
+  TextSink& out_;
   FileScan old_scan_;
   FileScan new_scan_;
 };
@@ -308,7 +308,7 @@ class TextRun {
 }  // namespace
 
 TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& options,
-                         const std::atomic<bool>& stop, TextWriter& out) {
+                         const std::atomic<bool>& stop, TextSink& out) {
   split(old_image.start(), old_image.length);
   split(new_image.start(), new_image.length);
   TextRun run(old_image, new_image, options, stop, out);

@@ -58,7 +58,7 @@ struct TextOutcome {
 // the walk at its next test, with no further report. Throws std::bad_alloc
 // when the results cannot be kept.
 TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& options,
-                         const std::atomic<bool>& stop, TextWriter& out);
+                         const std::atomic<bool>& stop, TextSink& out);
 
 // The pieces of the walk, for tests.
 // True when two line texts count as equal under the space options.

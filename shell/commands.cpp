@@ -130,6 +130,10 @@ void mark_item(USHORT id, ULONG flag) { set_item_attr(id, MIA_CHECKED, flag ? MI
 
 void disable_item(USHORT id, BOOL disable) { set_item_attr(id, MIA_DISABLED, disable ? MIA_DISABLED : 0); }
 
+bool item_disabled(USHORT id) {
+  return WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED)) != 0;
+}
+
 void reset_menu_state() {
   hwndMenu = 0;
   optionset = 0;

@@ -51,6 +51,8 @@ MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void mark_item(USHORT id, ULONG flag);
 // Item id disabled (TRUE) or enabled (FALSE).
 void disable_item(USHORT id, BOOL disable);
+// Whether a menu item is disabled now.
+bool item_disabled(USHORT id);
 
 // The state at process start (no menu learned, marks not set). For tests and batch mode.
 void reset_menu_state();

@@ -179,10 +179,18 @@ void controls_running() {
   WinEnableWindow(hwnd_newef, FALSE);
 }
 
-void controls_idle() {
+// Refresh and Print become available with the end of the first text or hex
+// run; a checksum run leaves them as they were.
+void controls_idle(const CurrentRun& r) {
   WinEnableWindow(hwnd_oldef, TRUE);
   WinEnableWindow(hwnd_newef, TRUE);
-  for (USHORT id : {IDM_OPTIONS, IDM_OLD, IDM_NEW, IDM_REFRESH, IDM_COMPARE, IDM_PRINT}) disable_item(id, FALSE);
+  const BOOL keep = r.type == CompareType::checksum && r.refresh_and_print_disabled;
+  disable_item(IDM_OPTIONS, FALSE);
+  disable_item(IDM_OLD, FALSE);
+  disable_item(IDM_NEW, FALSE);
+  disable_item(IDM_REFRESH, keep);
+  disable_item(IDM_COMPARE, FALSE);
+  disable_item(IDM_PRINT, keep);
   disable_item(IDM_STOP, TRUE);
 }
 
@@ -271,6 +279,7 @@ MRESULT run_compare(HWND) {
                   "Compare Error", 0, MB_OK | MB_ERROR);
     return 0;
   }
+  r.refresh_and_print_disabled = item_disabled(IDM_REFRESH) && item_disabled(IDM_PRINT);
   controls_running();
   r.ThreadID = tid;
   r.last_worker = tid;
@@ -293,7 +302,7 @@ MRESULT run_restore(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   CurrentRun& r = run();
   join_last_worker(r);
   show_results(true);
-  controls_idle();
+  controls_idle(r);
   if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
     WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -1,8 +1,10 @@
 // The checksum of a file image and the dialog that shows both files' sums.
 #include "engine/checksum.h"
-#include "engine/loadfile.h"
+#include "engine_fixture.h"
 #include "pm/controls.h"
 #include "pm/headless/headless.h"
+#include "shell/checksum_dialog.h"
+#include "shell/runcontrol.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using engine::checksum;
 
 // The sum as written down: a hardware division per byte.
 ULONG plain_checksum(const std::string& bytes) {
@@ -70,16 +74,17 @@ class ChecksumDialog : public ::testing::Test {
   }
   void TearDown() override {
     pm::resetForTests();
-    oldstart = olddata = newstart = newdata = nullptr;
-    oldlength = newlength = 0;
+    results().run.outcome = RunOutcome{};
   }
+  // Both files summed as a checksum run sums them, for the dialog to show.
   void load(const std::string& oldFile, const std::string& newFile) {
-    oldImage = oldFile + "\n";
-    newImage = newFile + "\n";
-    oldstart = olddata = oldImage.data();
-    oldlength = oldFile.size();
-    newstart = newdata = newImage.data();
-    newlength = newFile.size();
+    std::atomic<bool> never{false};
+    engine::InputFile oldInput(dir.write("old", oldFile), never);
+    engine::InputFile newInput(dir.write("new", newFile), never);
+    engine::ChecksumOutcome sums = engine::checksum_files(oldInput, newInput, never);
+    ASSERT_FALSE(sums.problem);
+    results().run.outcome.old_sum = sums.old_sum;
+    results().run.outcome.new_sum = sums.new_sum;
   }
   static std::string fieldText(HWND dlg, ULONG id) {
     char text[64];
@@ -113,7 +118,7 @@ class ChecksumDialog : public ::testing::Test {
     return 0;
   }
 
-  std::string oldImage, newImage;
+  engine_test::TempDir dir;
   std::string oldShown, newShown;
 };
 

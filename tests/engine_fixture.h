@@ -1,22 +1,20 @@
-// What the engine tests share: a temporary folder for real files, a stand-in
-// for the main window that records the user messages it receives, the text
-// result list box, and a run of the comparison worker to its end.
+// What the engine tests share: a temporary folder for real files, and runs of
+// the comparisons on them straight through the engine, with no window.
 #pragma once
 
-#include "engine/loadfile.h"
-#include "engine/runcontrol.h"
+#include "engine/files.h"
+#include "engine/hexcompare.h"
+#include "engine/resultstore.h"
 #include "engine/textcompare.h"
-#include "pm/controls.h"
-#include "pm/headless/headless.h"
-#include "pm/pm.h"
-#include "shell/mainwindow.h"
-#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,72 +47,64 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The user messages (UM_*) that reached the main-window stand-in, in order.
-inline std::vector<ULONG> user_messages;
-
-inline MRESULT recording_main_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg >= WM_USER) {
-    user_messages.push_back(msg);
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+// Reads a file whole as the text comparison does; fails the test when it
+// cannot.
+inline std::shared_ptr<engine::Image> load(const std::string& path) {
+  std::atomic<bool> never{false};
+  engine::InputFile file(path, never);
+  engine::LoadedImage loaded = engine::load_image(file);
+  EXPECT_FALSE(loaded.problem) << path << ": " << loaded.problem.reason();
+  return std::make_shared<engine::Image>(std::move(loaded.image));
 }
 
-inline bool received(ULONG msg) {
-  for (ULONG m : user_messages)
-    if (m == msg) return true;
-  return false;
+// An image as loading makes it: the bytes, a line feed, a NUL behind.
+inline std::shared_ptr<engine::Image> image_of(const std::string& bytes) {
+  auto image = std::make_shared<engine::Image>();
+  image->bytes.reset(static_cast<char*>(std::malloc(bytes.size() + 2)));
+  std::memcpy(image->start(), bytes.data(), bytes.size());
+  image->start()[bytes.size()] = '\n';
+  image->start()[bytes.size() + 1] = '\0';
+  image->length = bytes.size();
+  return image;
 }
 
-inline void set_names(const std::string& old_name, const std::string& new_name) {
-  std::snprintf(sz_OldFileName_EF, sizeof sz_OldFileName_EF, "%s", old_name.c_str());
-  std::snprintf(sz_NewFileName_EF, sizeof sz_NewFileName_EF, "%s", new_name.c_str());
-}
-
-// Windows the engine talks to, with default options and no run going on.
-class EngineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pm::resetForTests();
-    reset_settings();
-    user_messages.clear();
-    stop_requested = 0;
-    WinInitialize(0);
-    WinRegisterClass(0, "TestMain", recording_main_proc, 0, 0);
-    hwndmain = WinCreateWindow(HWND_DESKTOP, "TestMain", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
-    hwnd_lb = WinCreateWindow(hwndmain, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 0, 0, hwndmain, HWND_TOP, 107, nullptr,
-                              nullptr);
-  }
-
-  void TearDown() override {
-    release_images();
-    pm::setDriver(nullptr);
-    pm::resetForTests();
-    hwndmain = hwnd_lb = 0;
-    stop_requested = 0;
-  }
-
-  // Runs the worker on the images loaded last, pumps the queue until it has
-  // said it is done, and returns the list box's items in list order.
-  std::vector<std::string> run_compare() {
-    ThreadID = 0xFFFF;  // must be cleared by the worker
-    TID tid = 0;
-    EXPECT_EQ(DosCreateThread(&tid, compare, 0, CREATE_READY, 8192), NO_ERROR);
-    bool done = pm::headless::runUntil([] { return received(UM_COMPARE_DONE); });
-    EXPECT_TRUE(done) << "the worker did not finish";
-    DosWaitThread(&tid, DCWW_WAIT);
-    EXPECT_EQ(ThreadID.load(), 0u);
-    EXPECT_EQ(oldstart, nullptr);
-    EXPECT_EQ(newstart, nullptr);
-    EXPECT_EQ(user_messages.back(), UM_COMPARE_DONE) << "the end message must come last";
-    return items();
-  }
-
-  static std::vector<std::string> items() {
-    pm::Window* w = pm::window(hwnd_lb);
-    auto* lb = w ? w->as<pm::ListBoxData>() : nullptr;
-    return lb ? lb->items : std::vector<std::string>{};
+// A sink that keeps what it is given and may ask for a stop after some reports.
+template <class Item>
+struct Collect : engine::Sink<Item> {
+  std::vector<Item> items;
+  std::function<void(size_t)> after_add;
+  void add(const Item& item) override {
+    items.push_back(item);
+    if (after_add) after_add(items.size());
   }
 };
+
+// The text comparison of two files' bytes, its reports as the user reads them.
+struct TextRun {
+  std::vector<std::string> reports;
+  engine::TextOutcome outcome;
+};
+
+inline TextRun compare_texts(const std::string& old_bytes, const std::string& new_bytes,
+                             const engine::TextOptions& options, std::atomic<bool>& stop,
+                             const std::function<void(size_t)>& after_add = {}) {
+  auto old_image = image_of(old_bytes);
+  auto new_image = image_of(new_bytes);
+  engine::TextResults results;
+  results.begin_run(old_image, new_image);
+  Collect<engine::TextReport> sink;
+  sink.after_add = after_add;
+  TextRun run;
+  run.outcome = engine::compare_text(*old_image, *new_image, options, stop, sink);
+  results.append(sink.items.data(), sink.items.size());
+  for (size_t i = 0; i < results.size(); ++i) run.reports.push_back(results.text(i));
+  return run;
+}
+
+inline std::vector<std::string> compare_texts(const std::string& old_bytes, const std::string& new_bytes,
+                                              const engine::TextOptions& options = {}) {
+  std::atomic<bool> stop{false};
+  return compare_texts(old_bytes, new_bytes, options, stop).reports;
+}
 
 }  // namespace engine_test

@@ -9,7 +9,8 @@
 
 namespace {
 
-using engine_test::EngineTest;
+using namespace engine;
+using ULONG = unsigned long;
 
 // A small deterministic generator (splitmix64): the same cases on every run
 // and every platform.
@@ -91,15 +92,6 @@ std::string file_of(Random& random, const std::vector<std::string>& texts) {
   return file;
 }
 
-// An image as file loading makes it: the bytes, a line feed, a NUL behind.
-char* image_of(const std::string& file) {
-  char* image = static_cast<char*>(std::malloc(file.size() + 2));
-  std::memcpy(image, file.data(), file.size());
-  image[file.size()] = '\n';
-  image[file.size() + 1] = '\0';
-  return image;
-}
-
 constexpr ULONG kShowAll = 1, kLeading = 2, kTrailing = 4;
 
 LookAhead plain_scan() {
@@ -116,24 +108,17 @@ LookAhead indexed_after(std::uint64_t walk_before_index, unsigned walk_first, un
   return look_ahead;
 }
 
-class LookAheadTest : public EngineTest {
+class LookAheadTest : public ::testing::Test {
  protected:
   // The reports of one comparison of the pair, its look-ahead done this way.
   std::vector<std::string> reports(const std::string& old_file, const std::string& new_file, ULONG options,
                                    const LookAhead& look_ahead) {
-    asciishowalldata = (options & kShowAll) ? 1 : 0;
-    ignore_leading = (options & kLeading) ? 1 : 0;
-    ignore_trailing = (options & kTrailing) ? 1 : 0;
-    release_images();
-    oldstart = image_of(old_file);
-    oldlength = old_file.size();
-    newstart = image_of(new_file);
-    newlength = new_file.size();
-    WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
-    compare_lines(look_ahead);
-    pm::pumpPending();
-    release_images();
-    return items();
+    TextOptions o;
+    o.show_all = (options & kShowAll) != 0;
+    o.ignore_leading = (options & kLeading) != 0;
+    o.ignore_trailing = (options & kTrailing) != 0;
+    o.look_ahead = look_ahead;
+    return engine_test::compare_texts(old_file, new_file, o);
   }
 };
 

@@ -1,10 +1,11 @@
 // File > Print: the exact bytes that reach the printer device, here a file
 // named by VELDRIFT_PRINTER, and what the user is told when there is no device.
-#include "engine/hexcompare.h"
+#include "engine/resultstore.h"
 #include "pm/headless/headless.h"
 #include "pm/pm.h"
 #include "print/print.h"
 #include "shell/mainwindow.h"
+#include "shell/runcontrol.h"
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
@@ -133,89 +134,37 @@ TEST_F(Printing, AFailedWriteIsReportedAsAnIncompletePrintout) {
       << boxes[0].text;
 }
 
-// Hex rows as the hex comparison leaves them: blocks of records chained
-// through their next-record links, each record pointing to its five strings.
+// Hex rows as the hex comparison hands them to the results.
 class HexRows {
  public:
   // One row of bytes of each file (at most 16; fewer where that file ends).
-  void addRow(size_t block, unsigned long offset, const std::string& oldBytes, const std::string& newBytes) {
-    Row& row = rows_.emplace_back();
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%6.6lX\n", offset);
-    row.strings = {buffer, hex(oldBytes), characters(oldBytes), hex(newBytes), characters(newBytes)};
-    HEXRECORD& r = row.record;
-    r = HEXRECORD{};
-    r.pszOffset = row.strings[0].data();
-    r.pszOldHex = row.strings[1].data();
-    r.pszOldData = row.strings[2].data();
-    r.pszNewHex = row.strings[3].data();
-    r.pszNewData = row.strings[4].data();
-    append(block, &r);
+  void addRow(unsigned long offset, const std::string& oldBytes, const std::string& newBytes) {
+    engine::HexRow r;
+    r.row = offset / 16;
+    r.old_count = static_cast<std::uint8_t>(oldBytes.size());
+    r.new_count = static_cast<std::uint8_t>(newBytes.size());
+    std::memcpy(r.old_bytes, oldBytes.data(), oldBytes.size());
+    std::memcpy(r.new_bytes, newBytes.data(), newBytes.size());
+    results().hex.append(&r, 1);
   }
-  // A record allocated but never filled.
-  void addEmptyRecord(size_t block) {
-    Row& row = rows_.emplace_back();
-    row.record = HEXRECORD{};
-    append(block, &row.record);
-  }
-  void publish() {
-    for (size_t i = 0; i + 1 < blocks_.size(); ++i) blocks_[i].pNext = &blocks_[i + 1];
-    ptrprecordFirst = blocks_.empty() ? nullptr : &blocks_[0];
-  }
-
- private:
-  struct Row {
-    std::vector<std::string> strings;
-    HEXRECORD record;
-  };
-  static std::string hex(const std::string& bytes) {
-    std::string high(16, ' '), low(16, ' ');
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      high[i] = "0123456789abcdef"[static_cast<unsigned char>(bytes[i]) >> 4];
-      low[i] = "0123456789abcdef"[static_cast<unsigned char>(bytes[i]) & 15];
-    }
-    return high + "\n" + low;
-  }
-  static std::string characters(const std::string& bytes) {
-    std::string shown = bytes;
-    for (char& c : shown)
-      if (c < 0x20 || c > 0x7E) c = ' ';
-    return shown;
-  }
-  void append(size_t block, HEXRECORD* r) {
-    if (blocks_.size() <= block) {
-      blocks_.resize(block + 1, HEXBLOCK{nullptr, nullptr});
-      last_.resize(block + 1, nullptr);
-    }
-    if (last_[block])
-      last_[block]->core.preccNextRecord = &r->core;
-    else
-      blocks_[block].pFirstRecord = r;
-    last_[block] = r;
-  }
-  std::list<Row> rows_;
-  std::vector<HEXBLOCK> blocks_;
-  std::vector<HEXRECORD*> last_;
 };
 
 class HexPrinting : public Printing {
  protected:
   void TearDown() override {
-    ptrprecordFirst = nullptr;
+    results().hex.clear();
     Printing::TearDown();
   }
   HexRows rows;
 };
 
 TEST_F(HexPrinting, EmptyHexResultPrintsTheTwoHeaderLinesOnly) {
-  ptrprecordFirst = nullptr;
   print_hex();
   EXPECT_EQ(readFile(output), headers);
 }
 
 TEST_F(HexPrinting, AbcAgainstAbdPrintsTwoLinesWithEachBytesDigitsOneAboveTheOther) {
-  rows.addRow(0, 0, "abc", "abd");
-  rows.publish();
+  rows.addRow(0, "abc", "abd");
   print_hex();
   const std::string gap(13, ' ');
   const std::string first = "000000 666" + gap + " " + gap + "abc 666" + gap + " " + gap + "abd";
@@ -233,9 +182,8 @@ TEST_F(HexPrinting, AbcAgainstAbdPrintsTwoLinesWithEachBytesDigitsOneAboveTheOth
 }
 
 TEST_F(HexPrinting, AShortLastRowRightAlignsItsCharactersAndLeavesMissingDigitsBlank) {
-  rows.addRow(0, 0x10, "0123456789abcdef", "0123456789abcdeX");
-  rows.addRow(0, 0x20, "xy", "");
-  rows.publish();
+  rows.addRow(0x10, "0123456789abcdef", "0123456789abcdeX");
+  rows.addRow(0x20, "xy", "");
   print_hex();
   std::string printed = readFile(output).substr(headers.size());
   EXPECT_EQ(printed,
@@ -245,27 +193,23 @@ TEST_F(HexPrinting, AShortLastRowRightAlignsItsCharactersAndLeavesMissingDigitsB
             "       89                                                \r\n");
 }
 
-TEST_F(HexPrinting, BlocksPrintInListOrderAndEachStopsAtItsFirstUnfilledRecord) {
-  rows.addRow(0, 0x00, "a", "b");
-  rows.addRow(0, 0x10, "c", "d");
-  rows.addRow(1, 0x20, "e", "f");
-  rows.addEmptyRecord(1);
-  rows.addRow(1, 0x40, "never", "printed");
-  rows.addRow(2, 0x30, "g", "h");
-  rows.publish();
+TEST_F(HexPrinting, RowsPrintInTheOrderTheyCameAcrossRuns) {
+  rows.addRow(0x00, "a", "b");
+  rows.addRow(0x10, "c", "d");
+  rows.addRow(0x30, "e", "f");
+  rows.addRow(0x00, "g", "h");  // a second run without Refresh
   print_hex();
   std::string printed = readFile(output).substr(headers.size());
   std::vector<std::string> offsets;
   for (size_t at = 0; at < printed.size(); at = printed.find("\r\n", at) + 2)
     if (printed[at] != ' ') offsets.push_back(printed.substr(at, 6));
-  EXPECT_EQ(offsets, (std::vector<std::string>{"000000", "000010", "000020", "000030"}));
-  EXPECT_EQ(printed.find("never"), std::string::npos);
+  EXPECT_EQ(offsets, (std::vector<std::string>{"000000", "000010", "000030", "000000"}));
+  EXPECT_NE(printed.find('g'), std::string::npos);
 }
 
 TEST_F(HexPrinting, OffsetsFromSixteenMebibytesPrintWholeAndWidenBothLinesOfTheirRow) {
-  rows.addRow(0, 0xFFFFF0, "p", "q");
-  rows.addRow(0, 0x1000000, "r", "s");
-  rows.publish();
+  rows.addRow(0xFFFFF0, "p", "q");
+  rows.addRow(0x1000000, "r", "s");
   print_hex();
   std::string printed = readFile(output).substr(headers.size());
   std::vector<std::string> lines;

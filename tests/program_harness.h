@@ -4,7 +4,6 @@
 // profile file and the program's help library.
 #pragma once
 
-#include "engine/runcontrol.h"
 #include "pm/controls.h"
 #include "pm/headless/headless.h"
 #include "pm/menu.h"
@@ -12,6 +11,7 @@
 #include "shell/commands.h"
 #include "shell/main.h"
 #include "shell/mainwindow.h"
+#include "shell/runcontrol.h"
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
@@ -99,13 +99,15 @@ inline std::string text_of(HWND hwnd) {
 inline std::vector<std::string> list_items() {
   pm::Window* w = pm::window(hwnd_lb);
   auto* lb = w ? w->as<pm::ListBoxData>() : nullptr;
-  return lb ? lb->items : std::vector<std::string>{};
+  std::vector<std::string> items;
+  for (size_t i = 0, n = lb ? lb->count() : 0; i < n; ++i) items.push_back(lb->text(i));
+  return items;
 }
 
 inline size_t container_records() {
   pm::Window* w = pm::window(hwnd_container);
   auto* cnr = w ? w->as<pm::ContainerData>() : nullptr;
-  return cnr ? cnr->records.size() : 0;
+  return cnr ? cnr->rowCount() : 0;
 }
 
 inline std::vector<BYTE> stored_options() {
@@ -145,7 +147,7 @@ class ProgramRun {
   ProgramRun& choose_now(USHORT id) { return act([id] { handle_now(id); }); }
   // Waits until a text or hex run has ended and its end message was handled.
   ProgramRun& wait_for_run_end() {
-    return wait_until([] { return ThreadID == 0 && item_enabled(IDM_COMPARE) && !item_enabled(IDM_STOP); },
+    return wait_until([] { return running_worker() == 0 && item_enabled(IDM_COMPARE) && !item_enabled(IDM_STOP); },
                       "the run to end");
   }
   ProgramRun& on_dialog(ULONG id, std::function<void(HWND)> handler) {
@@ -236,10 +238,15 @@ class ProgramTest : public ::testing::Test {
     pm::resetForTests();
     reset_settings();
     reset_shell_state();
-    stop_requested = 0;
-    ThreadID = 0;
+    results().run.stop_requested = false;
+    results().run.ThreadID = 0;
   }
-  void TearDown() override { pm::resetForTests(); }
+  void TearDown() override {
+    run_shutdown();
+    results().text.clear();
+    results().hex.clear();
+    pm::resetForTests();
+  }
 
   const std::vector<pm::headless::MessageBoxRecord>& boxes() { return pm::headless::driver().messageBoxes; }
 

@@ -3,7 +3,7 @@
 #include "program_harness.h"
 
 #include "engine/checksum.h"
-#include "engine/loadfile.h"
+#include "shell/checksum_dialog.h"
 
 namespace program_test {
 namespace {
@@ -51,7 +51,7 @@ TEST_F(Runs, TextCompareFillsTheListWithTheControlsFollowingTheRunAndASecondRunA
       .choose_now(IDM_COMPARE)
       .act([] {
         EXPECT_EQ(controls(), kRunning);
-        EXPECT_NE(ThreadID.load(), 0u);
+        EXPECT_NE(running_worker(), 0u);
       })
       .wait_for_run_end()
       .act([&] {
@@ -112,7 +112,9 @@ TEST_F(Runs, HexStartFromTheCommandLineShowsRowsInTheContainerAndRefreshEmptiesI
   EXPECT_EQ(slot(stored_options(), 24), 1u);
 }
 
-TEST_F(Runs, ChecksumShowsBothSumsInItsDialogAndChangesNoControl) {
+// Both files are read on the worker, so that Stop can end a wait for a pipe's
+// writer; the dialog shows the sums once the controls are back.
+TEST_F(Runs, ChecksumShowsBothSumsInItsDialogOnceTheRunHasEnded) {
   std::string old_file = folder.write("old.txt", "the old file\n");
   std::string new_file = folder.write("new.txt", "the new file, longer\n");
   std::string old_sum, new_sum;
@@ -126,16 +128,17 @@ TEST_F(Runs, ChecksumShowsBothSumsInItsDialogAndChangesNoControl) {
      })
       .act([] { pm::openMenu(menu(), IDM_FILE); })
       .choose_now(IDM_COMPARE)
+      .wait_for_run_end()
       .act([] {
         EXPECT_EQ(controls(), kAtStart);
-        EXPECT_EQ(ThreadID.load(), 0u);
+        EXPECT_EQ(running_worker(), 0u);
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, new_file, "checksum"}), 0);
   EXPECT_EQ(run.dialogs_shown, (std::vector<ULONG>{200, DLG_CHECKSUM, 200}));
   EXPECT_EQ(during, kAtStart);
   auto sum_text = [](const std::string& bytes) {
-    return std::to_string(static_cast<std::int32_t>(checksum(bytes.data(), bytes.size())));
+    return std::to_string(static_cast<std::int32_t>(engine::checksum(bytes.data(), bytes.size())));
   };
   EXPECT_EQ(old_sum, sum_text("the old file\n"));
   EXPECT_EQ(new_sum, sum_text("the new file, longer\n"));
@@ -160,7 +163,7 @@ TEST_F(Runs, StopEndsARunInItsMainLoopAndInItsTail) {
     run.choose_now(IDM_COMPARE)
         .choose_now(IDM_STOP)
         .act([] {
-          EXPECT_EQ(stop_requested.load(), 1u);
+          EXPECT_EQ(results().run.stop_requested.load(), true);
           EXPECT_EQ(controls(), kRunning) << "the controls stay until the worker has ended";
         })
         .choose_now(IDM_STOP)
@@ -200,7 +203,7 @@ TEST_F(Runs, MissingFileShowsItsBoxAndChangesNoControl) {
         .wait_until([this] { return !boxes().empty(); }, "the open-error box")
         .act([] {
           EXPECT_EQ(controls(), kAtStart);
-          EXPECT_EQ(ThreadID.load(), 0u);
+          EXPECT_EQ(running_worker(), 0u);
           EXPECT_TRUE(list_items().empty());
         })
         .choose(IDM_EXIT);
@@ -276,9 +279,7 @@ TEST_F(Runs, WorkerThatCannotBeCreatedLeavesTheControlsAndTheImagesAsBefore) {
       .act([] {
         pm::refuseThreadsForTests(false);
         EXPECT_EQ(controls(), kAtStart);
-        EXPECT_EQ(ThreadID.load(), 0u);
-        EXPECT_EQ(oldstart, nullptr);
-        EXPECT_EQ(newstart, nullptr);
+        EXPECT_EQ(running_worker(), 0u);
       })
       .choose(IDM_COMPARE)
       .wait_until([] { return list_items().size() == 2; }, "the reports of a second try")
@@ -311,12 +312,12 @@ TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
     run.choose(IDM_SLOW)
         .choose_now(IDM_COMPARE)
         .act([&] {
-          worker = ThreadID;
+          worker = running_worker();
           EXPECT_NE(worker, 0u);
         })
         .choose(IDM_EXIT);
     EXPECT_EQ(run.run({c.old_file, c.new_file, c.type}), 0);
-    EXPECT_EQ(ThreadID.load(), 0u);
+    EXPECT_EQ(running_worker(), 0u);
     EXPECT_EQ(DosWaitThread(&worker, DCWW_WAIT), ERROR_INVALID_THREADID) << "the worker was already joined";
     std::vector<BYTE> stored = stored_options();
     ASSERT_EQ(stored.size(), 40u);

@@ -1,5 +1,6 @@
 // The option flags and their 40-byte record in the user profile.
 #include "engine_fixture.h"
+#include "shell/settings.h"
 
 #include <sys/stat.h>
 

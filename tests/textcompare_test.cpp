@@ -1,5 +1,4 @@
-// The text comparison worker, run on real files through loadfile, its reports
-// read from the list box.
+// The text comparison on real files, its reports read from the results.
 #include "engine_fixture.h"
 #include "text_edge_cases.h"
 
@@ -8,35 +7,30 @@
 
 namespace {
 
-using engine_test::EngineTest;
-using engine_test::set_names;
-using engine_test::TempDir;
+using namespace engine;
 
 using namespace text_cases;
 
-class TextCompare : public EngineTest {
+engine::TextOptions options_of(ULONG options) {
+  engine::TextOptions o;
+  o.show_all = (options & kShowAll) != 0;
+  o.ignore_leading = (options & kLeading) != 0;
+  o.ignore_trailing = (options & kTrailing) != 0;
+  return o;
+}
+
+class TextCompare : public ::testing::Test {
  protected:
   std::vector<std::string> compare_files(const std::string& old_file, const std::string& new_file,
                                          ULONG options = 0) {
-    asciishowalldata = (options & kShowAll) ? 1 : 0;
-    ignore_leading = (options & kLeading) ? 1 : 0;
-    ignore_trailing = (options & kTrailing) ? 1 : 0;
-    set_names(dir_.write("old", old_file), dir_.write("new", new_file));
-    if (loadfile() != 0) {
-      ADD_FAILURE() << "loadfile failed";
-      return {};
-    }
-    return run_compare();
+    return engine_test::compare_texts(old_file, new_file, options_of(options));
   }
-
-  TempDir dir_;
 };
 
 TEST_F(TextCompare, ReportsEachDifferenceAsDesigned) {
   for (const TextCase& row : text_edge_cases()) {
     SCOPED_TRACE("old " + testing::PrintToString(row.old_file) + " new " + testing::PrintToString(row.new_file) +
                  " options " + std::to_string(row.options));
-    SetUp();
     EXPECT_EQ(compare_files(row.old_file, row.new_file, row.options), row.reports);
   }
 }
@@ -46,7 +40,6 @@ TEST_F(TextCompare, LineNumbersOfMoreThanFourDigitsAreWrittenWhole) {
   for (int i = 0; i < 12345; ++i) same_lines += "a\r\n";
   std::vector<std::string> expected{"Ins(#12345) b "};
   EXPECT_EQ(compare_files(same_lines, same_lines + "b\r\n"), expected);
-  SetUp();
   expected = {"12344/12344 a ", "Ins(#12345) b "};
   std::vector<std::string> reports = compare_files(same_lines, same_lines + "b\r\n", kShowAll);
   ASSERT_EQ(reports.size(), 12346u);
@@ -62,7 +55,6 @@ TEST_F(TextCompare, LinesAfterANulByteRunToTheNextNulAndEndWithTheImage) {
 
   // Such a last text, blank and passed over, leaves the position behind the
   // image: nothing may be read there.
-  SetUp();
   expected = {"Del(#0000) a ", "Ins(#0000) qq ", "Ins(#0001) rr "};
   EXPECT_EQ(compare_files(std::string("ab\0  ", 5), lines({"qq", "rr"})), expected);
 }
@@ -70,9 +62,9 @@ TEST_F(TextCompare, LinesAfterANulByteRunToTheNextNulAndEndWithTheImage) {
 TEST_F(TextCompare, ALineOfAnyLengthIsReportedWholeAndIsNotBlank) {
   std::string longline(40000, 'x');
   std::string spaces(70000, ' ');
-  EXPECT_EQ(blankline((longline + "\r").c_str()), 0);
-  EXPECT_EQ(blankline((std::string(32768, 'x') + "\r").c_str()), 0);
-  EXPECT_EQ(blankline((spaces + "\r").c_str()), 1);
+  EXPECT_FALSE(blankline((longline + "\r").c_str()));
+  EXPECT_FALSE(blankline((std::string(32768, 'x') + "\r").c_str()));
+  EXPECT_TRUE(blankline((spaces + "\r").c_str()));
 
   // Its carriage return shows as the last space.
   std::vector<std::string> reports = compare_files(lines({"a", longline.c_str(), "b"}), lines({"a", "b"}));
@@ -84,36 +76,19 @@ TEST_F(TextCompare, TheLookAheadStopsAtAnEqualOrBlankLineOrTheEnd) {
   // A split image of the lines pp, qq, a blank line, rr, ss and its extra byte.
   char file[] = "pp\0qq\0\r\0rr\0ss\0";
   char* end = file + sizeof file - 2;
-  ULONG line = 10;
-  EXPECT_EQ(scan_ahead(file, end, "qq", line), file + 3);
+  std::uint32_t line = 10;
+  const TextOptions plain;
+  EXPECT_EQ(scan_ahead(file, end, "qq", line, plain), file + 3);
   EXPECT_EQ(line, 11u);
   line = 0;
-  EXPECT_EQ(scan_ahead(file, end, "zz", line), file + 6);
+  EXPECT_EQ(scan_ahead(file, end, "zz", line, plain), file + 6);
   EXPECT_EQ(line, 2u);
   line = 0;
-  EXPECT_EQ(scan_ahead(file + 8, end, "zz", line), end + 1);
+  EXPECT_EQ(scan_ahead(file + 8, end, "zz", line, plain), end + 1);
   EXPECT_EQ(line, 2u);
 }
 
-// Forwards to the headless driver and sets the stop request on the worker's
-// own thread right after its n-th post, so the stop lands at a known point.
-class StopAfterPosts : public pm::Driver {
- public:
-  explicit StopAfterPosts(int n) : left_(n), ui_(std::this_thread::get_id()) {}
-  void wait() override { pm::headless::driver().wait(); }
-  void wake() override {
-    if (std::this_thread::get_id() != ui_ && --left_ == 0) stop_requested = 1;
-    pm::headless::driver().wake();
-  }
-  ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) override {
-    return pm::headless::driver().messageBox(owner, text, title, id, style);
-  }
-
- private:
-  std::atomic<int> left_;
-  std::thread::id ui_;
-};
-
+// The stop request is set right after the n-th report, so it lands at a known point.
 TEST_F(TextCompare, AStopRequestEndsTheRunWithoutAnotherReport) {
   struct Case {
     const char* when;
@@ -132,14 +107,16 @@ TEST_F(TextCompare, AStopRequestEndsTheRunWithoutAnotherReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
-    SetUp();
-    StopAfterPosts driver(c.stop_after);
-    if (c.stop_after == 0)
-      stop_requested = 1;
-    else
-      pm::setDriver(&driver);
-    EXPECT_EQ(compare_files(c.old_file, c.new_file), c.reports);
-    pm::setDriver(nullptr);
+    std::atomic<bool> stop{false};
+    auto run = engine_test::compare_texts(c.old_file, c.new_file, {}, stop, [&](size_t reports) {
+      if (static_cast<int>(reports) == c.stop_after) stop = true;
+    });
+    if (c.stop_after == 0) {
+      stop = true;
+      run = engine_test::compare_texts(c.old_file, c.new_file, {}, stop);
+    }
+    EXPECT_EQ(run.reports, c.reports);
+    EXPECT_TRUE(run.outcome.stopped);
   }
 }
 
