@@ -1,11 +1,11 @@
 // Checksum against the obvious loop with a hardware division per byte, on one
 // file (1 GiB unless a size in MiB is given); both must give the same sum.
-// Also the checksum dialog's own work, both files' sums, against that loop
-// run once per file. Data go to /tmp and are deleted at the end.
+// Also a checksum run's own work, both files read and summed, against that
+// loop run once per file. Data go to /tmp and are deleted at the end.
 #include "engine/checksum.h"
-#include "engine/loadfile.h"
-#include "pm/headless/headless.h"
 #include "timing.h"
+
+#include <atomic>
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::filesystem::path kFile = "/tmp/veldrift-bench-checksum.bin";
 
-__attribute__((noinline)) ULONG plain_checksum(const char* image, std::uint64_t length) {
+__attribute__((noinline)) std::uint32_t plain_checksum(const char* image, std::uint64_t length) {
   const auto* b = reinterpret_cast<const unsigned char*>(image);
   std::uint32_t s = 0;
   for (std::uint32_t i = 0; i < length; ++i) {
@@ -78,26 +78,21 @@ int main(int argc, char** argv) {
   const std::uint64_t length = image.size() - 1;
   const int runs = 3;
 
-  ULONG plain = 0, ours = 0;
+  std::uint32_t plain = 0, ours = 0;
   const double plainSeconds = best_of(runs, [&] { plain = plain_checksum(image.data(), length); });
-  const double ourSeconds = best_of(runs, [&] { ours = checksum(image.data(), length); });
+  const double ourSeconds = best_of(runs, [&] { ours = engine::checksum(image.data(), length); });
 
-  // The dialog sums both images (here the same bytes twice) side by side.
-  WinInitialize(0);
-  oldstart = newstart = image.data();
-  oldlength = newlength = length;
-  std::string oldShown, newShown;
-  pm::headless::driver().onDialog = [&](HWND dlg) {
-    char text[32];
-    WinQueryWindowText(WinWindowFromID(dlg, EF_CHECKSUM_OLD), sizeof text, text);
-    oldShown = text;
-    WinQueryWindowText(WinWindowFromID(dlg, EF_CHECKSUM_NEW), sizeof text, text);
-    newShown = text;
-    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CHECKSUM_OKAY), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-  };
-  const double dialogSeconds =
-      best_of(runs, [&] { WinDlgBox(HWND_DESKTOP, 0, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr); });
-  oldstart = newstart = nullptr;
+  // A checksum run reads both files (here the same file twice) and sums them side by side.
+  write_file(mib << 20);
+  engine::ChecksumOutcome both;
+  const double dialogSeconds = best_of(runs, [&] {
+    std::atomic<bool> never{false};
+    engine::InputFile oldFile(kFile, never), newFile(kFile, never);
+    both = engine::checksum_files(oldFile, newFile, never);
+  });
+  std::filesystem::remove(kFile);
+  const std::string oldShown = std::to_string(static_cast<std::int32_t>(both.old_sum));
+  const std::string newShown = std::to_string(static_cast<std::int32_t>(both.new_sum));
 
   const std::string expected = std::to_string(static_cast<std::int32_t>(plain));
   const bool same = plain == ours && oldShown == expected && newShown == expected;
@@ -106,9 +101,9 @@ int main(int argc, char** argv) {
   std::printf("  plain loop (division per byte)  %8.3f s  %6.0f MB/s\n", plainSeconds, length / plainSeconds / 1e6);
   std::printf("  veldrift checksum               %8.3f s  %6.0f MB/s\n", ourSeconds, length / ourSeconds / 1e6);
   std::printf("  ratio plain/veldrift  %.2f  (aim: at least 2.00)\n", plainSeconds / ourSeconds);
-  std::printf("checksum dialog, both files of %llu MiB\n", static_cast<unsigned long long>(mib));
+  std::printf("checksum run, both files of %llu MiB\n", static_cast<unsigned long long>(mib));
   std::printf("  plain loop, once per file       %8.3f s\n", 2 * plainSeconds);
-  std::printf("  veldrift dialog (side by side)  %8.3f s\n", dialogSeconds);
+  std::printf("  veldrift run (side by side)     %8.3f s\n", dialogSeconds);
   std::printf("  ratio plain/veldrift  %.2f\n", 2 * plainSeconds / dialogSeconds);
   return same ? 0 : 1;
 }

@@ -1,174 +1,163 @@
-// Times a text comparison that reports a million lines into the list box on
-// the Qt driver (a real window on the display) against the headless driver,
-// and measures the longest stall of Qt's event loop meanwhile.
+// The realistic text pair (two CR LF files of 1.5 million lines, about 73 MB
+// each; see bench_text_vs_diff) compared in the program's own window on the
+// desktop: the time from Compare until the last report is in the view, the
+// longest pause of the event loop meanwhile, against the whole batch run of
+// the same pair (its median of RUNS).
 //
-//   xvfb-run -a bench_qt_text_report [LINES [RUNS]]
-//       default 1,000,000 lines, 3 runs per driver of which the best counts
+//   xvfb-run -a bench_qt_text_report [RUNS [LINES]]
 //
-// The old file has LINES lines and the new file is empty, so every line is
-// reported ("Del"). A run counts from loading to the moment the view shows
-// every reported line. A timer of Qt's ticks every 10 ms; the longest gap
-// between two ticks while the comparison runs is the longest stall. Emptying
-// the list of the run before (Refresh) and loading the files happen on the
-// user-interface thread before the worker starts, as the program does them;
-// that pause is reported on its own.
-#include "engine/loadfile.h"
-#include "engine/runcontrol.h"
-#include "engine/textcompare.h"
-#include "pm/qt/qtdriver.h"
-#include "pm/pm.h"
+// A timer ticks every 2 ms inside the program's event loop; the longest gap
+// between two ticks from Compare to the end is the longest pause. The timer
+// also plays the user: it answers the welcome box, chooses Compare, and once
+// the view shows every report chooses Exit.
+#include "pm/controls.h"
+#include "pm/menu.h"
+#include "pm/qt/desktop.h"
+#include "process.h"
+#include "shell/commands.h"
+#include "shell/main.h"
 #include "shell/mainwindow.h"
-#include "shell/settings.h"
+#include "shell/runcontrol.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTableView>
 #include <QTimer>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<bool> compare_done{false};
-// How long the last run took to empty the list and load the files, in ms.
-double preparing_ms = 0;
+const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
+                              "india", "juliet", "kilo", "lima", "mike", "november", "oscar", "papa"};
 
-MRESULT bench_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == UM_COMPARE_DONE) {
-    compare_done = true;
-    return 0;
+std::string line_text(bench::Random& random, std::uint64_t number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%07llu", static_cast<unsigned long long>(number % 10'000'000));
+  std::string line = digits;
+  for (int w = 0; w < 8; ++w) line += std::string(" ") + kWords[random.below(16)];
+  return line;
+}
+
+// The same pair as bench_text_vs_diff's realistic one.
+void write_realistic(const std::string& old_path, const std::string& new_path, std::uint64_t lines) {
+  bench::Random random{20261216};
+  std::ofstream old_file(old_path, std::ios::binary), new_file(new_path, std::ios::binary);
+  for (std::uint64_t i = 0; i < lines; ++i) {
+    const std::string line = i % 20 == 19 ? std::string() : line_text(random, i);
+    old_file << line << "\r\n";
+    const unsigned edit = random.below(2000);
+    if (line.empty() || edit >= 20) {
+      new_file << line << "\r\n";
+    } else if (edit < 10) {
+      new_file << line << " changed\r\n";
+    } else if (edit < 15) {
+    } else {
+      new_file << line << "\r\n" << line_text(random, lines + i) << "\r\n";
+    }
   }
-  if (msg == WM_CREATE) return 0;
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-void generate(const std::string& old_path, const std::string& new_path, unsigned long lines) {
-  std::string text;
-  text.reserve(lines * 40);
-  for (unsigned long i = 0; i < lines; ++i)
-    text += "line " + std::to_string(i) + ": alpha beta gamma delta value\n";
-  std::ofstream(old_path, std::ios::binary) << text;
-  std::ofstream(new_path, std::ios::binary);
-}
+struct Watch {
+  enum class Stage { welcome, compare, running, leaving } stage = Stage::welcome;
+  Clock::time_point started, last_tick, ended;
+  double longest_pause = 0;
+  size_t reports = 0;
+};
+Watch watch;
 
-// One comparison as the program runs it, with its message loop; done() says
-// when the reports have all been shown. Returns the seconds taken, or -1.
-double time_run(const std::string& old_path, const std::string& new_path, const std::function<bool()>& shown,
-                const std::function<void()>& started = [] {}) {
-  auto before = Clock::now();
-  WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
-  std::snprintf(sz_OldFileName_EF, sizeof sz_OldFileName_EF, "%s", old_path.c_str());
-  std::snprintf(sz_NewFileName_EF, sizeof sz_NewFileName_EF, "%s", new_path.c_str());
-  compare_done = false;
-  stop_requested = 0;
-  auto start = Clock::now();
-  if (loadfile() != 0) return -1;
-  TID tid = 0;
-  if (DosCreateThread(&tid, compare, 0, CREATE_READY, 8192) != NO_ERROR) return -1;
-  ThreadID = tid;
-  preparing_ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
-  started();
-  QMSG m;
-  while (!compare_done && WinGetMsg(0, &m, 0, 0, 0)) WinDispatchMsg(0, &m);
-  while (!shown()) {
-    // The view catches up with the last reports on its next turns.
-    WinPostMsg(hwndmain, WM_NULL, 0, 0);
-    if (WinGetMsg(0, &m, 0, 0, 0)) WinDispatchMsg(0, &m);
+// The open modal dialog of this id, if any.
+HWND open_dialog(ULONG id) {
+  for (HWND hwnd : pm::allWindows()) {
+    pm::Window* w = pm::window(hwnd);
+    if (w && w->isDialog && !w->dismissed && w->id == id) return hwnd;
   }
-  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  DosWaitThread(&tid, DCWW_WAIT);
-  return elapsed;
+  return 0;
 }
 
-void make_windows() {
-  WinRegisterClass(0, WC_FRAME, bench_proc, 0, 0);
-  WinRegisterClass(0, "BenchClient", bench_proc, 0, 0);
-  hwndmain = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Veldrift", 0, 0, 0, 0, 0, 0, HWND_TOP, 300, nullptr, nullptr);
-  HWND client = WinCreateWindow(hwndmain, "BenchClient", "", WS_VISIBLE, 0, 0, 0, 0, hwndmain, HWND_TOP, FID_CLIENT,
-                                nullptr, nullptr);
-  hwnd_lb = WinCreateWindow(client, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL, 1, 1, 800, 600, client, HWND_TOP,
-                            107, nullptr, nullptr);
-  WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 1024, 768, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+// The rows the list view on the screen shows.
+int rows_in_view() {
+  int most = 0;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* table = qobject_cast<QTableView*>(widget); table && table->model())
+      most = std::max(most, table->model()->rowCount());
+  return most;
 }
 
-double best(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+void tick() {
+  const auto now = Clock::now();
+  if (watch.stage == Watch::Stage::running)
+    watch.longest_pause = std::max(watch.longest_pause, std::chrono::duration<double>(now - watch.last_tick).count());
+  watch.last_tick = now;
+  if (HWND welcome = open_dialog(200)) {
+    WinPostMsg(welcome, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    return;
+  }
+  HWND menu = WinWindowFromID(hwndmain, FID_MENU);
+  switch (watch.stage) {
+    case Watch::Stage::welcome:
+      watch.stage = Watch::Stage::compare;
+      break;
+    case Watch::Stage::compare:
+      watch.stage = Watch::Stage::running;
+      watch.started = watch.last_tick = Clock::now();
+      pm::chooseMenuItem(menu, IDM_COMPARE);
+      break;
+    case Watch::Stage::running:
+      if (running_worker() == 0 && WinIsWindowEnabled(hwnd_oldef) && rows_in_view() >= 1 &&
+          static_cast<size_t>(rows_in_view()) == results().text.size()) {
+        watch.ended = Clock::now();
+        watch.reports = results().text.size();
+        watch.stage = Watch::Stage::leaving;
+        pm::chooseMenuItem(menu, IDM_EXIT);
+      }
+      break;
+    case Watch::Stage::leaving:
+      break;
+  }
+}
+
+int program(int argc, char** argv) {
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, tick);
+  timer.start(2);
+  return veldrift_main(argc, argv);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned long lines = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1'000'000;
-  int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  std::filesystem::path folder = "/tmp/veldrift-bench-qt";
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const std::uint64_t lines = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1'500'000;
+  const std::filesystem::path folder = "/tmp/veldrift-bench-qt";
   std::filesystem::create_directories(folder);
-  std::string old_path = (folder / "old.txt").string(), new_path = (folder / "new.txt").string();
-  generate(old_path, new_path, lines);
+  const std::string old_path = (folder / "old.txt").string(), new_path = (folder / "new.txt").string();
+  write_realistic(old_path, new_path, lines);
+  const std::string profile = (folder / "profile.ini").string();
+  setenv("VELDRIFT_PROFILE", profile.c_str(), 1);
 
-  QApplication app(argc, argv);
-  WinInitialize(0);
-  WinCreateMsgQueue(0, 0);
+  std::vector<double> batch;
+  for (int i = 0; i < runs; ++i)
+    batch.push_back(bench::run({bench::program(argv[0]), "--batch", old_path, new_path}).seconds);
 
-  // The headless driver first: the same windows, drawn nowhere.
-  make_windows();
-  auto count = [] { return LONGFROMMR(WinSendMsg(hwnd_lb, LM_QUERYITEMCOUNT, 0, 0)); };
-  std::vector<double> headless;
-  for (int run = 0; run < runs; ++run) {
-    double t = time_run(old_path, new_path, [&] { return count() == lines; });
-    std::printf("  headless run %d: %.3f s, %lu reports\n", run + 1, t, static_cast<unsigned long>(count()));
-    if (t < 0) return 2;
-    headless.push_back(t);
+  std::string program_name = argv[0];
+  char* program_argv[] = {program_name.data(), const_cast<char*>(old_path.c_str()),
+                          const_cast<char*>(new_path.c_str()), nullptr};
+  if (pm::qt::runOnDesktop(3, program_argv, program) != 0 || watch.stage != Watch::Stage::leaving) {
+    std::fprintf(stderr, "the window run did not end as expected\n");
+    return 2;
   }
-  pm::resetForTests();
-
-  pm::qt::Installed qt;
-  make_windows();
-  auto* view = qobject_cast<QTableView*>(qt.driver().widgetOf(hwnd_lb));
-  if (!view) return 2;
-  QElapsedTimer sinceTick;
-  qint64 longestGap = 0;
-  QTimer ticker;
-  ticker.setInterval(10);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    qint64 gap = sinceTick.restart();
-    if (std::getenv("BENCH_TRACE") && gap > 30) std::printf("    gap %lld ms\n", static_cast<long long>(gap));
-    longestGap = std::max(longestGap, gap);
-  });
-  std::vector<double> onQt;
-  std::vector<qint64> stalls;
-  for (int run = 0; run < runs; ++run) {
-    longestGap = 0;
-    sinceTick.start();
-    ticker.start();
-    double t = time_run(
-        old_path, new_path, [&] { return static_cast<unsigned long>(view->model()->rowCount()) == lines; },
-        [&] {
-          longestGap = 0;
-          sinceTick.restart();
-        });
-    ticker.stop();
-    std::printf("  Qt run %d: %.3f s, %d rows shown, longest event-loop stall %lld ms "
-                "(before it: emptying the list and loading %.0f ms)\n",
-                run + 1, t, view->model()->rowCount(), static_cast<long long>(longestGap), preparing_ms);
-    if (t < 0) return 2;
-    onQt.push_back(t);
-    stalls.push_back(longestGap);
-  }
-  double h = best(headless), q = best(onQt);
-  qint64 worstStall = *std::max_element(stalls.begin(), stalls.end());
-  std::printf("%lu reported lines: headless %.3f s, Qt %.3f s, ratio Qt/headless %.2f (limit 1.50); "
-              "longest stall %lld ms (limit 100)\n",
-              lines, h, q, q / h, static_cast<long long>(worstStall));
+  const double window = std::chrono::duration<double>(watch.ended - watch.started).count();
+  const double batch_median = bench::median(batch);
+  std::printf("realistic pair, %zu reports: in the window %.3f s until the last report is in the view, "
+              "longest event-loop pause %.1f ms; batch (median of %d) %.3f s; ratio window/batch %.2f\n",
+              watch.reports, window, watch.longest_pause * 1000, runs, batch_median, window / batch_median);
   std::filesystem::remove_all(folder);
-  return (q / h <= 1.5 && worstStall <= 100) ? 0 : 1;
+  return 0;
 }

@@ -1,8 +1,8 @@
 // The program's dialogs from their templates on the desktop, with their own
 // dialog procedures, and the standard file and font dialogs and the help
 // window, as a person sees and answers them.
-#include "engine/checksum.h"
-#include "engine/loadfile.h"
+#include "shell/checksum_dialog.h"
+#include "shell/runcontrol.h"
 #include "pm/help.h"
 #include "pm/qt/helpwindow.h"
 #include "pm/qt/qtdriver.h"
@@ -136,9 +136,7 @@ TEST_F(DialogsOnDesktop, SettingDialogsShowTheirValuesAndAnswerButtonsEnterEscap
 }
 
 TEST_F(DialogsOnDesktop, WelcomeAndChecksumDialogsFromTheirTemplates) {
-  std::snprintf(sz_OldFileName_EF, sizeof sz_OldFileName_EF, "%s", write("a.bin", "same bytes").c_str());
-  std::snprintf(sz_NewFileName_EF, sizeof sz_NewFileName_EF, "%s", write("b.bin", "same bytes").c_str());
-  ASSERT_EQ(loadfile(), 0);
+  results().run.outcome.old_sum = results().run.outcome.new_sum = 0x12345678;
   Scenario s;
   s.then("the welcome box", [&] { return dialog("Welcome to Veldrift"); }, [&] {
     QWidget* d = dialog("Welcome to Veldrift");
@@ -161,7 +159,7 @@ TEST_F(DialogsOnDesktop, WelcomeAndChecksumDialogsFromTheirTemplates) {
     WinDlgBox(HWND_DESKTOP, owner_, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
     WinDlgBox(HWND_DESKTOP, owner_, dlgproc_checksum_dlg, 0, 600, nullptr);
   }));
-  release_images();
+  results().run.outcome = RunOutcome{};
 }
 
 TEST_F(DialogsOnDesktop, FileDialogStartsAtTheLastNameAndItsF1AsksTheOwnerForHelp) {
