@@ -60,10 +60,10 @@ std::string format_text_report(const TextReport& report, const char* text) {
       out += ") ";
       break;
   }
-  if (length) {
-    out.append(text, length - 1);
-    out += ' ';
-  }
+  // Every byte before the line's end mark (a carriage return at its end),
+  // then one space.
+  out.append(text, length && text[length - 1] == '\r' ? length - 1 : length);
+  out += ' ';
   return out;
 }
 

@@ -99,7 +99,7 @@ static_assert(sizeof(TextReport) == 16);
 
 // A report as the user reads it: "Del(#0012) text ", "Ins(#0012) text ",
 // "0012/0013 text ". The numbers have at least four digits; the line's text
-// has its last byte shown as a space.
+// is shown up to its end mark (a carriage return at its end), then a space.
 std::string format_text_report(const TextReport& report, const char* text);
 
 class TextResults {

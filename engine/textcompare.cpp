@@ -13,25 +13,26 @@ namespace engine {
 
 namespace {
 
-// The position of a file's last byte. An empty file has none; its end is put
-// at the image's first byte, before which no position lies.
-char* last_byte(char* start, std::uint64_t length) { return length ? start + (length - 1) : start; }
+// The end of a file: one past its last byte, where the extra line feed lies.
+char* file_end(char* start, std::uint64_t length) { return start + length; }
 
-// A position has a line while it lies before the file's last byte.
+// A position has a line while it lies before the end of the file.
 bool has_line(const char* position, const char* end) { return position < end; }
 
-// Turns each line feed into a NUL, from the image's first byte on, until the
-// file's last byte is reached or a NUL byte comes before the next line feed.
+// Turns each line feed that ends a line into a NUL, from the image's first
+// byte on, until the end of the file is reached or a NUL byte comes before
+// the next line feed. The extra line feed behind the file becomes a NUL
+// first: no line's text takes it in.
 void split(char* start, std::uint64_t length) {
-  char* const end = last_byte(start, length);
-  char* const image_end = start + length + 1;
+  char* const end = file_end(start, length);
+  *end = '\0';
   char* position = start;
-  do {
-    auto* feed = static_cast<char*>(std::memchr(position, '\n', static_cast<size_t>(image_end - position)));
+  while (position < end) {
+    auto* feed = static_cast<char*>(std::memchr(position, '\n', static_cast<size_t>(end - position)));
     if (!feed || std::memchr(position, '\0', static_cast<size_t>(feed - position))) return;
     *feed = '\0';
     position = feed + 1;
-  } while (position < end);
+  }
 }
 
 // A line's text and its length, taken once and used for the blank test, the
@@ -43,14 +44,20 @@ struct Line {
 
 Line line_at(const char* position) { return {position, std::strlen(position)}; }
 
-bool blank(const Line& line) {
-  if (line.length <= 1) return true;
-  for (size_t i = 0; i + 1 < line.length; ++i)
-    if (line.text[i] != ' ') return false;
+// A line's end mark is its last byte when that is a carriage return; its
+// content is every byte before the mark.
+bool has_end_mark(const char* text, size_t length) { return length && text[length - 1] == '\r'; }
+size_t content_length(const char* text, size_t length) { return length - (has_end_mark(text, length) ? 1 : 0); }
+
+// Blank: every byte of the content is a space (an empty content included).
+bool blank_text(const char* text, size_t length) {
+  const size_t content = content_length(text, length);
+  for (size_t i = 0; i < content; ++i)
+    if (text[i] != ' ') return false;
   return true;
 }
 
-bool blank_text(const char* text, size_t length) { return blank({text, length}); }
+bool blank(const Line& line) { return blank_text(line.text, line.length); }
 
 // How lines are compared under the space options.
 class LineRule {
@@ -58,21 +65,25 @@ class LineRule {
   explicit LineRule(const TextOptions& options)
       : ignore_leading_(options.ignore_leading), ignore_trailing_(options.ignore_trailing) {}
 
-  // The part of a text the comparison looks at: leading spaces passed over,
-  // trailing spaces left out, as the options say.
+  // The part of a line's content the comparison looks at: leading spaces
+  // passed over, the spaces just before the end mark left out, as the options
+  // say. The end mark itself takes part beside it.
   std::string_view compared_part(const char* text, size_t length) const {
+    size_t content = content_length(text, length);
     if (ignore_leading_)
-      while (length && *text == ' ') ++text, --length;
+      while (content && *text == ' ') ++text, --content;
     if (ignore_trailing_)
-      while (length && text[length - 1] == ' ') --length;
-    return {text, length};
+      while (content && text[content - 1] == ' ') --content;
+    return {text, content};
   }
-  bool same(const Line& a, const Line& b) const {
-    return compared_part(a.text, a.length) == compared_part(b.text, b.length);
+  bool same(const char* a, size_t a_length, const char* b, size_t b_length) const {
+    return has_end_mark(a, a_length) == has_end_mark(b, b_length) &&
+           compared_part(a, a_length) == compared_part(b, b_length);
   }
+  bool same(const Line& a, const Line& b) const { return same(a.text, a.length, b.text, b.length); }
   // Texts that the comparison finds equal hash alike.
   std::uint32_t hash(const char* text, size_t length) const {
-    const std::uint64_t h = std::hash<std::string_view>{}(compared_part(text, length));
+    const std::uint64_t h = std::hash<std::string_view>{}(compared_part(text, length)) + has_end_mark(text, length);
     return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
 
@@ -124,7 +135,7 @@ class FileScan {
     const size_t first = index_->line_at(from, lineno);
     if (index_->next_blank(first) - first <= walk_near_) return scan_from(from, end_, target, lineno, rule_);
     const size_t stop = index_->first_stop(first, rule_.hash(target.text, target.length), [&](size_t line) {
-      return rule_.same({index_->position(line), index_->length(line)}, target);
+      return rule_.same(index_->position(line), index_->length(line), target.text, target.length);
     });
     lineno += static_cast<std::uint32_t>(stop - first);
     return index_->position(stop);
@@ -192,8 +203,8 @@ class TextRun {
         newstart(new_image.start()),
         olddata(oldstart),
         newdata(newstart),
-        oldend(last_byte(oldstart, old_image.length)),
-        newend(last_byte(newstart, new_image.length)),
+        oldend(file_end(oldstart, old_image.length)),
+        newend(file_end(newstart, new_image.length)),
         options_(options),
         rule_(options),
         stop_(stop),

@@ -52,6 +52,10 @@ struct TextOutcome {
   bool stopped = false;
 };
 
+// A line ends at a line feed, or at the end of the file. Its end mark is its
+// last byte when that is a carriage return: the spaces before the mark count
+// as trailing spaces, the mark itself takes part in the comparison.
+//
 // Splits both images in place (each line feed that ends a line becomes a
 // NUL) and compares them, handing every report to `out` in order; the
 // reports point into the images, which the results keep. A stop request ends
@@ -63,13 +67,13 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
 // The pieces of the walk, for tests.
 // True when two line texts count as equal under the space options.
 bool same_line(const char* a, const char* b, const TextOptions& options);
-// True when every byte of the text but its last is a space (an empty text and
-// one of a single byte included).
+// True when every byte of the line's content (the text before its end mark, a
+// carriage return at its end) is a space; an empty content included.
 bool blankline(const char* s);
 // The plain look-ahead scan: from the line at `from`, passes over every line
 // that differs from `target` and is not blank, adding 1 to `lineno` for each,
 // and stops at a line equal to `target`, at a blank line or where no line is
-// left (at or after `end`). Returns where it stopped.
+// left (at or after `end`, the end of the file). Returns where it stopped.
 char* scan_ahead(char* from, const char* end, const char* target, std::uint32_t& lineno,
                  const TextOptions& options);
 

@@ -169,8 +169,8 @@ TEST_F(Dialogs, PrintWritesTheTextResultsAndNothingForTheChecksumType) {
   EXPECT_EQ(run.run({old_file, new_file}), 0);
   EXPECT_EQ(text_printout, "Old File: " + upper_cased(old_file) + "\r\nNew File: " + upper_cased(new_file) +
                                "\r\n"
-                               "Ins(#0000) bet \r\n\r"
-                               "Del(#0000) alph \r\n\r");
+                               "Ins(#0000) beta \r\n\r"
+                               "Del(#0000) alpha \r\n\r");
   EXPECT_FALSE(printed_for_checksum);
 }
 

@@ -47,13 +47,24 @@ inline const std::vector<TextCase>& text_edge_cases() {
       {lines({"A"}), lines({"a"}), 0, {"Ins(#0000) a ", "Del(#0000) A "}},
       {"", lines({"a", "b"}), 0, {"Ins(#0000) a ", "Ins(#0001) b "}},
       {lines({"a", "b"}), "", 0, {"Del(#0000) a ", "Del(#0001) b "}},
-      {"a\r\nb", "a\r\nx", 0, {}},
-      {"a\r\nbb", "a\r\nxx", 0, {"Ins(#0001) x ", "Del(#0001) b "}},
-      {"x", "y", 0, {}},
-      {lf({"ab", "de"}), lf({"ab", "df"}), kShowAll, {"0000/0000 a ", "Ins(#0001) d ", "Del(#0001) d "}},
-      {lf({"a", "b", "d"}), lf({"a", "x", "d"}), 0, {"Ins(#0001)  ", "Del(#0002)  "}},
-      {lf({"ab  "}), lf({"ab"}), kTrailing | kShowAll, {"0000/0000 ab  "}},
-      {lines({"ab  "}), lines({"ab"}), kTrailing, {"Ins(#0000) ab ", "Del(#0000) ab   "}},
+      // A last line without a line feed is a line, whatever its length.
+      {"a\r\nb", "a\r\nx", 0, {"Ins(#0001) x ", "Del(#0001) b "}},
+      {"a\r\nbb", "a\r\nxx", 0, {"Ins(#0001) xx ", "Del(#0001) bb "}},
+      {"x", "y", 0, {"Ins(#0000) y ", "Del(#0000) x "}},
+      // Bare line feeds: no end mark, every byte of the line is shown.
+      {lf({"ab", "de"}), lf({"ab", "df"}), kShowAll, {"0000/0000 ab ", "Ins(#0001) df ", "Del(#0001) de "}},
+      {lf({"a", "b", "d"}), lf({"a", "x", "d"}), 0, {"Ins(#0001) x ", "Del(#0001) b "}},
+      {lf({"BETA"}), lf({"beta"}), 0, {"Ins(#0000) beta ", "Del(#0000) BETA "}},
+      {lf({"ab  "}), lf({"ab"}), kTrailing | kShowAll, {"0000/0000 ab   "}},
+      {lf({"a", "", "   ", "b"}), lf({"a", "b"}), kShowAll, {"0000/0000 a ", "Del(#0002)     ", "0003/0001 b "}},
+      {"a\n\n", "a\n", kShowAll, {"0000/0000 a ", "Del(#0001)  "}},
+      {"a\nb", "a\nb\n", kShowAll, {"0000/0000 a ", "0001/0001 b "}},
+      // The spaces before a carriage return are trailing spaces; the carriage
+      // return itself takes part, so a CR LF line and a bare one differ.
+      {lines({"ab  "}), lines({"ab"}), kTrailing, {}},
+      {lines({"ab  "}), lines({"ab"}), 0, {"Ins(#0000) ab ", "Del(#0000) ab   "}},
+      {lines({"a", "  ", "b"}), lines({"a", "b"}), kShowAll, {"0000/0000 a ", "0002/0001 b "}},
+      {"a\nb\r\n", "a\r\nb\n", 0, {"Ins(#0000) a ", "Ins(#0001) b ", "Del(#0000) a ", "Del(#0001) b "}},
   };
   return cases;
 }

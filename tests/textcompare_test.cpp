@@ -48,14 +48,14 @@ TEST_F(TextCompare, LineNumbersOfMoreThanFourDigitsAreWrittenWhole) {
 
 TEST_F(TextCompare, LinesAfterANulByteRunToTheNextNulAndEndWithTheImage) {
   // Splitting stops at the NUL: from there on a text runs across line feeds
-  // up to the next NUL, and the last one ends with the image's line feed.
+  // up to the next NUL, and the last one ends with the file.
   std::string old_file("a\r\nb\0c\r\nd\r\n", 11);
-  std::vector<std::string> expected{"Del(#0001)  ", "Del(#0002) c\r\nd\r\n "};
+  std::vector<std::string> expected{"Del(#0001) b ", "Del(#0002) c\r\nd\r\n "};
   EXPECT_EQ(compare_files(old_file, lines({"a"})), expected);
 
   // Such a last text, blank and passed over, leaves the position behind the
   // image: nothing may be read there.
-  expected = {"Del(#0000) a ", "Ins(#0000) qq ", "Ins(#0001) rr "};
+  expected = {"Del(#0000) ab ", "Ins(#0000) qq ", "Ins(#0001) rr "};
   EXPECT_EQ(compare_files(std::string("ab\0  ", 5), lines({"qq", "rr"})), expected);
 }
 
