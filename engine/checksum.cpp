@@ -1,6 +1,9 @@
 #include "engine/checksum.h"
 
+#include <openssl/evp.h>
+
 #include <array>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,13 +30,22 @@ inline std::uint32_t remainder(std::uint32_t s, std::uint32_t a) {
 
 constexpr size_t kChunk = 256 * 1024;
 
-// Reads the file to its end into its sum; the file's problem tells whether
-// it was read whole.
-std::uint32_t sum_file(InputFile& file) {
+struct FileSums {
+  std::uint32_t sum = 0;
+  std::string sha256;
+};
+
+// Reads the file to its end into its sum and its hash, each chunk while it
+// is in the cache; the file's problem tells whether it was read whole.
+FileSums sum_file(InputFile& file) {
   std::vector<char> buffer(kChunk);
   Checksum sum;
-  while (size_t got = file.read(buffer)) sum.add(buffer.data(), got);
-  return sum.value();
+  Sha256 sha;
+  while (size_t got = file.read(buffer)) {
+    sum.add(buffer.data(), got);
+    sha.add(buffer.data(), got);
+  }
+  return {sum.value(), sha.hex()};
 }
 
 }  // namespace
@@ -55,6 +67,38 @@ void Checksum::add(const char* bytes, std::uint64_t length) {
   weight_ = weight;
 }
 
+struct Sha256::Context {
+  EVP_MD_CTX* md = nullptr;
+};
+
+Sha256::Sha256() : context_(new Context) {
+  context_->md = EVP_MD_CTX_new();
+  if (!context_->md || EVP_DigestInit_ex(context_->md, EVP_sha256(), nullptr) != 1) {
+    EVP_MD_CTX_free(context_->md);
+    delete context_;
+    throw std::bad_alloc();
+  }
+}
+
+Sha256::~Sha256() {
+  EVP_MD_CTX_free(context_->md);
+  delete context_;
+}
+
+void Sha256::add(const char* bytes, std::uint64_t length) { EVP_DigestUpdate(context_->md, bytes, length); }
+
+std::string Sha256::hex() {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_DigestFinal_ex(context_->md, digest, &size);
+  std::string text;
+  for (unsigned int i = 0; i < size; ++i) {
+    text += "0123456789abcdef"[digest[i] >> 4];
+    text += "0123456789abcdef"[digest[i] & 0x0F];
+  }
+  return text;
+}
+
 std::uint32_t checksum(const char* bytes, std::uint64_t length) {
   Checksum sum;
   sum.add(bytes, length);
@@ -63,17 +107,22 @@ std::uint32_t checksum(const char* bytes, std::uint64_t length) {
 
 ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const std::atomic<bool>& stop) {
   ChecksumOutcome outcome;
+  FileSums old_sums, new_sums;
   std::thread second;
   try {
-    second = std::thread([&] { outcome.new_sum = sum_file(new_file); });
+    second = std::thread([&] { new_sums = sum_file(new_file); });
   } catch (const std::system_error&) {
     // No second thread to be had: both sums on this one.
   }
-  outcome.old_sum = sum_file(old_file);
+  old_sums = sum_file(old_file);
   if (second.joinable())
     second.join();
   else
-    outcome.new_sum = sum_file(new_file);
+    new_sums = sum_file(new_file);
+  outcome.old_sum = old_sums.sum;
+  outcome.new_sum = new_sums.sum;
+  outcome.old_sha256 = old_sums.sha256;
+  outcome.new_sha256 = new_sums.sha256;
   outcome.stopped = stop.load();
   if (old_file.problem() || new_file.problem()) {
     outcome.old_file = static_cast<bool>(old_file.problem());

@@ -1,4 +1,5 @@
-// Dialog template 600: the two checksums, one above the other.
+// Dialog template 600: the two checksums, one above the other, and above them
+// each file's SHA-256 with a line that says whether the files are identical.
 #include "shell/checksum_dialog.h"
 #include "resources/resources.h"
 
@@ -12,8 +13,8 @@ void add_checksum_dialog(pm::ResourceTable& table) {
       "Checksum",
       12,
       6,
-      148,
-      84,
+      348,
+      132,
       WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_BORDER | FS_MOUSEALIGN,
       FCF_TITLEBAR | FCF_SYSMENU,
       {
@@ -22,6 +23,11 @@ void add_checksum_dialog(pm::ResourceTable& table) {
           {WC_ENTRYFIELD, "", EF_CHECKSUM_NEW, 71, 48, 73, 8, field},
           {WC_STATIC, "Old File: ", ST_CHECKSUM_OLD, 8, 66, 55, 8, label},
           {WC_STATIC, "New File: ", ST_CHECKSUM_NEW, 8, 48, 55, 8, label},
+          {WC_STATIC, "Old SHA-256: ", ST_CHECKSUM_OLD_SHA256, 8, 114, 55, 8, label},
+          {WC_ENTRYFIELD, "", EF_CHECKSUM_OLD_SHA256, 71, 114, 270, 8, field},
+          {WC_STATIC, "New SHA-256: ", ST_CHECKSUM_NEW_SHA256, 8, 98, 55, 8, label},
+          {WC_ENTRYFIELD, "", EF_CHECKSUM_NEW_SHA256, 71, 98, 270, 8, field},
+          {WC_STATIC, "", ST_CHECKSUM_VERDICT, 8, 82, 333, 8, WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER},
       }};
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, only what is missing.
 set -euo pipefail
-packages=(g++ cmake make pkg-config qt6-base-dev libcups2-dev libgtest-dev libgmock-dev
+packages=(g++ cmake make pkg-config qt6-base-dev libcups2-dev libssl-dev libgtest-dev libgmock-dev
           libbenchmark-dev diffutils xvfb xauth libxcb1-dev)
 missing=()
 for p in "${packages[@]}"; do

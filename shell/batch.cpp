@@ -125,13 +125,24 @@ class Output {
   bool failed_ = false;
 };
 
-bool write_report(std::FILE* out) {
+// A line as sha256sum writes it: the digest, two spaces, the name; a name
+// with a backslash or a line feed is escaped and the line starts with a
+// backslash.
+std::string sha256_line(const std::string& digest, const std::string& name) {
+  std::string escaped;
+  for (char c : name) escaped += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
+  return (escaped.size() != name.size() ? "\\" : "") + digest + "  " + escaped + "\n";
+}
+
+bool write_report(std::FILE* out, const BatchOptions& options) {
   Output o(out);
   o.write(std::string("Old File: ") + sz_OldFileName_EF + "\nNew File: " + sz_NewFileName_EF + "\n");
   const Results& all = results();
   switch (all.run.type) {
     case CompareType::checksum:
       o.write(checksum_text(all.run.outcome.old_sum) + "\n" + checksum_text(all.run.outcome.new_sum) + "\n");
+      o.write(sha256_line(all.run.outcome.old_sha256, options.names[0]));
+      o.write(sha256_line(all.run.outcome.new_sha256, options.names[1]));
       break;
     case CompareType::hex:
       for (size_t i = 0, n = all.hex.size(); i < n; ++i) o.write(hex_row_lines(all.hex.row(i)));
@@ -211,7 +222,7 @@ int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (!outcome.trouble) {
     if (options.print) {
       choose_and_wait(IDM_PRINT);
-    } else if (!write_report(out)) {
+    } else if (!write_report(out, options)) {
       std::fprintf(err, "veldrift: the report could not be written to standard output: %s\n", std::strerror(errno));
       outcome.trouble = true;
     }

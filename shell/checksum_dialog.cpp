@@ -18,6 +18,10 @@ MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const RunOutcome& outcome = results().run.outcome;
       set_field(hwnd, EF_CHECKSUM_OLD, outcome.old_sum);
       set_field(hwnd, EF_CHECKSUM_NEW, outcome.new_sum);
+      WinSetWindowText(WinWindowFromID(hwnd, EF_CHECKSUM_OLD_SHA256), outcome.old_sha256.c_str());
+      WinSetWindowText(WinWindowFromID(hwnd, EF_CHECKSUM_NEW_SHA256), outcome.new_sha256.c_str());
+      WinSetWindowText(WinWindowFromID(hwnd, ST_CHECKSUM_VERDICT),
+                       outcome.verdict == engine::Verdict::same ? szFilesIdentical : szFilesDiffer);
       return 0;
     }
     case WM_CLOSE:

@@ -157,7 +157,10 @@ void checksumcompare(ULONG) {
   engine::ChecksumOutcome outcome = engine::checksum_files(*r.old_file, *r.new_file, r.stop_requested);
   r.outcome.old_sum = outcome.old_sum;
   r.outcome.new_sum = outcome.new_sum;
-  r.outcome.verdict = outcome.old_sum == outcome.new_sum ? engine::Verdict::same : engine::Verdict::differ;
+  r.outcome.old_sha256 = outcome.old_sha256;
+  r.outcome.new_sha256 = outcome.new_sha256;
+  // The 32-bit sum can be alike for different files; the SHA-256 decide.
+  r.outcome.verdict = outcome.old_sha256 == outcome.new_sha256 ? engine::Verdict::same : engine::Verdict::differ;
   r.outcome.stopped = outcome.stopped;
   if (outcome.problem) post_file_problem(r, outcome.old_file, outcome.problem);
   end_worker(r, UM_COMPARE_DONE);

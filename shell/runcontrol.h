@@ -38,6 +38,8 @@ struct RunOutcome {
   bool old_file = false;
   std::uint32_t old_sum = 0;
   std::uint32_t new_sum = 0;
+  std::string old_sha256;  // 64 lower-case hex digits
+  std::string new_sha256;
 
   bool trouble() const { return out_of_memory || static_cast<bool>(problem); }
 };

@@ -122,14 +122,26 @@ TEST_F(Batch, HexWritesTheTwoPrintedLinesOfEveryReportedRow) {
   EXPECT_EQ(empty.status, 0);
 }
 
-TEST_F(Batch, ChecksumWritesBothSumsAsTheDialogShowsThem) {
+// After the two sums, each file's SHA-256 as sha256sum writes it; the
+// SHA-256 decide the exit status, since different files can share a sum.
+TEST_F(Batch, ChecksumWritesBothSumsThenEachFilesSha256) {
   std::string ff = write("ff.bin", std::string(4100, '\xff'));
   std::string abc = write("abc.txt", "abc");
   Result result = run("--batch " + ff + " " + abc + " checksum");
-  EXPECT_EQ(result.out, headers(ff, abc) + "-2137578046\n4537\n");
+  EXPECT_EQ(result.out, headers(ff, abc) + "-2137578046\n4537\n" +
+                            "62b399929478fe31d827d64f77729b39832e637f2f3ee969f538215d9a1a1fd4  " + ff + "\n" +
+                            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  " + abc + "\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(run("--batch " + write("zero", std::string(1, '\0')) + " " + write("one", "\x01") + " c").status, 0)
-      << "a zero byte counts as 1";
+
+  // The same sum for different files: "a", "b" against "a", "c" with CR LF.
+  Result collision = run("--batch " + write("b", "a\r\nb\r\n") + " " + write("c", "a\r\nc\r\n") + " c");
+  EXPECT_NE(collision.out.find("3892\n3892\n"), std::string::npos);
+  EXPECT_NE(collision.out.find("58055bdcc73787eb88c78d36f0b4939e9c5dc1c3ad17e25cc85a6833cf1a0cab  "),
+            std::string::npos);
+  EXPECT_NE(collision.out.find("d24022ba5da0ec4cad25bf6ee6769266f590d613be1dd55e73d0de6bf2365ac9  "),
+            std::string::npos);
+  EXPECT_EQ(collision.status, 1);
+  EXPECT_EQ(run("--batch " + abc + " " + write("abc2", "abc") + " c").status, 0);
 }
 
 TEST_F(Batch, OpenErrorsGoToStandardErrorWithTheNameAndTheReason) {

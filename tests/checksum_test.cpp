@@ -83,11 +83,15 @@ class ChecksumDialog : public ::testing::Test {
     engine::InputFile newInput(dir.write("new", newFile), never);
     engine::ChecksumOutcome sums = engine::checksum_files(oldInput, newInput, never);
     ASSERT_FALSE(sums.problem);
-    results().run.outcome.old_sum = sums.old_sum;
-    results().run.outcome.new_sum = sums.new_sum;
+    RunOutcome& outcome = results().run.outcome;
+    outcome.old_sum = sums.old_sum;
+    outcome.new_sum = sums.new_sum;
+    outcome.old_sha256 = sums.old_sha256;
+    outcome.new_sha256 = sums.new_sha256;
+    outcome.verdict = sums.old_sha256 == sums.new_sha256 ? engine::Verdict::same : engine::Verdict::differ;
   }
   static std::string fieldText(HWND dlg, ULONG id) {
-    char text[64];
+    char text[80];
     WinQueryWindowText(WinWindowFromID(dlg, id), sizeof text, text);
     return text;
   }
@@ -100,6 +104,9 @@ class ChecksumDialog : public ::testing::Test {
     pm::headless::driver().onDialog = [this, command, relayWindow](HWND dlg) {
       oldShown = fieldText(dlg, EF_CHECKSUM_OLD);
       newShown = fieldText(dlg, EF_CHECKSUM_NEW);
+      oldSha = fieldText(dlg, EF_CHECKSUM_OLD_SHA256);
+      newSha = fieldText(dlg, EF_CHECKSUM_NEW_SHA256);
+      verdict = fieldText(dlg, ST_CHECKSUM_VERDICT);
       WinPostMsg(dlg, WM_CLOSE, 0, 0);
       WinPostMsg(relayWindow, WM_USER, MPFROMHWND(dlg), MPFROM2SHORT(command, 0));
     };
@@ -119,7 +126,7 @@ class ChecksumDialog : public ::testing::Test {
   }
 
   engine_test::TempDir dir;
-  std::string oldShown, newShown;
+  std::string oldShown, newShown, oldSha, newSha, verdict;
 };
 
 TEST_F(ChecksumDialog, ShowsBothSumsAndOnlyACommandEndsIt) {
@@ -127,6 +134,9 @@ TEST_F(ChecksumDialog, ShowsBothSumsAndOnlyACommandEndsIt) {
   EXPECT_EQ(show(DID_CHECKSUM_OKAY), DID_CHECKSUM_OKAY);
   EXPECT_EQ(oldShown, "2912");
   EXPECT_EQ(newShown, "2841");
+  EXPECT_EQ(oldSha, "fb8e20fc2e4c3f248c60c39bd652f3c1347298bb977b8b4d5903b85055620603");
+  EXPECT_EQ(newSha, "970f519c2cadbcefb1e81694f904bc6229dd2a8300e98c6d0d4fc4bfca584140");
+  EXPECT_EQ(verdict, "The files differ.");
 }
 
 TEST_F(ChecksumDialog, EscapeEndsItAndSumsWithBit31ShowNegative) {
@@ -134,6 +144,7 @@ TEST_F(ChecksumDialog, EscapeEndsItAndSumsWithBit31ShowNegative) {
   EXPECT_EQ(show(DID_CANCEL), DID_CANCEL);
   EXPECT_EQ(oldShown, "-2137578046");
   EXPECT_EQ(newShown, "0");
+  EXPECT_EQ(newSha, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST_F(ChecksumDialog, LargeFilesAreSummedSideBySide) {
