@@ -8,6 +8,13 @@ void set_field(HWND hwnd, ULONG id, std::uint32_t sum) {
   WinSetWindowText(WinWindowFromID(hwnd, id), checksum_text(sum).c_str());
 }
 
+// An entry field takes 32 characters unless told more; a digest has 64.
+void set_digest(HWND hwnd, ULONG id, const std::string& digest) {
+  HWND field = WinWindowFromID(hwnd, id);
+  WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(64), 0);
+  WinSetWindowText(field, digest.c_str());
+}
+
 }  // namespace
 
 std::string checksum_text(std::uint32_t sum) { return std::to_string(static_cast<std::int32_t>(sum)); }
@@ -18,8 +25,8 @@ MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const RunOutcome& outcome = results().run.outcome;
       set_field(hwnd, EF_CHECKSUM_OLD, outcome.old_sum);
       set_field(hwnd, EF_CHECKSUM_NEW, outcome.new_sum);
-      WinSetWindowText(WinWindowFromID(hwnd, EF_CHECKSUM_OLD_SHA256), outcome.old_sha256.c_str());
-      WinSetWindowText(WinWindowFromID(hwnd, EF_CHECKSUM_NEW_SHA256), outcome.new_sha256.c_str());
+      set_digest(hwnd, EF_CHECKSUM_OLD_SHA256, outcome.old_sha256);
+      set_digest(hwnd, EF_CHECKSUM_NEW_SHA256, outcome.new_sha256);
       WinSetWindowText(WinWindowFromID(hwnd, ST_CHECKSUM_VERDICT),
                        outcome.verdict == engine::Verdict::same ? szFilesIdentical : szFilesDiffer);
       return 0;
