@@ -34,6 +34,13 @@ constexpr size_t kLargestRead = 64u << 20;
 
 }  // namespace
 
+size_t memory_budget() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return std::numeric_limits<size_t>::max() / 2;
+  return static_cast<size_t>(pages) / 4 * 3 * static_cast<size_t>(page);
+}
+
 std::string FileProblem::reason() const {
   switch (kind) {
     case Kind::none:
@@ -115,14 +122,7 @@ size_t InputFile::read(std::span<char> buffer) {
 
 namespace {
 
-// A file larger than the machine's memory cannot be held, whatever the
-// system would promise: a device that never runs dry ends here.
-size_t largest_image() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page <= 0) return std::numeric_limits<size_t>::max() / 2;
-  return static_cast<size_t>(pages) / 4 * 3 * static_cast<size_t>(page);
-}
+size_t largest_image() { return memory_budget(); }
 
 char* grow(char* block, size_t capacity) {
   if (capacity > largest_image()) return nullptr;

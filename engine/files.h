@@ -51,6 +51,11 @@ class InputFile {
   FileProblem problem_;
 };
 
+// The most memory one image or one run's results may take: three quarters
+// of the machine's memory. More cannot be held, whatever the system would
+// promise (a device that never runs dry ends here).
+size_t memory_budget();
+
 struct FreeImage {
   void operator()(char* p) const { std::free(p); }
 };

@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -83,9 +84,10 @@ void install_handlers(const BatchOptions& options, Outcome& outcome, std::FILE* 
     outcome.trouble = true;
     bool oldFile = box.title == "Old File Error";
     bool newFile = box.title == "New File Error";
+    const engine::FileProblem& problem = results().run.outcome.problem;
     if (oldFile || newFile)
-      std::fprintf(err, "veldrift: %s: %s: %s\n", box.text.c_str(), options.names[oldFile ? 0 : 1].c_str(),
-                   results().run.outcome.problem.reason().c_str());
+      std::fprintf(err, "veldrift: %s: %s: %s\n", file_problem_text(oldFile, problem).c_str(),
+                   options.names[oldFile ? 0 : 1].c_str(), problem.reason().c_str());
     else
       std::fprintf(err, "veldrift: %s: %s\n", box.title.c_str(), box.text.c_str());
     return pm::defaultMessageBoxAnswer(box.style);
@@ -192,6 +194,9 @@ const char* usage_text() {
 }
 
 int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  // A reader that goes away (a closed pipe) shows as a failed write, told
+  // and ended with status 2, not as a signal that ends the program unheard.
+  std::signal(SIGPIPE, SIG_IGN);
   BatchOptions options;
   std::string problem;
   if (!parse(argc, argv, options, problem)) {

@@ -193,4 +193,45 @@ TEST_F(Batch, VersionAndHelp) {
   EXPECT_NE(help.out.find("--batch"), std::string::npos);
 }
 
+// Output that cannot be written ends the run with a message and status 2.
+TEST_F(Batch, AReportThatCannotBeWrittenIsToldWithStatusTwo) {
+  std::string old_file = write("old.txt", "a\n"), new_file = write("new.txt", "b\n");
+  if (std::filesystem::exists("/dev/full")) {
+    Result full = run("--batch " + old_file + " " + new_file + " >/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_NE(full.err.find("could not be written to standard output: No space left on device"), std::string::npos)
+        << full.err;
+  }
+  std::string lines;
+  for (int i = 0; i < 200000; ++i) lines += "line " + std::to_string(i) + "\n";
+  std::string big = write("big.txt", lines);
+  Result closed = run("--batch " + big + " " + new_file + " | (exec 0<&-; sleep 0.2); exit ${PIPESTATUS[0]}");
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_NE(closed.err.find("Broken pipe"), std::string::npos) << closed.err;
+}
+
+// Inputs that cannot be read whole end the run with the file's name and the
+// reason, status 2; a file is taken as what it delivers.
+TEST_F(Batch, UnreadableAndSpecialInputs) {
+  std::string a = write("a.txt", "a\n");
+  Result mem = run("--batch /proc/self/mem /dev/null");
+  EXPECT_EQ(mem.status, 2);
+  EXPECT_NE(mem.err.find("Unable to read the Old File to its end: /proc/self/mem: Input/output error"),
+            std::string::npos)
+      << mem.err;
+  Result hex = run("--batch " + a + " /proc/self/mem hex");
+  EXPECT_EQ(hex.status, 2);
+  EXPECT_NE(hex.err.find("New File"), std::string::npos) << hex.err;
+  Result folder = run("--batch " + a + " /tmp");
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
+  // A kernel file that claims a page and delivers a line, against itself.
+  const char* attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+  if (std::filesystem::exists(attribute)) {
+    Result same = run(std::string("--batch ") + attribute + " " + attribute);
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_EQ(same.out.find("Del("), std::string::npos);
+  }
+}
+
 }  // namespace

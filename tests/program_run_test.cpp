@@ -5,6 +5,8 @@
 #include "engine/checksum.h"
 #include "shell/checksum_dialog.h"
 
+#include <sys/stat.h>
+
 namespace program_test {
 namespace {
 
@@ -324,6 +326,28 @@ TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
     EXPECT_EQ(slot(stored, 36), slow_speed_ch);
     EXPECT_EQ(slot(stored, 24), c.hex);
     EXPECT_EQ(run.dialogs_shown, (std::vector<ULONG>{200, 200}));
+  }
+}
+
+// A named pipe that nobody writes to: opening it does not wait, and Stop ends
+// the worker's wait for its data; the window goes on answering meanwhile.
+TEST_F(Runs, StopEndsTheWaitForAPipeWithoutAWriter) {
+  std::string old_file = folder.write("old.txt", "a\n");
+  std::string fifo = folder.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (USHORT type : {IDM_ASCII, IDM_HEX, IDM_CHECKSUM}) {
+    SCOPED_TRACE(type);
+    ProgramRun run;
+    run.choose(type)
+        .choose_now(IDM_COMPARE)
+        .act([] { EXPECT_EQ(controls(), kRunning); })
+        .choose_now(IDM_STOP)
+        .wait_for_run_end()
+        .act([&] { EXPECT_TRUE(boxes().empty()); })
+        .choose(IDM_EXIT);
+    EXPECT_EQ(run.run({old_file, fifo}), 0);
+    TearDown();
+    SetUp();
   }
 }
 
