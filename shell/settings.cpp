@@ -58,7 +58,34 @@ void put_ushort(size_t at, USHORT value) {
   OPTIONS[at + 1] = static_cast<BYTE>(value >> 8);
 }
 
+ULONG as_boolean(ULONG value) { return value ? 1 : 0; }
+
+void choose_type(ULONG ascii, ULONG hex, ULONG checksum) {
+  do_ascii_compare = ascii;
+  do_hex_compare = hex;
+  do_checksum_compare = checksum;
+}
+
 }  // namespace
+
+void make_settings_sound() {
+  ignore_leading = as_boolean(ignore_leading);
+  ignore_trailing = as_boolean(ignore_trailing);
+  ignore_blanklines = as_boolean(ignore_blanklines);
+  asciishowalldata = as_boolean(asciishowalldata);
+  hexshowalldata = as_boolean(hexshowalldata);
+  if (do_ascii_compare)
+    choose_type(1, 0, 0);
+  else if (do_hex_compare)
+    choose_type(0, 1, 0);
+  else if (do_checksum_compare)
+    choose_type(0, 0, 1);
+  else
+    choose_type(1, 0, 0);
+  if (tab_cnt > kTabCntMax) tab_cnt = kTabCntDefault;
+  if (hexdisp_cnt < kHexDispCntMin || hexdisp_cnt > kHexDispCntMax) hexdisp_cnt = kHexDispCntDefault;
+  if (speed_ch != slow_speed_ch) speed_ch = regular_speed_ch;
+}
 
 void load_settings() {
   ulBufferMax = kOptionsSize;
@@ -77,10 +104,12 @@ void load_settings() {
   tab_cnt = get_ushort(kTabCnt);
   hexdisp_cnt = get_ushort(kHexDispCnt);
   speed_ch = get_ulong(kSpeedCh);
+  make_settings_sound();
 }
 
 void save_settings() {
   ulBufferMax = kOptionsSize;
+  make_settings_sound();
   put_ulong(kIgnoreLeading, ignore_leading);
   put_ulong(kIgnoreTrailing, ignore_trailing);
   put_ulong(kIgnoreBlanklines, ignore_blanklines);

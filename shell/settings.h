@@ -19,6 +19,13 @@ extern ULONG speed_ch;
 constexpr ULONG slow_speed_ch = PRTYC_IDLETIME;
 constexpr ULONG regular_speed_ch = PRTYC_REGULAR;
 
+// The ranges the tab-width and hex-refresh-rate dialogs allow, and the defaults.
+constexpr USHORT kTabCntMax = 10;
+constexpr USHORT kTabCntDefault = 0;
+constexpr USHORT kHexDispCntMin = 1;
+constexpr USHORT kHexDispCntMax = 1000;
+constexpr USHORT kHexDispCntDefault = 10;
+
 constexpr size_t kFileNameBufferSize = 260;
 extern char sz_OldFileName_EF[kFileNameBufferSize];
 extern char sz_NewFileName_EF[kFileNameBufferSize];
@@ -27,10 +34,16 @@ constexpr ULONG kOptionsSize = 40;
 extern BYTE OPTIONS[kOptionsSize];
 extern ULONG ulBufferMax;
 
-// Reads the profile entry VELDRIFT/OPTIONS into the flags; defaults stay when there is none.
+// Reads the profile entry VELDRIFT/OPTIONS into the flags, each made the
+// nearest sound setting; defaults stay when there is none.
 void load_settings();
-// Writes the flags to the profile entry.
+// Writes the flags, made sound, to the profile entry.
 void save_settings();
+// Puts every flag that is out of range to the nearest sound setting: a boolean
+// that is not 0 reads as 1; of the type flags exactly one stays set, the first
+// set of text, hex and checksum, else text; a speed other than slow is
+// regular; a count outside its dialog's range gets its default.
+void make_settings_sound();
 // Puts every flag back to its default, empties both names and zeroes OPTIONS
 // (the state at process start). For tests and batch mode.
 void reset_settings();

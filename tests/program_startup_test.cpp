@@ -184,7 +184,8 @@ TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
     BYTE checksum;
     bool container_shown;
   };
-  for (const Case& c : {Case{"checksum", 1, true}, Case{"no type at all", 0, false}}) {
+  // A record without any type is read as text, whose view switch shows both views.
+  for (const Case& c : {Case{"checksum", 1, true}, Case{"no type at all", 0, true}}) {
     SCOPED_TRACE(c.what);
     pm::resetForTests();
     reset_settings();
