@@ -2,6 +2,8 @@
 // carries the flags between runs.
 #include "shell/settings.h"
 
+#include "pm/profile.h"
+
 #include <cstring>
 
 ULONG ignore_leading = 0;
@@ -23,6 +25,9 @@ BYTE OPTIONS[kOptionsSize] = {};
 ULONG ulBufferMax = kOptionsSize;
 
 namespace {
+
+// Set when loading found that the profile cannot be kept: then nothing is saved.
+bool profile_not_kept = false;
 
 constexpr PCSZ kApplication = "VELDRIFT";
 constexpr PCSZ kKey = "OPTIONS";
@@ -66,6 +71,11 @@ void choose_type(ULONG ascii, ULONG hex, ULONG checksum) {
   do_checksum_compare = checksum;
 }
 
+void tell_profile_not_kept(const std::string& why) {
+  std::string text = "Veldrift cannot keep its settings: " + why + "\nThey are neither read nor saved in this run.";
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Settings", 0, MB_OK | MB_WARNING);
+}
+
 }  // namespace
 
 void make_settings_sound() {
@@ -92,6 +102,12 @@ void load_settings() {
   // A short entry fills only its own bytes; the rest must read as zero, as
   // they do at start-up, also when the record was used before.
   std::memset(OPTIONS, 0, sizeof OPTIONS);
+  std::string why;
+  profile_not_kept = !pm::userProfileUsable(why);
+  if (profile_not_kept) {
+    tell_profile_not_kept(why);
+    return;
+  }
   if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kKey, OPTIONS, &ulBufferMax)) return;
   ignore_leading = get_ulong(kIgnoreLeading);
   ignore_trailing = get_ulong(kIgnoreTrailing);
@@ -107,7 +123,8 @@ void load_settings() {
   make_settings_sound();
 }
 
-void save_settings() {
+bool save_settings(std::string* why) {
+  if (profile_not_kept) return true;
   ulBufferMax = kOptionsSize;
   make_settings_sound();
   put_ulong(kIgnoreLeading, ignore_leading);
@@ -121,7 +138,15 @@ void save_settings() {
   put_ushort(kTabCnt, tab_cnt);
   put_ushort(kHexDispCnt, hexdisp_cnt);
   put_ulong(kSpeedCh, speed_ch);
-  PrfWriteProfileData(HINI_PROFILE, kApplication, kKey, OPTIONS, kOptionsSize);
+  std::string problem;
+  if (pm::writeProfileData(kApplication, kKey, OPTIONS, kOptionsSize, problem)) return true;
+  if (why) *why = problem;
+  return false;
+}
+
+void tell_settings_not_written(HWND owner, const std::string& why) {
+  std::string text = "The settings were not written: " + why;
+  WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "Settings", 0, MB_OK | MB_ERROR);
 }
 
 void reset_settings() {
@@ -140,4 +165,5 @@ void reset_settings() {
   std::memset(sz_NewFileName_EF, 0, sizeof sz_NewFileName_EF);
   std::memset(OPTIONS, 0, sizeof OPTIONS);
   ulBufferMax = kOptionsSize;
+  profile_not_kept = false;
 }

@@ -213,7 +213,7 @@ TEST_F(Settings, ADamagedRecordIsReadAsTheNearestSoundSettingsAndWrittenBackSoun
     load_settings();
     EXPECT_EQ(ulBufferMax, std::min<ULONG>(static_cast<ULONG>(c.stored.size()), kOptionsSize));
     EXPECT_EQ(current_flags(), c.read);
-    save_settings();
+    EXPECT_TRUE(save_settings());
     EXPECT_EQ(stored(), record_of(c.read));
   }
 }
@@ -224,7 +224,7 @@ TEST_F(Settings, FlagsSetOutOfRangeAreWrittenSound) {
   tab_cnt = 200;
   hexdisp_cnt = 0;
   speed_ch = 0;
-  save_settings();
+  ASSERT_TRUE(save_settings());
   EXPECT_EQ(stored(), record_of(Flags{0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 2}));
 }
 
