@@ -318,11 +318,12 @@ TEST_F(Startup, EachToggleFlipsFlagAndMarkTogetherAndTwiceRestores) {
   EXPECT_EQ(slot(stored, 0), 0u);
 }
 
-TEST_F(Startup, TypedNameReachesTheBufferWhenItsFieldLosesTheFocusCutTo259) {
+// A longer name is refused (program_typed_names_test.cpp).
+TEST_F(Startup, TypedNameReachesTheBufferWhenItsFieldLosesTheFocus) {
   ProgramRun run;
   run.act([] {
        WinSetFocus(HWND_DESKTOP, hwnd_oldef);
-       WinSetWindowText(hwnd_oldef, std::string(300, 'o').c_str());
+       WinSetWindowText(hwnd_oldef, std::string(259, 'o').c_str());
        WinSetFocus(HWND_DESKTOP, hwnd_newef);
        WinSetWindowText(hwnd_newef, "typed-new");
      })
