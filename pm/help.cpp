@@ -146,11 +146,8 @@ HWND WinCreateHelpInstance(HAB, PHELPINIT phinit) {
   auto table = reinterpret_cast<std::uintptr_t>(phinit->phtHelpTable);
   if ((table & 0xFFFF0000u) == 0xFFFF0000u && (table >> 32) == 0) d->helpTable = static_cast<USHORT>(table);
 
-  std::string path = findHelpLibrary(d->libraryName);
-  if (path.empty())
-    d->loadError = "The help library " + d->libraryName + " was not found.";
-  else if (d->library.load(path, d->loadError))
-    d->libraryPath = path;
+  std::string path = findHelpLibrary(d->libraryName, d->loadError);
+  if (!path.empty() && d->library.load(path, d->loadError)) d->libraryPath = path;
   if (d->libraryPath.empty())
     phinit->ulReturnCode = HMERR_LOAD_DLL;
   else if (!program_resources().helpTables.count(d->helpTable))

@@ -1,15 +1,79 @@
 #include "pm/helplibrary.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 namespace pm {
 namespace {
+
+// A help library is a few hundred kilobytes; anything beyond this is not one.
+constexpr off_t kLargestLibrary = 16 << 20;
+
+std::string errorText(int error) { return std::generic_category().message(error); }
+
+std::string tooLarge() { return "the help library is larger than " + std::to_string(kLargestLibrary >> 20) + " MiB"; }
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+// What is wrong with the file st describes as a help library; empty when nothing.
+std::string unfitLibrary(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return std::string("the help library is ") + kindOf(st.st_mode) + ", not a regular file";
+  if (st.st_size > kLargestLibrary) return tooLarge();
+  return "";
+}
+
+// Reads the regular file at path whole. Looked at before it is opened, and
+// opened without waiting, so that a named pipe or a device is never read.
+bool readLibraryFile(const std::string& path, std::string& text, std::string& why) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) {
+    why = "the help library cannot be read: " + errorText(errno);
+    return false;
+  }
+  if (why = unfitLibrary(st); !why.empty()) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = "the help library cannot be read: " + errorText(errno);
+    return false;
+  }
+  // The file may have been replaced since it was looked at.
+  if (fstat(fd, &st) != 0)
+    why = "the help library cannot be read: " + errorText(errno);
+  else
+    why = unfitLibrary(st);
+  text.clear();
+  char buffer[64 * 1024];
+  while (why.empty()) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      why = "the help library cannot be read: " + errorText(errno);
+    else if (n == 0)
+      break;
+    else if (text.size() + static_cast<size_t>(n) > static_cast<size_t>(kLargestLibrary))
+      why = tooLarge();
+    else
+      text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return why.empty();
+}
 
 std::string trimmed(const std::string& s) {
   size_t first = s.find_first_not_of(" \t\r");
@@ -53,18 +117,12 @@ std::filesystem::path executableFolder() {
 }  // namespace
 
 bool HelpLibrary::load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": the help library cannot be read";
+  std::string text, why;
+  if (!readLibraryFile(path, text, why)) {
+    error = path + ": " + why;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": the help library cannot be read";
-    return false;
-  }
-  if (!parse(text.str(), path, error)) return false;
+  if (!parse(text, path, error)) return false;
   path_ = path;
   return true;
 }
@@ -133,10 +191,12 @@ std::vector<HelpIndexEntry> HelpLibrary::index() const {
   return entries;
 }
 
-std::string findHelpLibrary(const std::string& name) {
-  if (const char* path = std::getenv("VELDRIFT_HELP"); path && *path)
-    return std::filesystem::is_regular_file(path) ? path : "";
-  if (name.empty()) return "";
+std::string findHelpLibrary(const std::string& name, std::string& error) {
+  if (const char* path = std::getenv("VELDRIFT_HELP"); path && *path) return path;
+  if (name.empty()) {
+    error = "No help library is named.";
+    return "";
+  }
   std::vector<std::filesystem::path> folders;
   if (auto exe = executableFolder(); !exe.empty()) folders.push_back(exe);
 #ifdef VELDRIFT_DATADIR
@@ -146,6 +206,9 @@ std::string findHelpLibrary(const std::string& name) {
   for (const auto& folder : folders)
     for (const std::string& file : {name, lowerCase(name)})
       if (std::filesystem::is_regular_file(folder / file, ec)) return (folder / file).string();
+  error = "The help library " + name + " was not found";
+  for (size_t i = 0; i < folders.size(); ++i) error += (i == 0 ? " in " : " or in ") + folders[i].string();
+  error += ".";
   return "";
 }
 

@@ -29,8 +29,9 @@ struct HelpPanel {
 
 class HelpLibrary {
  public:
-  // Reads the panel file at path; false, with a message naming the file and
-  // line, when it cannot be read or is not a well-formed panel file.
+  // Reads the panel file at path; false, with a message naming the file (and
+  // the line) and the reason, when it is not a regular file of at most 16 MiB,
+  // cannot be read or is not a well-formed panel file.
   bool load(const std::string& path, std::string& error);
   // Reads panels from text; file names the source in messages.
   bool parse(const std::string& text, const std::string& file, std::string& error);
@@ -46,8 +47,10 @@ class HelpLibrary {
 };
 
 // The file a help library named name is read from: the file VELDRIFT_HELP
-// names when that is set; else name (as given, then in lower case) beside the
-// executable, then in the installed data folder. Empty when none exists.
-std::string findHelpLibrary(const std::string& name);
+// names when that is set (loading it tells what is wrong with it); else the
+// first regular file name (as given, then in lower case) beside the
+// executable, then in the installed data folder. Empty, with error naming the
+// folders looked in, when there is none.
+std::string findHelpLibrary(const std::string& name, std::string& error);
 
 }  // namespace pm

@@ -1,11 +1,18 @@
 #include "print/printerstream.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdio_ext.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <system_error>
 #include <vector>
 
 namespace print {
@@ -14,11 +21,59 @@ namespace {
 // Output is handed to the device in pieces of about this size.
 constexpr std::size_t kFlushSize = 64 * 1024;
 
-std::string systemError(const char* path) { return std::string(path) + ": " + std::strerror(errno); }
+std::string systemError(const char* path) {
+  return std::string(path) + ": " + std::generic_category().message(errno);
+}
+
+// While it lives, a write to a pipe that nobody reads any more fails with
+// EPIPE on this thread instead of killing the program with SIGPIPE. The
+// signal such a write raises is taken back before the old mask returns.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeHeld() {
+    if (!wasPending_) {
+      timespec none{};
+      while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_;
+  bool wasPending_ = false;
+};
+
+// Opens path for writing, never waiting: a named pipe that nobody reads
+// fails (ENXIO) instead of blocking the window until someone does.
+std::FILE* openForWriting(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  int flags = fcntl(fd, F_GETFL);
+  std::FILE* file = flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ? nullptr : fdopen(fd, "wb");
+  if (!file) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
 
 }  // namespace
 
 PrinterStream::~PrinterStream() {
+  SigpipeHeld held;
   if (jobId_) cupsCancelJob2(CUPS_HTTP_DEFAULT, device_.c_str(), jobId_, 0);
   if (file_ && ownsFile_) std::fclose(file_);
 }
@@ -37,9 +92,9 @@ bool PrinterStream::openFile(const char* path) {
     return true;
   }
   // Binary: this stream makes the CR LF itself.
-  file_ = std::fopen(path, "wb");
+  file_ = openForWriting(path);
   if (!file_) {
-    error_ = systemError(path);
+    error_ = errno == ENXIO ? std::string(path) + ": nothing reads from this pipe" : systemError(path);
     return false;
   }
   ownsFile_ = true;
@@ -103,6 +158,7 @@ void PrinterStream::flush() {
 
 void PrinterStream::send(const char* data, std::size_t length) {
   if (failed_) return;
+  SigpipeHeld held;
   if (file_) {
     if (std::fwrite(data, 1, length, file_) != length) fail(systemError(device_.c_str()));
   } else if (jobId_) {
@@ -118,9 +174,15 @@ void PrinterStream::fail(std::string what) {
 
 bool PrinterStream::close() {
   flush();
+  SigpipeHeld held;
   if (file_) {
     if (std::fflush(file_) != 0 && !failed_) fail(systemError(device_.c_str()));
     if (ownsFile_ && std::fclose(file_) != 0 && !failed_) fail(systemError(device_.c_str()));
+    // Standard output stays open: what it did not take must not open the next printout.
+    if (!ownsFile_ && failed_) {
+      __fpurge(file_);
+      std::clearerr(file_);
+    }
     file_ = nullptr;
   } else if (jobId_) {
     if (failed_) {

@@ -84,6 +84,15 @@ void prepare_file_dialog() {
   std::strcpy(pfdFiledlg.szFullFile, pszFullFile);
 }
 
+// "Program Error", and which help library could not be used and why.
+std::string help_load_error() {
+  std::string text = "Program Error";
+  pm::Window* instance = pm::window(hwndHelp);
+  auto* help = instance ? instance->as<pm::HelpInstanceData>() : nullptr;
+  if (help && !help->loadError.empty()) text += "\n" + help->loadError;
+  return text;
+}
+
 void prepare_help() {
   helpinit = HELPINIT{};
   helpinit.cb = sizeof helpinit;
@@ -114,7 +123,7 @@ int veldrift_main(int argc, char** argv) {
   create_main_window();
 
   if (!WinAssociateHelpInstance(hwndHelp, hwndmain))
-    return static_cast<int>(WinMessageBox(HWND_DESKTOP, hwndmain, "Program Error", "HELP LOAD ERROR", 0,
+    return static_cast<int>(WinMessageBox(HWND_DESKTOP, hwndmain, help_load_error().c_str(), "HELP LOAD ERROR", 0,
                                           MB_OK | MB_ERROR));
 
   WinSetFocus(HWND_DESKTOP, hwndmain);

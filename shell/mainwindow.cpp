@@ -8,6 +8,8 @@
 #include "shell/settings.h"
 #include "shell/welcome.h"
 
+#include <string>
+
 HWND hwndmain = 0;
 HWND hwnd_oldgb = 0;
 HWND hwnd_newgb = 0;
@@ -24,6 +26,30 @@ HPS hpsScreen = 0;
 namespace {
 
 constexpr LONG kNameBufferSize = static_cast<LONG>(kFileNameBufferSize);
+
+// Set while the user is told that a typed name was not taken: the box may take
+// the focus from the entry field, and that loss of focus must not tell again.
+bool telling_refused_name = false;
+
+// A typed name is taken whole or not at all: the field holds up to 260 bytes,
+// one more than the buffer, so a name cut to fit would name another file than
+// the field shows. A refused name leaves its buffer empty.
+void take_typed_name(HWND field, char* buffer, PCSZ which, PCSZ title) {
+  if (WinQueryWindowTextLength(field) < kNameBufferSize) {
+    WinQueryWindowText(field, kNameBufferSize, buffer);
+    return;
+  }
+  buffer[0] = '\0';
+  if (telling_refused_name) return;
+  telling_refused_name = true;
+  std::string text = std::string("The ") + which + " file name typed is longer than " +
+                     std::to_string(kNameBufferSize - 1) + " characters and was not used.";
+  WinMessageBox(HWND_DESKTOP, hwndmain, text.c_str(), title, 0, MB_OK | MB_WARNING);
+  telling_refused_name = false;
+}
+
+void take_typed_old_name() { take_typed_name(hwnd_oldef, sz_OldFileName_EF, "old", "Old File"); }
+void take_typed_new_name() { take_typed_name(hwnd_newef, sz_NewFileName_EF, "new", "New File"); }
 
 HWND create_child(HWND hwnd, PCSZ cls, PCSZ text, ULONG style, ULONG id) {
   return WinCreateWindow(hwnd, cls, text, style, 0, 0, 0, 0, hwnd, HWND_TOP, id, nullptr, nullptr);
@@ -107,8 +133,8 @@ MRESULT wm_paint(HWND hwnd) {
 
 MRESULT wm_control(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (SHORT2FROMMP(mp1) == EN_KILLFOCUS) {
-    if (SHORT1FROMMP(mp1) == ID_OLDFILE_EF) WinQueryWindowText(hwnd_oldef, kNameBufferSize, sz_OldFileName_EF);
-    if (SHORT1FROMMP(mp1) == ID_NEWFILE_EF) WinQueryWindowText(hwnd_newef, kNameBufferSize, sz_NewFileName_EF);
+    if (SHORT1FROMMP(mp1) == ID_OLDFILE_EF) take_typed_old_name();
+    if (SHORT1FROMMP(mp1) == ID_NEWFILE_EF) take_typed_new_name();
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -131,8 +157,8 @@ void view_switch(HWND hwnd, BOOL relayout) {
 // Only a field whose text changed since it was last looked at is copied, so
 // the upper-cased names that loading leaves in the buffers stay for printing.
 void copy_typed_names() {
-  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) WinQueryWindowText(hwnd_oldef, kNameBufferSize, sz_OldFileName_EF);
-  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) WinQueryWindowText(hwnd_newef, kNameBufferSize, sz_NewFileName_EF);
+  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) take_typed_old_name();
+  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) take_typed_new_name();
 }
 
 void reset_main_window_state() {

@@ -2,6 +2,8 @@
 // carries the flags between runs.
 #include "shell/settings.h"
 
+#include "pm/profile.h"
+
 #include <cstring>
 
 ULONG ignore_leading = 0;
@@ -23,6 +25,9 @@ BYTE OPTIONS[kOptionsSize] = {};
 ULONG ulBufferMax = kOptionsSize;
 
 namespace {
+
+// Set when loading found that the profile cannot be kept: then nothing is saved.
+bool profile_not_kept = false;
 
 constexpr PCSZ kApplication = "VELDRIFT";
 constexpr PCSZ kKey = "OPTIONS";
@@ -58,13 +63,51 @@ void put_ushort(size_t at, USHORT value) {
   OPTIONS[at + 1] = static_cast<BYTE>(value >> 8);
 }
 
+ULONG as_boolean(ULONG value) { return value ? 1 : 0; }
+
+void choose_type(ULONG ascii, ULONG hex, ULONG checksum) {
+  do_ascii_compare = ascii;
+  do_hex_compare = hex;
+  do_checksum_compare = checksum;
+}
+
+void tell_profile_not_kept(const std::string& why) {
+  std::string text = "Veldrift cannot keep its settings: " + why + "\nThey are neither read nor saved in this run.";
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Settings", 0, MB_OK | MB_WARNING);
+}
+
 }  // namespace
+
+void make_settings_sound() {
+  ignore_leading = as_boolean(ignore_leading);
+  ignore_trailing = as_boolean(ignore_trailing);
+  ignore_blanklines = as_boolean(ignore_blanklines);
+  asciishowalldata = as_boolean(asciishowalldata);
+  hexshowalldata = as_boolean(hexshowalldata);
+  if (do_ascii_compare)
+    choose_type(1, 0, 0);
+  else if (do_hex_compare)
+    choose_type(0, 1, 0);
+  else if (do_checksum_compare)
+    choose_type(0, 0, 1);
+  else
+    choose_type(1, 0, 0);
+  if (tab_cnt > kTabCntMax) tab_cnt = kTabCntDefault;
+  if (hexdisp_cnt < kHexDispCntMin || hexdisp_cnt > kHexDispCntMax) hexdisp_cnt = kHexDispCntDefault;
+  if (speed_ch != slow_speed_ch) speed_ch = regular_speed_ch;
+}
 
 void load_settings() {
   ulBufferMax = kOptionsSize;
   // A short entry fills only its own bytes; the rest must read as zero, as
   // they do at start-up, also when the record was used before.
   std::memset(OPTIONS, 0, sizeof OPTIONS);
+  std::string why;
+  profile_not_kept = !pm::userProfileUsable(why);
+  if (profile_not_kept) {
+    tell_profile_not_kept(why);
+    return;
+  }
   if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kKey, OPTIONS, &ulBufferMax)) return;
   ignore_leading = get_ulong(kIgnoreLeading);
   ignore_trailing = get_ulong(kIgnoreTrailing);
@@ -77,10 +120,13 @@ void load_settings() {
   tab_cnt = get_ushort(kTabCnt);
   hexdisp_cnt = get_ushort(kHexDispCnt);
   speed_ch = get_ulong(kSpeedCh);
+  make_settings_sound();
 }
 
-void save_settings() {
+bool save_settings(std::string* why) {
+  if (profile_not_kept) return true;
   ulBufferMax = kOptionsSize;
+  make_settings_sound();
   put_ulong(kIgnoreLeading, ignore_leading);
   put_ulong(kIgnoreTrailing, ignore_trailing);
   put_ulong(kIgnoreBlanklines, ignore_blanklines);
@@ -92,7 +138,15 @@ void save_settings() {
   put_ushort(kTabCnt, tab_cnt);
   put_ushort(kHexDispCnt, hexdisp_cnt);
   put_ulong(kSpeedCh, speed_ch);
-  PrfWriteProfileData(HINI_PROFILE, kApplication, kKey, OPTIONS, kOptionsSize);
+  std::string problem;
+  if (pm::writeProfileData(kApplication, kKey, OPTIONS, kOptionsSize, problem)) return true;
+  if (why) *why = problem;
+  return false;
+}
+
+void tell_settings_not_written(HWND owner, const std::string& why) {
+  std::string text = "The settings were not written: " + why;
+  WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "Settings", 0, MB_OK | MB_ERROR);
 }
 
 void reset_settings() {
@@ -111,4 +165,5 @@ void reset_settings() {
   std::memset(sz_NewFileName_EF, 0, sizeof sz_NewFileName_EF);
   std::memset(OPTIONS, 0, sizeof OPTIONS);
   ulBufferMax = kOptionsSize;
+  profile_not_kept = false;
 }

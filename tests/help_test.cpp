@@ -6,16 +6,22 @@
 #include "pm/pm.h"
 #include "pm/resource.h"
 #include "pm/stddlg.h"
+#include "program_harness.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
 using pm::headless::HelpShownRecord;
+using program_test::TempFolder;
 
 std::vector<HelpShownRecord>& shown() { return pm::headless::driver().helpShown; }
 
@@ -70,10 +76,10 @@ TEST(HelpLibraryFile, MalformedFilesAreRefusedWithTheirLine) {
 
 TEST(HelpLibraryFile, TheShippedLibraryHasEveryPanelTheTablesNameAndTheDialogPanels) {
   unsetenv("VELDRIFT_HELP");
-  std::string path = pm::findHelpLibrary("VELDRIFT.HLP");
-  ASSERT_FALSE(path.empty()) << "veldrift.hlp is not beside the test executable";
-  pm::HelpLibrary library;
   std::string error;
+  std::string path = pm::findHelpLibrary("VELDRIFT.HLP", error);
+  ASSERT_FALSE(path.empty()) << error;
+  pm::HelpLibrary library;
   ASSERT_TRUE(library.load(path, error)) << error;
   std::vector<USHORT> required = {0, 302, 303, 322};
   for (const auto& entry : program_resources().helpTables.at(800)) required.push_back(entry.idExtPanel);
@@ -211,20 +217,34 @@ TEST_F(HelpInstance, WithoutAnAssociationHelpRequestsShowNothing) {
   EXPECT_TRUE(shown().empty());
 }
 
-TEST_F(HelpInstance, AMissingOrMalformedLibraryFailsTheAssociation) {
-  std::string malformed = ::testing::TempDir() + "veldrift-malformed.hlp";
-  FILE* f = std::fopen(malformed.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs("not a panel file\n", f);
-  std::fclose(f);
+TEST_F(HelpInstance, ALibraryThatIsMissingDamagedOrNoRegularFileFailsTheAssociationWithItsPathAndWhy) {
+  TempFolder folder;
+  std::string malformed = folder.write("malformed.hlp", "not a panel file\n");
+  std::string fifo = folder.file("fifo.hlp");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string loop = folder.file("loop.hlp");
+  std::filesystem::create_symlink(loop, loop);
+  std::string large = folder.write("large.hlp", "@panel 1 Large\n");
+  std::filesystem::resize_file(large, (16 << 20) + 1);
+  std::string overlong = folder.file("");
+  while (overlong.size() <= PATH_MAX) overlong += std::string(200, 'd') + "/";
+  overlong += "veldrift.hlp";
   struct Case {
     std::string named;
     std::string error;
   } cases[] = {
-      {"/nonexistent-folder/veldrift.hlp", "The help library VELDRIFT.HLP was not found."},
+      {"/nonexistent-folder/veldrift.hlp",
+       "/nonexistent-folder/veldrift.hlp: the help library cannot be read: No such file or directory"},
       {malformed, malformed + ":1: text outside a panel"},
+      {fifo, fifo + ": the help library is a named pipe, not a regular file"},
+      {"/dev/null", "/dev/null: the help library is a character device, not a regular file"},
+      {folder.file(""), folder.file("") + ": the help library is a folder, not a regular file"},
+      {loop, loop + ": the help library cannot be read: Too many levels of symbolic links"},
+      {overlong, overlong + ": the help library cannot be read: File name too long"},
+      {large, large + ": the help library is larger than 16 MiB"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.named.substr(0, 200));
     setenv("VELDRIFT_HELP", c.named.c_str(), 1);
     HELPINIT h = helpinit;
     HWND instance = WinCreateHelpInstance(0, &h);
@@ -235,8 +255,18 @@ TEST_F(HelpInstance, AMissingOrMalformedLibraryFailsTheAssociation) {
     EXPECT_EQ(WinSendMsg(instance, HM_HELP_INDEX, 0, 0), HMERR_NO_LIBRARY);
   }
   unsetenv("VELDRIFT_HELP");
-  std::remove(malformed.c_str());
   EXPECT_TRUE(shown().empty());
+
+  HELPINIT unknown = helpinit;
+  unknown.pszHelpLibraryName = "NOSUCH.HLP";
+  HWND instance = WinCreateHelpInstance(0, &unknown);
+  EXPECT_EQ(unknown.ulReturnCode, HMERR_LOAD_DLL);
+  EXPECT_EQ(pm::window(instance)->as<pm::HelpInstanceData>()->loadError.rfind(
+                "The help library NOSUCH.HLP was not found in " +
+                    std::filesystem::read_symlink("/proc/self/exe").parent_path().string(),
+                0),
+            0u)
+      << pm::window(instance)->as<pm::HelpInstanceData>()->loadError;
 
   HELPINIT missingTable = helpinit;
   missingTable.phtHelpTable = PHELPTABLE_FROM_RESOURCE(801);

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +22,9 @@
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,15 +130,109 @@ TEST_F(Printing, NoDefaultCupsDestinationIsReported) {
       << boxes[0].text;
 }
 
-TEST_F(Printing, AFailedWriteIsReportedAsAnIncompletePrintout) {
+// Standard output put on fd while a printout runs.
+class StdoutOn {
+ public:
+  explicit StdoutOn(int fd) {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+  }
+  ~StdoutOn() {
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+  StdoutOn(const StdoutOn&) = delete;
+  StdoutOn& operator=(const StdoutOn&) = delete;
+
+ private:
+  int saved_;
+};
+
+// A full disk and a pipe that nobody reads any more: the user is told why the
+// printout is incomplete, and the program lives on (no SIGPIPE).
+TEST_F(Printing, AFailedWriteIsReportedAsAnIncompletePrintoutWithItsReason) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  setenv("VELDRIFT_PRINTER", "/dev/full", 1);
-  addItem("Del     0 a ");
+  std::string fifo = output.string() + ".fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string line(100, 'x');
+  for (int i = 0; i < 10000; ++i) addItem(line);  // far more than a pipe holds
+
+  struct Case {
+    const char* what;
+    std::function<void()> print;
+    std::string reason;
+  } cases[] = {
+      {"a file on a full disk",
+       [] {
+         setenv("VELDRIFT_PRINTER", "/dev/full", 1);
+         print_lb();
+       },
+       "/dev/full: No space left on device"},
+      {"standard output on a full disk",
+       [] {
+         setenv("VELDRIFT_PRINTER", "-", 1);
+         int full = open("/dev/full", O_WRONLY);
+         {
+           StdoutOn on(full);
+           print_lb();
+         }
+         close(full);
+       },
+       "standard output: No space left on device"},
+      {"standard output into a closed pipe",
+       [] {
+         setenv("VELDRIFT_PRINTER", "-", 1);
+         int ends[2];
+         ASSERT_EQ(pipe(ends), 0);
+         close(ends[0]);
+         {
+           StdoutOn on(ends[1]);
+           print_lb();
+         }
+         close(ends[1]);
+       },
+       "standard output: Broken pipe"},
+      {"a named pipe whose reader goes away",
+       [&fifo] {
+         setenv("VELDRIFT_PRINTER", fifo.c_str(), 1);
+         int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+         ASSERT_GE(reader, 0);
+         std::thread leaves([reader] {
+           pollfd ready{reader, POLLIN, 0};
+           poll(&ready, 1, 60000);
+           close(reader);
+         });
+         print_lb();
+         leaves.join();
+       },
+       fifo + ": Broken pipe"},
+  };
+  auto& boxes = pm::headless::driver().messageBoxes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    c.print();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Print");
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ERROR);
+    EXPECT_EQ(boxes[0].text, "The printout is incomplete: the printer stopped taking it.\n" + c.reason);
+  }
+  std::filesystem::remove(fifo);
+}
+
+TEST_F(Printing, ANamedPipeThatNobodyReadsIsNotWaitedFor) {
+  std::string fifo = output.string() + ".fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("VELDRIFT_PRINTER", fifo.c_str(), 1);
   print_lb();
+  std::filesystem::remove(fifo);
   auto& boxes = pm::headless::driver().messageBoxes;
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.rfind("The printout is incomplete: the printer stopped taking it.\n/dev/full: ", 0), 0u)
-      << boxes[0].text;
+  EXPECT_EQ(boxes[0].text,
+            "Nothing was printed: the printer could not be opened.\n" + fifo + ": nothing reads from this pipe");
 }
 
 // Hex rows as the hex comparison hands them to the results.

@@ -2,6 +2,9 @@
 // the menu's check marks, driven through the menu as a person would.
 #include "program_harness.h"
 
+#include <sys/stat.h>
+
+#include <climits>
 #include <cstring>
 
 namespace program_test {
@@ -98,19 +101,41 @@ TEST_F(Startup, StoredTypeAndSpeedMarkTheMenuAtItsFirstUse) {
   EXPECT_EQ(slot(stored, 36), slow_speed_ch);
 }
 
-TEST_F(Startup, MissingHelpLibraryEndsTheProgramWithoutSavingAnything) {
-  store_hex_slow_record();
-  std::vector<BYTE> before = stored_options();
+TEST_F(Startup, AHelpLibraryThatCannotBeUsedEndsTheProgramWithItsPathAndWhyWithoutSavingAnything) {
+  std::string fifo = folder.file("fifo.hlp");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string loop = folder.file("loop.hlp");
+  std::filesystem::create_symlink(loop, loop);
+  std::string overlong = folder.file("");
+  while (overlong.size() <= PATH_MAX) overlong += std::string(200, 'd') + "/";
+  overlong += "veldrift.hlp";
   std::string nowhere = folder.file("no-such-help.hlp");
-  ScopedEnv noHelp("VELDRIFT_HELP", &nowhere);
-  ProgramRun run;
-  EXPECT_EQ(run.run({"old.txt", "new.txt", "c"}), static_cast<int>(MBID_OK));
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].text, "Program Error");
-  EXPECT_EQ(boxes()[0].title, "HELP LOAD ERROR");
-  EXPECT_EQ(boxes()[0].style, MB_OK | MB_ERROR);
-  EXPECT_TRUE(run.dialogs_shown.empty()) << "no welcome box";
-  EXPECT_EQ(stored_options(), before);
+  struct Case {
+    std::string named;
+    std::string why;
+  } cases[] = {
+      {nowhere, ": the help library cannot be read: No such file or directory"},
+      {fifo, ": the help library is a named pipe, not a regular file"},
+      {loop, ": the help library cannot be read: Too many levels of symbolic links"},
+      {overlong, ": the help library cannot be read: File name too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named.substr(0, 200));
+    pm::resetForTests();
+    reset_settings();
+    reset_shell_state();
+    store_hex_slow_record();
+    std::vector<BYTE> before = stored_options();
+    ScopedEnv noHelp("VELDRIFT_HELP", &c.named);
+    ProgramRun run;
+    EXPECT_EQ(run.run({"old.txt", "new.txt", "c"}), static_cast<int>(MBID_OK));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Program Error\n" + c.named + c.why);
+    EXPECT_EQ(boxes()[0].title, "HELP LOAD ERROR");
+    EXPECT_EQ(boxes()[0].style, MB_OK | MB_ERROR);
+    EXPECT_TRUE(run.dialogs_shown.empty()) << "no welcome box";
+    EXPECT_EQ(stored_options(), before);
+  }
 }
 
 TEST_F(Startup, OverlongCommandLineNameIsRefusedWholeAndTheUserIsTold) {
@@ -184,7 +209,8 @@ TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
     BYTE checksum;
     bool container_shown;
   };
-  for (const Case& c : {Case{"checksum", 1, true}, Case{"no type at all", 0, false}}) {
+  // A record without any type is read as text, whose view switch shows both views.
+  for (const Case& c : {Case{"checksum", 1, true}, Case{"no type at all", 0, true}}) {
     SCOPED_TRACE(c.what);
     pm::resetForTests();
     reset_settings();
@@ -292,11 +318,12 @@ TEST_F(Startup, EachToggleFlipsFlagAndMarkTogetherAndTwiceRestores) {
   EXPECT_EQ(slot(stored, 0), 0u);
 }
 
-TEST_F(Startup, TypedNameReachesTheBufferWhenItsFieldLosesTheFocusCutTo259) {
+// A longer name is refused (program_typed_names_test.cpp).
+TEST_F(Startup, TypedNameReachesTheBufferWhenItsFieldLosesTheFocus) {
   ProgramRun run;
   run.act([] {
        WinSetFocus(HWND_DESKTOP, hwnd_oldef);
-       WinSetWindowText(hwnd_oldef, std::string(300, 'o').c_str());
+       WinSetWindowText(hwnd_oldef, std::string(259, 'o').c_str());
        WinSetFocus(HWND_DESKTOP, hwnd_newef);
        WinSetWindowText(hwnd_newef, "typed-new");
      })

@@ -4,9 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -86,19 +89,26 @@ TEST_F(Settings, EveryFlagComesFromItsOwnSlotAndGoesBackToIt) {
   EXPECT_EQ(hexdisp_cnt, 300);
   EXPECT_EQ(speed_ch, slow_speed_ch);
 
-  // Each slot read back alone, with every other slot zero.
-  for (size_t slot = 0; slot < 11; ++slot) {
+  // Each slot read back alone, with every other slot zero: the other flags
+  // are what an all-zero record reads as.
+  struct Slot {
+    size_t at;
+    USHORT value;
+  } slots[] = {{0, 1}, {4, 1}, {8, 1}, {12, 1}, {16, 1}, {20, 1}, {24, 1}, {28, 1}, {32, 7}, {34, 300}, {36, 1}};
+  for (size_t slot = 0; slot < std::size(slots); ++slot) {
     SCOPED_TRACE(slot);
-    size_t at = slot < 8 ? slot * 4 : slot == 8 ? 32 : slot == 9 ? 34 : 36;
     Record one{};
-    one[at] = 0x5A;
-    one[at + 1] = 0x01;
+    one[slots[slot].at] = static_cast<BYTE>(slots[slot].value);
+    one[slots[slot].at + 1] = static_cast<BYTE>(slots[slot].value >> 8);
     store(one.data(), kOptionsSize);
     load_settings();
     std::vector<ULONG> flags{ignore_leading, ignore_trailing, ignore_blanklines, asciishowalldata,
                              hexshowalldata, do_ascii_compare, do_hex_compare, do_checksum_compare,
                              tab_cnt, hexdisp_cnt, speed_ch};
-    for (size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(flags[i], i == slot ? 0x15Au : 0u) << "flag " << i;
+    std::vector<ULONG> expected{0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 2};
+    if (slot == 6 || slot == 7) expected[5] = 0;
+    expected[slot] = slots[slot].value;
+    EXPECT_EQ(flags, expected);
   }
 
   // Saving rebuilds the record from the flags alone.
@@ -109,16 +119,114 @@ TEST_F(Settings, EveryFlagComesFromItsOwnSlotAndGoesBackToIt) {
   EXPECT_EQ(stored(), std::vector<BYTE>(record.begin(), record.end()));
 }
 
-TEST_F(Settings, AShortEntryZeroesTheFlagsOfTheMissingSlots) {
-  Record record = every_slot_set();
-  save_settings();   // leaves OPTIONS holding the default record
-  load_settings();
-  store(record.data(), 36);
-  load_settings();
-  EXPECT_EQ(ulBufferMax, 36u);
-  EXPECT_EQ(speed_ch, 0u);
-  EXPECT_EQ(hexdisp_cnt, 300);
-  EXPECT_EQ(do_hex_compare, 1u);
+// What a damaged record is read as, and what is written back.
+struct Flags {
+  ULONG leading, trailing, blanklines, asciishowall, hexshowall, ascii, hex, checksum;
+  USHORT tabs, hexdisp;
+  ULONG speed;
+  bool operator==(const Flags&) const = default;
+};
+
+Flags current_flags() {
+  return {ignore_leading, ignore_trailing, ignore_blanklines, asciishowalldata, hexshowalldata, do_ascii_compare,
+          do_hex_compare, do_checksum_compare, tab_cnt, hexdisp_cnt, speed_ch};
+}
+
+std::ostream& operator<<(std::ostream& out, const Flags& f) {
+  return out << "{" << f.leading << " " << f.trailing << " " << f.blanklines << " " << f.asciishowall << " "
+             << f.hexshowall << " type " << f.ascii << f.hex << f.checksum << " tabs " << f.tabs << " hexdisp "
+             << f.hexdisp << " speed " << f.speed << "}";
+}
+
+std::vector<BYTE> record_of(const Flags& f) {
+  std::vector<BYTE> bytes;
+  auto put = [&bytes](ULONG value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+  };
+  for (ULONG v : {f.leading, f.trailing, f.blanklines, f.asciishowall, f.hexshowall, f.ascii, f.hex, f.checksum})
+    put(v, 4);
+  put(f.tabs, 2);
+  put(f.hexdisp, 2);
+  put(f.speed, 4);
+  return bytes;
+}
+
+TEST_F(Settings, ADamagedRecordIsReadAsTheNearestSoundSettingsAndWrittenBackSound) {
+  const Flags sound{1, 1, 1, 1, 1, 0, 1, 0, 8, 300, 1};  // every_slot_set()
+  auto with = [&sound](auto change) {
+    Flags f = sound;
+    change(f);
+    return record_of(f);
+  };
+  auto sound_but = [&sound](auto change) {
+    Flags f = sound;
+    change(f);
+    return f;
+  };
+  Record full = every_slot_set();
+  struct Case {
+    const char* name;
+    std::vector<BYTE> stored;
+    Flags read;
+  } cases[] = {
+      {"sound", with([](Flags&) {}), sound},
+      {"speed 0", with([](Flags& f) { f.speed = 0; }), sound_but([](Flags& f) { f.speed = 2; })},
+      {"speed 3", with([](Flags& f) { f.speed = 3; }), sound_but([](Flags& f) { f.speed = 2; })},
+      {"speed 0x80000001", with([](Flags& f) { f.speed = 0x80000001; }), sound_but([](Flags& f) { f.speed = 2; })},
+      {"no type", with([](Flags& f) { f.hex = 0; }), sound_but([](Flags& f) { f.ascii = 1, f.hex = 0; })},
+      {"all three types", with([](Flags& f) { f.ascii = f.checksum = 1; }),
+       sound_but([](Flags& f) { f.ascii = 1, f.hex = 0; })},
+      {"hex and checksum", with([](Flags& f) { f.checksum = 1; }), sound},
+      {"checksum 7", with([](Flags& f) { f.hex = 0, f.checksum = 7; }),
+       sound_but([](Flags& f) { f.hex = 0, f.checksum = 1; })},
+      {"hex 0xFFFFFFFF", with([](Flags& f) { f.hex = 0xFFFFFFFF; }), sound},
+      {"booleans 2 and 0xFFFFFFFF",
+       with([](Flags& f) { f.leading = 2, f.trailing = 0xFFFFFFFF, f.blanklines = 0x100, f.hexshowall = 0x01000000; }),
+       sound},
+      {"booleans 0", with([](Flags& f) { f.leading = f.trailing = f.blanklines = f.asciishowall = f.hexshowall = 0; }),
+       sound_but([](Flags& f) { f.leading = f.trailing = f.blanklines = f.asciishowall = f.hexshowall = 0; })},
+      {"tabs 10", with([](Flags& f) { f.tabs = 10; }), sound_but([](Flags& f) { f.tabs = 10; })},
+      {"tabs 11", with([](Flags& f) { f.tabs = 11; }), sound_but([](Flags& f) { f.tabs = 0; })},
+      {"tabs 0xFFFF", with([](Flags& f) { f.tabs = 0xFFFF; }), sound_but([](Flags& f) { f.tabs = 0; })},
+      {"refresh 1", with([](Flags& f) { f.hexdisp = 1; }), sound_but([](Flags& f) { f.hexdisp = 1; })},
+      {"refresh 1000", with([](Flags& f) { f.hexdisp = 1000; }), sound_but([](Flags& f) { f.hexdisp = 1000; })},
+      {"refresh 0", with([](Flags& f) { f.hexdisp = 0; }), sound_but([](Flags& f) { f.hexdisp = 10; })},
+      {"refresh 1001", with([](Flags& f) { f.hexdisp = 1001; }), sound_but([](Flags& f) { f.hexdisp = 10; })},
+      // Short entries: the bytes there are count, the rest read as zero.
+      {"36 bytes", {full.begin(), full.begin() + 36}, sound_but([](Flags& f) { f.speed = 2; })},
+      {"33 bytes", {full.begin(), full.begin() + 33}, sound_but([](Flags& f) { f.hexdisp = 10, f.speed = 2; })},
+      {"21 bytes", {full.begin(), full.begin() + 21},
+       sound_but([](Flags& f) { f.ascii = 1, f.hex = 0, f.tabs = 0, f.hexdisp = 10, f.speed = 2; })},
+      {"empty", {}, Flags{0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 2}},
+      // A longer entry: its first 40 bytes count.
+      {"44 bytes", [&] {
+         auto bytes = with([](Flags& f) { f.speed = 9; });
+         bytes.insert(bytes.end(), {1, 2, 3, 4});
+         return bytes;
+       }(),
+       sound_but([](Flags& f) { f.speed = 2; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_settings();
+    BYTE none = 0;  // an empty entry still needs an address: without one the entry is removed
+    store(c.stored.empty() ? &none : c.stored.data(), static_cast<ULONG>(c.stored.size()));
+    load_settings();
+    EXPECT_EQ(ulBufferMax, std::min<ULONG>(static_cast<ULONG>(c.stored.size()), kOptionsSize));
+    EXPECT_EQ(current_flags(), c.read);
+    EXPECT_TRUE(save_settings());
+    EXPECT_EQ(stored(), record_of(c.read));
+  }
+}
+
+TEST_F(Settings, FlagsSetOutOfRangeAreWrittenSound) {
+  ignore_blanklines = 5;
+  do_ascii_compare = 0;
+  tab_cnt = 200;
+  hexdisp_cnt = 0;
+  speed_ch = 0;
+  ASSERT_TRUE(save_settings());
+  EXPECT_EQ(stored(), record_of(Flags{0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 2}));
 }
 
 TEST_F(Settings, ADamagedOrUnreadableProfileLeavesTheDefaults) {
