@@ -101,7 +101,7 @@ void refresh() {
 // Typed names count as the field shows them, focus or no focus: the menu does
 // not take the focus from a field on every desktop.
 void print() {
-  copy_typed_names();
+  if (!copy_typed_names()) return;
   if (do_hex_compare)
     print_hex();
   else if (!do_checksum_compare)
@@ -153,7 +153,7 @@ MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   what_file_dlg = LONGFROMMP(mp1);
   switch (SHORT1FROMMP(mp1)) {
     case IDM_COMPARE:
-      copy_typed_names();
+      if (!copy_typed_names()) return 0;
       return run_compare(hwnd);
     case IDM_STOP:
       return run_stop(hwnd, msg, mp1, mp2);

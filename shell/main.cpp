@@ -137,7 +137,8 @@ int veldrift_main(int argc, char** argv) {
   // The settings are saved first and a worker still running is stopped and
   // joined next, before the windows go: a hex worker fills records that the
   // container releases when it is destroyed.
-  save_settings();
+  std::string why;
+  if (!save_settings(&why)) tell_settings_not_written(hwndmain, why);
   run_shutdown();
   WinDestroyWindow(hwndCl);
   WinDestroyMsgQueue(hmq);

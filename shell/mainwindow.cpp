@@ -34,22 +34,23 @@ bool telling_refused_name = false;
 // A typed name is taken whole or not at all: the field holds up to 260 bytes,
 // one more than the buffer, so a name cut to fit would name another file than
 // the field shows. A refused name leaves its buffer empty.
-void take_typed_name(HWND field, char* buffer, PCSZ which, PCSZ title) {
+bool take_typed_name(HWND field, char* buffer, PCSZ which, PCSZ title) {
   if (WinQueryWindowTextLength(field) < kNameBufferSize) {
     WinQueryWindowText(field, kNameBufferSize, buffer);
-    return;
+    return true;
   }
   buffer[0] = '\0';
-  if (telling_refused_name) return;
+  if (telling_refused_name) return false;
   telling_refused_name = true;
   std::string text = std::string("The ") + which + " file name typed is longer than " +
                      std::to_string(kNameBufferSize - 1) + " characters and was not used.";
   WinMessageBox(HWND_DESKTOP, hwndmain, text.c_str(), title, 0, MB_OK | MB_WARNING);
   telling_refused_name = false;
+  return false;
 }
 
-void take_typed_old_name() { take_typed_name(hwnd_oldef, sz_OldFileName_EF, "old", "Old File"); }
-void take_typed_new_name() { take_typed_name(hwnd_newef, sz_NewFileName_EF, "new", "New File"); }
+bool take_typed_old_name() { return take_typed_name(hwnd_oldef, sz_OldFileName_EF, "old", "Old File"); }
+bool take_typed_new_name() { return take_typed_name(hwnd_newef, sz_NewFileName_EF, "new", "New File"); }
 
 HWND create_child(HWND hwnd, PCSZ cls, PCSZ text, ULONG style, ULONG id) {
   return WinCreateWindow(hwnd, cls, text, style, 0, 0, 0, 0, hwnd, HWND_TOP, id, nullptr, nullptr);
@@ -156,9 +157,11 @@ void view_switch(HWND hwnd, BOOL relayout) {
 
 // Only a field whose text changed since it was last looked at is copied, so
 // the upper-cased names that loading leaves in the buffers stay for printing.
-void copy_typed_names() {
-  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) take_typed_old_name();
-  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) take_typed_new_name();
+bool copy_typed_names() {
+  bool taken = true;
+  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_old_name() && taken;
+  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_new_name() && taken;
+  return taken;
 }
 
 void reset_main_window_state() {

@@ -34,9 +34,9 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // WM_SIZE of the last client size gives the active view the result area.
 void view_switch(HWND hwnd, BOOL relayout);
 
-// Copies both entry fields into the name buffers (at most 259 characters
-// each), as their loss of focus would.
-void copy_typed_names();
+// Copies both entry fields into the name buffers, as their loss of focus
+// would; false when a name too long for its buffer was refused (and told).
+bool copy_typed_names();
 
 // The state at process start (no client size yet). For tests and batch mode.
 void reset_main_window_state();
