@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace engine {
 
@@ -33,6 +36,35 @@ constexpr int kPollMilliseconds = 20;
 constexpr size_t kLargestRead = 64u << 20;
 
 }  // namespace
+
+namespace {
+
+// The guard of the thread that reads mapped bytes now, if any.
+thread_local sigjmp_buf* bus_guard = nullptr;
+
+// A bus error while a guard is armed ends the guarded reading; any other is
+// the system's as ever.
+void on_bus_error(int signal_number, siginfo_t*, void*) {
+  if (sigjmp_buf* guard = bus_guard) siglongjmp(*guard, 1);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void install_bus_handler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = on_bus_error;
+    // Not blocked while handled: the guard is left by a jump, not a return.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, nullptr);
+  });
+}
+
+}  // namespace
+
+void detail::arm_bus_guard(sigjmp_buf* guard) { bus_guard = guard; }
 
 size_t memory_budget() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -81,12 +113,60 @@ InputFile::InputFile(const std::string& name, const std::atomic<bool>& stop) : s
   }
   if (S_ISREG(st.st_mode)) {
     claimed_ = static_cast<std::uint64_t>(st.st_size);
+    // A file that claims no length (as the system's own files do) is read.
+    regular_ = claimed_ > 0;
     posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
 }
 
 InputFile::~InputFile() {
+  unmap();
   if (fd_ >= 0) ::close(fd_);
+}
+
+void InputFile::unmap() {
+  if (mapped_) ::munmap(mapped_, mapped_size_);
+  mapped_ = nullptr;
+  mapped_size_ = 0;
+}
+
+// Maps no further than the file's length now: bytes behind it cannot be read.
+std::span<const char> InputFile::map_next(size_t size) {
+  unmap();
+  if (fd_ < 0 || problem_) return {};
+  if (stop_) {
+    problem_ = {FileProblem::Kind::stopped, 0};
+    return {};
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    problem_ = {FileProblem::Kind::read_error, errno};
+    return {};
+  }
+  const auto length = static_cast<std::uint64_t>(st.st_size);
+  if (offset_ >= length) return {};
+  const size_t count = static_cast<size_t>(std::min<std::uint64_t>(size, length - offset_));
+  void* at = ::mmap(nullptr, count, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(offset_));
+  if (at == MAP_FAILED && offset_ == 0 && errno != ENOMEM) {
+    // A file that cannot be mapped (a kernel attribute) is read instead.
+    regular_ = false;
+    return {};
+  }
+  if (at == MAP_FAILED) {
+    problem_ = {errno == ENOMEM ? FileProblem::Kind::out_of_memory : FileProblem::Kind::read_error, errno};
+    return {};
+  }
+  install_bus_handler();
+  ::madvise(at, count, MADV_SEQUENTIAL | MADV_WILLNEED);
+  mapped_ = at;
+  mapped_size_ = count;
+  offset_ += count;
+  return {static_cast<const char*>(at), count};
+}
+
+void InputFile::mapped_bytes_failed() {
+  unmap();
+  problem_ = {FileProblem::Kind::read_error, EIO};
 }
 
 bool InputFile::wait_for_data() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -41,10 +42,25 @@ class InputFile {
   // (see problem()). Waits for a pipe's writer, but not past a stop request.
   size_t read(std::span<char> buffer);
 
+  // A regular file can be read in place, straight from the system's cache:
+  // map_next() shows the next `size` bytes (fewer at the end, none past it)
+  // until the next call. Touch them only inside without_bus_error(). A file
+  // that turns out not to be mappable stops being so, and is read.
+  bool mappable() const { return regular_; }
+  std::span<const char> map_next(size_t size);
+  // Tells that the mapped bytes could not be read (the file shrank, or the
+  // device failed) while they were being compared.
+  void mapped_bytes_failed();
+
  private:
   bool wait_for_data();
+  void unmap();
 
   int fd_ = -1;
+  bool regular_ = false;
+  std::uint64_t offset_ = 0;  // of the next window to map
+  void* mapped_ = nullptr;
+  size_t mapped_size_ = 0;
   bool pollable_ = false;  // opened without waiting (a pipe): reads wait in poll
   std::uint64_t claimed_ = 0;
   const std::atomic<bool>& stop_;
@@ -55,6 +71,25 @@ class InputFile {
 // of the machine's memory. More cannot be held, whatever the system would
 // promise (a device that never runs dry ends here).
 size_t memory_budget();
+
+// Runs f, which reads mapped bytes; false when reading them failed (the
+// system's bus error, as when a mapped file shrinks). f must hold nothing
+// that needs its destructor: a failure leaves it in the middle.
+namespace detail {
+void arm_bus_guard(sigjmp_buf* guard);
+}
+template <class F>
+bool without_bus_error(F&& f) {
+  sigjmp_buf guard;
+  if (sigsetjmp(guard, 0)) {
+    detail::arm_bus_guard(nullptr);
+    return false;
+  }
+  detail::arm_bus_guard(&guard);
+  f();
+  detail::arm_bus_guard(nullptr);
+  return true;
+}
 
 struct FreeImage {
   void operator()(char* p) const { std::free(p); }

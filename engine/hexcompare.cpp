@@ -11,34 +11,46 @@ namespace engine {
 
 namespace {
 
-// Bytes of each file walked at a time: a multiple of the row, small enough to
-// stay in the processor's cache.
-constexpr size_t kWindow = 256 * 1024;
+// Bytes of each file walked at a time, a multiple of the row: a regular file
+// is read in place (mapped), any other into a buffer of this size.
+constexpr size_t kWindow = 16 << 20;
 constexpr size_t kRowsPerStopCheck = 4096;
 
 // One file's window: the bytes from the window's offset, as many as the file
 // still had.
 class Window {
  public:
-  explicit Window(InputFile& file) : file_(file), bytes_(kWindow) {}
+  explicit Window(InputFile& file) : file_(file) {}
 
-  // Reads the next window: as many bytes as the file still has, up to its size.
+  // The next window: as many bytes as the file still has, up to its size.
   void fill() {
+    if (file_.mappable()) {
+      std::span<const char> mapped = ended_ ? std::span<const char>() : file_.map_next(kWindow);
+      if (file_.mappable()) {
+        data_ = mapped.data();
+        filled_ = mapped.size();
+        ended_ = filled_ < kWindow;
+        return;
+      }
+    }
+    bytes_.resize(kWindow);
     filled_ = 0;
     while (!ended_ && filled_ < kWindow) {
       size_t got = file_.read({bytes_.data() + filled_, kWindow - filled_});
       if (got == 0) ended_ = true;
       filled_ += got;
     }
+    data_ = bytes_.data();
   }
-  const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(bytes_.data()); }
+  const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(data_); }
   size_t filled() const { return filled_; }
-  bool ended() const { return ended_; }
   const FileProblem& problem() const { return file_.problem(); }
+  void failed() { file_.mapped_bytes_failed(); }
 
  private:
   InputFile& file_;
   std::vector<char> bytes_;
+  const char* data_ = nullptr;
   size_t filled_ = 0;
   bool ended_ = false;
 };
@@ -57,7 +69,13 @@ class HexRun {
       new_.fill();
       if (old_.problem() || new_.problem()) break;
       const size_t longer = std::max(old_.filled(), new_.filled());
-      if (!walk_window(first_row, (longer + 15) / 16)) break;
+      bool walked = false;
+      if (!without_bus_error([&] { walked = walk_window(first_row, (longer + 15) / 16); })) {
+        old_.failed();
+        new_.failed();
+        break;
+      }
+      if (!walked) break;
       if (longer < kWindow) {
         // Where the longer file ends on a row's end, the row behind it lies
         // wholly past both ends, and is the last row.

@@ -3,6 +3,8 @@
 #include "engine/hexcompare.h"
 #include "engine_fixture.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,6 +198,24 @@ TEST_F(HexCompare, AFileThatCannotBeReadToItsEndIsTold) {
   engine::HexOutcome outcome = engine::compare_hex(oldInput, newInput, {}, stop_, sink);
   EXPECT_EQ(outcome.problem.kind, engine::FileProblem::Kind::read_error);
   EXPECT_TRUE(outcome.old_file);
+}
+
+// A file read in place that shrinks meanwhile: the bytes behind its new end
+// cannot be read, which is told as a read error, not a crash.
+TEST_F(HexCompare, AFileThatShrinksWhileItIsReadIsToldAsAReadError) {
+  std::string oldFile(40 << 20, 'a'), newFile = oldFile;
+  newFile[0] = 'b';
+  newFile[8 << 20] = 'b';
+  const std::string oldPath = dir_.write("old", oldFile);
+  engine::InputFile oldInput(oldPath, stop_);
+  engine::InputFile newInput(dir_.write("new", newFile), stop_);
+  engine_test::Collect<engine::HexRow> sink;
+  sink.after_add = [&](size_t rows) {
+    if (rows == 1) ASSERT_EQ(truncate(oldPath.c_str(), 1 << 20), 0);
+  };
+  engine::HexOutcome outcome = engine::compare_hex(oldInput, newInput, {}, stop_, sink);
+  EXPECT_EQ(outcome.problem.kind, engine::FileProblem::Kind::read_error);
+  EXPECT_EQ(sink.items.size(), 1u);
 }
 
 }  // namespace
