@@ -35,11 +35,19 @@ void close_printer(PrinterStream& p) {
   if (!p.close()) tell_print_failure("The printout is incomplete: the printer stopped taking it.", p.error());
 }
 
-int name_length(const char* name) { return static_cast<int>(strnlen(name, kFileNameBufferSize)); }
+// A name as loading leaves it in its buffer: a..z upper-cased. A name the
+// window took as typed (its field lost the focus to the menu) prints as it
+// does after a Compare and in batch mode.
+std::string printed_name(const char* buffer) {
+  std::string name(buffer, strnlen(buffer, kFileNameBufferSize));
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return name;
+}
 
 void write_headers(PrinterStream& p) {
-  p.printf("Old File: %.*s\n", name_length(sz_OldFileName_EF), sz_OldFileName_EF);
-  p.printf("New File: %.*s\n", name_length(sz_NewFileName_EF), sz_NewFileName_EF);
+  p.write("Old File: " + printed_name(sz_OldFileName_EF) + "\n");
+  p.write("New File: " + printed_name(sz_NewFileName_EF) + "\n");
 }
 
 // Reads item index of the list box whole into text (n characters and a

@@ -67,6 +67,14 @@ class Printing : public ::testing::Test {
   std::filesystem::path output;
 };
 
+// A name taken as typed prints as loading leaves it, as batch mode prints it.
+TEST_F(Printing, TheHeaderShowsTheNamesUpperCasedAsBatchModeDoes) {
+  std::strcpy(sz_OldFileName_EF, "/tmp/Old.txt");
+  std::strcpy(sz_NewFileName_EF, "new.TXT");
+  print_lb();
+  EXPECT_EQ(readFile(output), "Old File: /TMP/OLD.TXT\r\nNew File: NEW.TXT\r\n");
+}
+
 TEST_F(Printing, EmptyTextResultPrintsTheTwoHeaderLinesOnly) {
   print_lb();
   EXPECT_EQ(readFile(output), headers);
