@@ -1,6 +1,6 @@
 // The frame's menu as a menu bar: pull-downs and cascades built from the menu
 // window's items, "~" mnemonics as "&", check marks and disabled items kept in
-// step at once. Opening a pull-down and choosing an item go through the
+// step at once. Disabled items can still be highlighted, and asked for help. Opening a pull-down and choosing an item go through the
 // layer's menu, which tells the owner (WM_INITMENU, WM_MENUSELECT, WM_COMMAND).
 #pragma once
 
@@ -32,9 +32,13 @@ class MenuBarMirror : public Mirror {
  private:
   using Path = std::vector<size_t>;  // indexes from the menu bar down to an item
   void build(QMenu* into, const std::vector<MenuItem>& items, Path path);
+  // Marks a pull-down or cascade as this menu's and lets its items, enabled
+  // or not, be highlighted.
+  void prepare(QMenu* menu);
   QAction* addItem(QMenu* into, const MenuItem& item, const Path& path);
   const MenuItem* itemAt(const Path& path) const;
   void opened(USHORT pullDown);
+  void highlighted(QAction* action);
   void chosen(QAction* action, USHORT id);
 
   std::vector<std::pair<Path, QAction*>> actions_;
