@@ -45,7 +45,7 @@ QVariant ContainerModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       // Byte for byte: the data columns show file bytes, one character each.
-      return shownLatin1(c->rowText(row, column));
+      return shownLatin1(c->rowText(row, column), shownCharacters_);
     case Qt::TextAlignmentRole: {
       const FIELDINFO* field = c->columns[column];
       Qt::Alignment h = (field->flData & CFA_RIGHT) ? Qt::AlignRight
@@ -142,14 +142,16 @@ void ContainerWidget::fitRowsToFont() {
   int height = 2 * table_->fontMetrics().lineSpacing() + 6;
   table_->verticalHeader()->setMinimumSectionSize(height);
   table_->verticalHeader()->setDefaultSectionSize(height);
+  if (auto* m = dynamic_cast<ContainerModel*>(table_->model()))
+    m->setShownCharacters(screenfulOfCharacters(table_->fontMetrics()));
 }
 
 void ContainerWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
+    // The table and its header have taken the font by now.
     fitRowsToFont();
-    // The table and its header take the font after this widget: measure then.
-    QMetaObject::invokeMethod(this, [this] { fitColumns(true); }, Qt::QueuedConnection);
+    fitColumns(true);
   }
 }
 
@@ -195,6 +197,7 @@ ContainerMirror::ContainerMirror(HWND hwnd, QWidget* parent)
     : Mirror(hwnd, new ContainerWidget(hwnd, parent)), model_(new ContainerModel(hwnd, widget())) {
   auto* view = static_cast<ContainerWidget*>(widget());
   view->table()->setModel(model_);
+  view->fitRowsToFont();
   model_->shapeChanged = [view](bool reset) { view->fitColumns(reset); };
 }
 

@@ -33,6 +33,8 @@ class ContainerModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   void contentChanged();
+  // A cell shows at most this many characters of its text.
+  void setShownCharacters(size_t characters) { shownCharacters_ = characters; }
   // Called once rows or columns are shown: after a change of shape (reset)
   // or after rows were added at the end.
   std::function<void(bool reset)> shapeChanged;
@@ -47,6 +49,7 @@ class ContainerModel : public QAbstractTableModel {
   size_t shownColumns_ = 0;
   std::uint64_t reshapes_ = 0;
   bool scheduled_ = false;
+  size_t shownCharacters_ = 80;
 };
 
 class ContainerWidget : public QWidget {
@@ -55,6 +58,7 @@ class ContainerWidget : public QWidget {
   QTableView* table() const { return table_; }
   QLabel* title() const { return title_; }
   void syncSettings();
+  // Row heights and the characters a cell shows, for the table's font.
   void fitRowsToFont();
   // Makes each column as wide as its title and its widest row, measuring the
   // first and the last row only (hex offsets only grow): a bounded cost per

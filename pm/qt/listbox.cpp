@@ -31,7 +31,21 @@ size_t sourcedRows(const ListBoxData& lb) { return lb.source ? lb.source->rowCou
 }  // namespace
 
 ListBoxModel::ListBoxModel(HWND hwnd, QObject* parent)
-    : QAbstractListModel(parent), hwnd_(hwnd), metrics_(QApplication::font()) {}
+    : QAbstractListModel(parent),
+      hwnd_(hwnd),
+      metrics_(QApplication::font()),
+      rows_(new RowTexts([this](size_t row) { return read(row); }, this)) {
+  rows_->setShownCharacters(screenfulOfCharacters(metrics_));
+  rows_->textRead = [this](const QString& shown) { measure(shown); };
+  rows_->readLater = [this](size_t row) {
+    if (row < shown_) emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
+  };
+}
+
+std::string ListBoxModel::read(size_t row) const {
+  const ListBoxData* lb = listBoxOf(hwnd_);
+  return lb && row < lb->count() ? lb->text(row) : std::string();
+}
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(shown_);
@@ -41,9 +55,14 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
   const ListBoxData* lb = listBoxOf(hwnd_);
   if (!lb || !index.isValid() || role != Qt::DisplayRole || static_cast<size_t>(index.row()) >= lb->count())
     return {};
-  QString shown = shownUtf8(lb->text(static_cast<size_t>(index.row())));
-  measure(shown);
-  return shown;
+  const QString* shown = rows_->text(static_cast<size_t>(index.row()));
+  return shown ? *shown : QString();
+}
+
+void ListBoxModel::forgetRows() {
+  rows_->forget();
+  longestLength_ = 0;
+  widest_ = 0;
 }
 
 void ListBoxModel::contentChanged() {
@@ -54,8 +73,8 @@ void ListBoxModel::contentChanged() {
 
 void ListBoxModel::setFontMetrics(const QFontMetrics& metrics) {
   metrics_ = metrics;
-  longestLength_ = 0;
-  widest_ = 0;
+  rows_->setShownCharacters(screenfulOfCharacters(metrics_));
+  forgetRows();
   measureSample(0, shown_);
   if (widthChanged) widthChanged();
 }
@@ -83,9 +102,8 @@ void ListBoxModel::measureSample(size_t from, size_t to) {
   to = std::min(to, lb->count());
   if (from >= to) return;
   size_t headEnd = std::min(to, from + kMeasuredPerChange);
-  for (size_t i = from; i < headEnd; ++i) measure(shownUtf8(lb->text(i)));
-  for (size_t i = std::max(headEnd, to - std::min(to, kMeasuredPerChange)); i < to; ++i)
-    measure(shownUtf8(lb->text(i)));
+  for (size_t i = from; i < headEnd; ++i) rows_->text(i);
+  for (size_t i = std::max(headEnd, to - std::min(to, kMeasuredPerChange)); i < to; ++i) rows_->text(i);
 }
 
 void ListBoxModel::refresh() {
@@ -102,8 +120,7 @@ void ListBoxModel::refresh() {
     reshapes_ = lb->reshapes;
     shown_ = count;
     shownSourced_ = sourced;
-    longestLength_ = 0;
-    widest_ = 0;
+    forgetRows();
     endResetModel();
     measureSample(0, count);
     if (widthChanged) widthChanged();

@@ -8,11 +8,13 @@
 #pragma once
 
 #include "pm/qt/mirror.h"
+#include "pm/qt/rowtext.h"
 
 #include <QAbstractListModel>
+#include <QTableView>
 
 #include <functional>
-#include <QTableView>
+#include <string>
 
 namespace pm::qt {
 
@@ -35,6 +37,8 @@ class ListBoxModel : public QAbstractListModel {
 
  private:
   void refresh();
+  std::string read(size_t row) const;
+  void forgetRows();
   void measureSample(size_t from, size_t to);
   void measure(const QString& shown) const;
 
@@ -48,6 +52,7 @@ class ListBoxModel : public QAbstractListModel {
   mutable int widest_ = 0;
   mutable bool widthScheduled_ = false;
   QFontMetrics metrics_;
+  RowTexts* rows_;
 };
 
 class ListBoxView : public QTableView {

@@ -150,10 +150,15 @@ TEST_F(ProgramViews, TenMegabyteLinesShowAScreenfulAndTheWindowStillAnswers) {
   Scenario s;
   s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
   s.then("compare", [&] { return mainReady(); }, [&] { choose("File", "Compare"); });
-  s.then("both lines reported", [&] { return rows(listView()) == 2 && item("File", "Compare")->isEnabled(); }, [&] {
+  // A long row is read on a later turn of the event loop than it was first asked for.
+  auto shown = [&] {
+    return rows(listView()) == 2 && !row(listView(), 0).isEmpty() && !row(listView(), 1).isEmpty();
+  };
+  s.then("both lines reported", [&] { return shown() && item("File", "Compare")->isEnabled(); }, [&] {
     for (int r = 0; r < 2; ++r) {
       QString shown = row(listView(), r);
-      EXPECT_LE(shown.size(), 4097);
+      // A screenful at most: the screen is 1280 pixels wide.
+      EXPECT_LE(shown.size(), 1281);
       EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << r;
       // The whole report stays in the list box, for copying and printing.
       EXPECT_GT(LONGFROMMR(WinSendMsg(hwnd_lb, LM_QUERYITEMTEXTLENGTH, MPFROMLONG(r), 0)), static_cast<LONG>(kLine));
