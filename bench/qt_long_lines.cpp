@@ -183,10 +183,11 @@ int main(int argc, char** argv) {
   }
   double o = median(ours), d = median(diffs);
   qint64 worst_pause = *std::max_element(pauses.begin(), pauses.end());
+  qint64 worst_paint = *std::max_element(paints.begin(), paints.end());
   std::printf("%lu line(s) of %g MB in each file, median of %d: shown %.3f s, GNU diff %.3f s, ratio ours/diff "
               "%.2f; longest event-loop pause %lld ms (limit %lld), longest paint %lld ms\n",
               lines, megabytes, runs, o, d, o / d, static_cast<long long>(worst_pause),
-              static_cast<long long>(kPauseLimitMs), static_cast<long long>(*std::max_element(paints.begin(), paints.end())));
+              static_cast<long long>(kPauseLimitMs), static_cast<long long>(worst_paint));
   std::filesystem::remove_all(folder);
   return worst_pause <= kPauseLimitMs ? 0 : 1;
 }

@@ -84,7 +84,8 @@ void MenuBarMirror::build(QMenu* into, const std::vector<MenuItem>& items, Path 
 
 void MenuBarMirror::prepare(QMenu* menu) {
   markMenuWidget(menu, hwnd());
-  // The menu owns its style; a widget forgets a style that goes before it.
+  // The menu owns its style; a widget holds its style by a guarded pointer,
+  // so the order in which the two go does not matter.
   auto* style = new HighlightDisabledItems;
   style->setParent(menu);
   menu->setStyle(style);
@@ -120,7 +121,7 @@ void MenuBarMirror::opened(USHORT pullDown) {
 
 void MenuBarMirror::highlighted(QAction* action) {
   // As the system's menu does, the owner hears of each item highlighted,
-  // enabled or not; its help for the item relies on it.
+  // enabled or not, before F1 asks for the item's help.
   Window* menu = model();
   if (!menu || !action->data().isValid() || !WinIsWindowEnabled(menu->owner)) return;
   WinSendMsg(menu->owner, WM_MENUSELECT, MPFROM2SHORT(static_cast<USHORT>(action->data().toUInt()), FALSE),

@@ -1,7 +1,9 @@
 // The frame's menu as a menu bar: pull-downs and cascades built from the menu
 // window's items, "~" mnemonics as "&", check marks and disabled items kept in
-// step at once. Disabled items can still be highlighted, and asked for help. Opening a pull-down and choosing an item go through the
+// step at once. Opening a pull-down and choosing an item go through the
 // layer's menu, which tells the owner (WM_INITMENU, WM_MENUSELECT, WM_COMMAND).
+// Every item can be highlighted, disabled or not: the owner hears of it
+// (WM_MENUSELECT) and F1 asks for the item's help.
 #pragma once
 
 #include "pm/menu.h"
