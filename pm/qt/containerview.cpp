@@ -1,6 +1,7 @@
 #include "pm/qt/containerview.h"
 
 #include "pm/controls.h"
+#include "pm/qt/rowtext.h"
 #include "pm/qt/widgets.h"
 
 #include <QEvent>
@@ -9,7 +10,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+
 namespace pm::qt {
+
+namespace {
+
+// A view counts its rows in an int.
+constexpr size_t kMostRows = INT_MAX;
+
+}  // namespace
 
 ContainerModel::ContainerModel(HWND hwnd, QObject* parent) : QAbstractTableModel(parent), hwnd_(hwnd) {}
 
@@ -30,15 +41,13 @@ QVariant ContainerModel::data(const QModelIndex& index, int role) const {
   ContainerData* c = container();
   if (!c || !index.isValid()) return {};
   size_t row = index.row(), column = index.column();
-  if (row >= c->records.size() || column >= c->columns.size()) return {};
-  const FIELDINFO* field = c->columns[column];
+  if (row >= c->rowCount() || column >= c->columns.size()) return {};
   switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
       // Byte for byte: the data columns show file bytes, one character each.
-      const char* text = c->cellText(c->records[row], field);
-      return text ? QString::fromLatin1(text) : QString();
-    }
+      return shownLatin1(c->rowText(row, column), shownCharacters_);
     case Qt::TextAlignmentRole: {
+      const FIELDINFO* field = c->columns[column];
       Qt::Alignment h = (field->flData & CFA_RIGHT) ? Qt::AlignRight
                         : (field->flData & CFA_CENTER) ? Qt::AlignHCenter
                                                        : Qt::AlignLeft;
@@ -78,22 +87,26 @@ void ContainerModel::refresh() {
   scheduled_ = false;
   ContainerData* c = container();
   if (!c) return;
-  size_t rows = c->records.size();
-  bool wasEmpty = shownRows_ == 0;
-  if (c->reshapes != reshapes_ || rows < shownRows_ || c->columns.size() != shownColumns_) {
+  const size_t rows = std::min(c->rowCount(), kMostRows);
+  const size_t records = c->records.size();
+  // The source's rows come after the records: while they are shown, more
+  // records are an insertion in the middle, not at the end.
+  const bool movedSourceRows = records != shownRecords_ && c->rowCount() > records;
+  if (c->reshapes != reshapes_ || rows < shownRows_ || c->columns.size() != shownColumns_ || movedSourceRows) {
     beginResetModel();
     reshapes_ = c->reshapes;
     shownRows_ = rows;
+    shownRecords_ = records;
     shownColumns_ = c->columns.size();
     endResetModel();
+    if (shapeChanged) shapeChanged(true);
   } else if (rows > shownRows_) {
     beginInsertRows(QModelIndex(), static_cast<int>(shownRows_), static_cast<int>(rows - 1));
     shownRows_ = rows;
+    shownRecords_ = records;
     endInsertRows();
-  } else {
-    return;
+    if (shapeChanged) shapeChanged(false);
   }
-  if (firstRowsShown && wasEmpty && shownRows_ > 0) firstRowsShown();
 }
 
 ContainerWidget::ContainerWidget(HWND hwnd, QWidget* parent)
@@ -129,13 +142,41 @@ void ContainerWidget::fitRowsToFont() {
   int height = 2 * table_->fontMetrics().lineSpacing() + 6;
   table_->verticalHeader()->setMinimumSectionSize(height);
   table_->verticalHeader()->setDefaultSectionSize(height);
+  if (auto* m = dynamic_cast<ContainerModel*>(table_->model()))
+    m->setShownCharacters(screenfulOfCharacters(table_->fontMetrics()));
 }
 
 void ContainerWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
+    // The table and its header have taken the font by now.
     fitRowsToFont();
-    table_->resizeColumnsToContents();
+    fitColumns(true);
+  }
+}
+
+int ContainerWidget::widthNeeded(int column) const {
+  const QAbstractItemModel* m = table_->model();
+  int width = table_->horizontalHeader()->sectionSizeHint(column);
+  const int rows = m->rowCount();
+  // The grid line takes a pixel of each cell.
+  const int grid = table_->showGrid() ? 1 : 0;
+  for (int row : {0, rows - 1})
+    if (row >= 0) width = std::max(width, table_->sizeHintForIndex(m->index(row, column)).width() + grid);
+  return width;
+}
+
+void ContainerWidget::fitColumns(bool afresh) {
+  const QAbstractItemModel* m = table_->model();
+  if (!m) return;
+  const int columns = m->columnCount();
+  if (afresh) fitted_.assign(columns, 0);
+  fitted_.resize(columns, 0);
+  for (int column = 0; column < columns; ++column) {
+    int width = widthNeeded(column);
+    if (width <= fitted_[column]) continue;
+    fitted_[column] = width;
+    table_->horizontalHeader()->resizeSection(column, width);
   }
 }
 
@@ -156,7 +197,8 @@ ContainerMirror::ContainerMirror(HWND hwnd, QWidget* parent)
     : Mirror(hwnd, new ContainerWidget(hwnd, parent)), model_(new ContainerModel(hwnd, widget())) {
   auto* view = static_cast<ContainerWidget*>(widget());
   view->table()->setModel(model_);
-  model_->firstRowsShown = [view] { view->table()->resizeColumnsToContents(); };
+  view->fitRowsToFont();
+  model_->shapeChanged = [view](bool reset) { view->fitColumns(reset); };
 }
 
 void ContainerMirror::syncContent() {

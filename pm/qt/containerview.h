@@ -1,12 +1,18 @@
 // The container's details view as a table: the container title, the columns
-// with their titles, one row per record. Records inserted at the end are shown
-// once per turn of the event loop, so a million rows stay smooth.
+// with their titles, one row per record and then one per row of the
+// container's row source, each cell read through the layer when it is shown.
+// Rows added at the end are shown once per turn of the event loop, so
+// millions of rows stay smooth.
 #pragma once
 
 #include "pm/qt/mirror.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 class QLabel;
 class QFrame;
@@ -27,8 +33,11 @@ class ContainerModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   void contentChanged();
-  // Called when the rows shown grow from none, so the view can size its columns.
-  std::function<void()> firstRowsShown;
+  // A cell shows at most this many characters of its text.
+  void setShownCharacters(size_t characters) { shownCharacters_ = characters; }
+  // Called once rows or columns are shown: after a change of shape (reset)
+  // or after rows were added at the end.
+  std::function<void(bool reset)> shapeChanged;
 
  private:
   void refresh();
@@ -36,9 +45,11 @@ class ContainerModel : public QAbstractTableModel {
 
   HWND hwnd_;
   size_t shownRows_ = 0;
+  size_t shownRecords_ = 0;  // of the rows shown, those of records
   size_t shownColumns_ = 0;
   std::uint64_t reshapes_ = 0;
   bool scheduled_ = false;
+  size_t shownCharacters_ = 80;
 };
 
 class ContainerWidget : public QWidget {
@@ -47,16 +58,24 @@ class ContainerWidget : public QWidget {
   QTableView* table() const { return table_; }
   QLabel* title() const { return title_; }
   void syncSettings();
+  // Row heights and the characters a cell shows, for the table's font.
   void fitRowsToFont();
+  // Makes each column as wide as its title and its widest row, measuring the
+  // first and the last row only (hex offsets only grow): a bounded cost per
+  // change. Columns only grow, unless fitted afresh (new shape, new font).
+  void fitColumns(bool afresh);
 
  protected:
   void changeEvent(QEvent* event) override;
 
  private:
+  int widthNeeded(int column) const;
+
   HWND hwnd_;
   QLabel* title_;
   QFrame* separator_;
   QTableView* table_;
+  std::vector<int> fitted_;  // the width each column was last fitted to
 };
 
 class ContainerMirror : public Mirror {

@@ -39,7 +39,14 @@ int runOnDesktop(int argc, char** argv, int (*program)(int, char**)) {
                  "use veldrift --batch OLD NEW [TYPE] to compare without one\n");
     return 2;
   }
-  QApplication app(argc, argv);
+  // Qt takes its own options (-reverse, -style, -display, ...) off the
+  // arguments it is given. It is given only the program's name, so the
+  // program gets its arguments exactly as typed; the platform comes from the
+  // environment (QT_QPA_PLATFORM, DISPLAY).
+  char fallbackName[] = "veldrift";
+  int qtArgc = 1;
+  char* qtArgv[] = {argc > 0 ? argv[0] : fallbackName, nullptr};
+  QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Veldrift"));
   QApplication::setDesktopFileName(QStringLiteral("veldrift"));
   Installed driver;

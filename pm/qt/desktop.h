@@ -7,7 +7,8 @@ namespace pm::qt {
 bool displayAvailable();
 
 // Runs program(argc, argv) with a QApplication and the Qt driver installed and
-// returns its status. Without a display it says so in one line on standard
+// returns its status. The program gets every argument as given: none is taken
+// as an option of Qt's. Without a display it says so in one line on standard
 // error and returns 2.
 int runOnDesktop(int argc, char** argv, int (*program)(int, char**));
 

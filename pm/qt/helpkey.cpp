@@ -38,6 +38,16 @@ void requestHelp(HWND from, USHORT id, USHORT source) {
   WinPostMsg(target, WM_HELP, MPFROMSHORT(id), MPFROM2SHORT(source, FALSE));
 }
 
+// The window a widget shows a part of: the nearest widget, from it up through
+// its parents within its top-level window, that mirrors a window. The inner
+// parts of a composite widget (a table in a container, the line edit of a
+// spin box, a viewport) mirror none themselves.
+HWND windowShownBy(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+    if (HWND hwnd = hwndOfWidget(w)) return hwnd;
+  return 0;
+}
+
 bool helpForMenu(QWidget* widget) {
   QAction* active = nullptr;
   if (auto* menu = qobject_cast<QMenu*>(widget)) active = menu->activeAction();
@@ -67,7 +77,7 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
   if (helpForMenu(widget) || helpForStandardDialog(widget)) return true;
   // Only the focus widget's press counts; the same event is offered to its parents.
   if (widget != QApplication::focusWidget()) return false;
-  HWND focused = hwndOfWidget(widget);
+  HWND focused = windowShownBy(widget);
   if (!focused) return false;
   requestHelp(focused, static_cast<USHORT>(window(focused)->id), CMDSRC_OTHER);
   return true;

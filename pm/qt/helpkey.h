@@ -1,5 +1,6 @@
 // F1 anywhere in the program's windows: a help request (WM_HELP) for the
-// highlighted menu item, or else for the control that has the focus.
+// highlighted menu item (enabled or not), or else for the control that has
+// the focus, or whose inner part has it.
 #pragma once
 
 #include <QObject>

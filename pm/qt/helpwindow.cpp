@@ -3,11 +3,14 @@
 #include "pm/help.h"
 #include "pm/qt/qtdriver.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace pm::qt {
 
@@ -62,6 +65,7 @@ HelpWindow::HelpWindow() : browser_(new QTextBrowser(this)) {
   connect(usingHelp, &QPushButton::clicked, this,
           [this] { WinPostMsg(instance_, HM_DISPLAY_HELP, 0, MPFROMLONG(HM_RESOURCEID)); });
   connect(close, &QPushButton::clicked, this, &QWidget::hide);
+  QApplication::instance()->installEventFilter(this);
   connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     bool ok = false;
     uint panel = url.path().toUInt(&ok);
@@ -73,8 +77,30 @@ HelpWindow::HelpWindow() : browser_(new QTextBrowser(this)) {
 void HelpWindow::bringUp(HWND instance, const QString& windowTitle) {
   instance_ = instance;
   setWindowTitle(windowTitle);
+  followModalWindow();
   show();
   raise();
+}
+
+// A modal window blocks input to every window but itself and its transient
+// children. The help window is made a transient child of the modal window on
+// top, without being owned by it, so it answers while the modal window is up.
+void HelpWindow::followModalWindow() {
+  QWidget* modal = QApplication::activeModalWidget();
+  QWindow* parent = modal && modal != this ? modal->windowHandle() : nullptr;
+  winId();  // the help window's own QWindow
+  if (windowHandle()->transientParent() != parent) windowHandle()->setTransientParent(parent);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Whenever a modal window comes or goes; decided once Qt has settled which is on top.
+  bool showOrHide = event->type() == QEvent::Show || event->type() == QEvent::Hide;
+  if (showOrHide && watched != this && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() && widget->windowModality() != Qt::NonModal)
+      QMetaObject::invokeMethod(this, [this] { followModalWindow(); }, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void HelpWindow::showPanel(HWND instance, const QString& windowTitle, USHORT, const QString& title,

@@ -1,6 +1,7 @@
 #include "pm/qt/listbox.h"
 
 #include "pm/controls.h"
+#include "pm/qt/rowtext.h"
 #include "pm/qt/widgets.h"
 
 #include <QApplication>
@@ -9,18 +10,41 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 
 namespace pm::qt {
 
-ListBoxModel::ListBoxModel(HWND hwnd, QObject* parent)
-    : QAbstractListModel(parent), hwnd_(hwnd), metrics_(QApplication::font()) {
-  rowHeight_ = metrics_.height() + 2;
+namespace {
+
+// Rows measured at each end of the rows a change brought.
+constexpr size_t kMeasuredPerChange = 16;
+// A view counts its rows in an int.
+constexpr size_t kMostRows = INT_MAX;
+
+ListBoxData* listBoxOf(HWND hwnd) {
+  Window* w = window(hwnd);
+  return w ? w->as<ListBoxData>() : nullptr;
 }
 
-const std::vector<std::string>* ListBoxModel::items() const {
-  Window* w = window(hwnd_);
-  ListBoxData* lb = w ? w->as<ListBoxData>() : nullptr;
-  return lb ? &lb->items : nullptr;
+size_t sourcedRows(const ListBoxData& lb) { return lb.source ? lb.source->rowCount() : 0; }
+
+}  // namespace
+
+ListBoxModel::ListBoxModel(HWND hwnd, QObject* parent)
+    : QAbstractListModel(parent),
+      hwnd_(hwnd),
+      metrics_(QApplication::font()),
+      rows_(new RowTexts([this](size_t row) { return read(row); }, this)) {
+  rows_->setShownCharacters(screenfulOfCharacters(metrics_));
+  rows_->textRead = [this](const QString& shown) { measure(shown); };
+  rows_->readLater = [this](size_t row) {
+    if (row < shown_) emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
+  };
+}
+
+std::string ListBoxModel::read(size_t row) const {
+  const ListBoxData* lb = listBoxOf(hwnd_);
+  return lb && row < lb->count() ? lb->text(row) : std::string();
 }
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const {
@@ -28,14 +52,17 @@ int ListBoxModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
-  const auto* list = items();
-  if (!list || !index.isValid() || static_cast<size_t>(index.row()) >= list->size()) return {};
-  switch (role) {
-    case Qt::DisplayRole:
-      return QString::fromStdString((*list)[index.row()]);
-    default:
-      return {};
-  }
+  const ListBoxData* lb = listBoxOf(hwnd_);
+  if (!lb || !index.isValid() || role != Qt::DisplayRole || static_cast<size_t>(index.row()) >= lb->count())
+    return {};
+  const QString* shown = rows_->text(static_cast<size_t>(index.row()));
+  return shown ? *shown : QString();
+}
+
+void ListBoxModel::forgetRows() {
+  rows_->forget();
+  longestLength_ = 0;
+  widest_ = 0;
 }
 
 void ListBoxModel::contentChanged() {
@@ -46,50 +73,66 @@ void ListBoxModel::contentChanged() {
 
 void ListBoxModel::setFontMetrics(const QFontMetrics& metrics) {
   metrics_ = metrics;
-  rowHeight_ = metrics_.height() + 2;
-  longestLength_ = 0;
-  widest_ = 0;
-  measure(0, shown_);
+  rows_->setShownCharacters(screenfulOfCharacters(metrics_));
+  forgetRows();
+  measureSample(0, shown_);
   if (widthChanged) widthChanged();
 }
 
-void ListBoxModel::measure(size_t from, size_t to) {
-  const auto* list = items();
-  if (!list) return;
-  size_t longest = from;
-  for (size_t i = from; i < to && i < list->size(); ++i)
-    if ((*list)[i].size() > (*list)[longest].size()) longest = i;
-  if (longest >= list->size() || (*list)[longest].size() <= longestLength_) return;
-  // The item with the most characters stands for the widest; measuring each
-  // of a million items would cost more than the comparison.
-  longestLength_ = (*list)[longest].size();
-  widest_ = metrics_.horizontalAdvance(QString::fromStdString((*list)[longest])) + 8;
+void ListBoxModel::measure(const QString& shown) const {
+  if (shown.size() <= longestLength_) return;
+  longestLength_ = shown.size();
+  widest_ = std::max(widest_, metrics_.horizontalAdvance(shown) + 8);
+  // Rows are measured while the view paints: the view is refitted afterwards.
+  if (widthScheduled_) return;
+  widthScheduled_ = true;
+  auto* self = const_cast<ListBoxModel*>(this);
+  QMetaObject::invokeMethod(
+      self,
+      [self] {
+        self->widthScheduled_ = false;
+        if (self->widthChanged) self->widthChanged();
+      },
+      Qt::QueuedConnection);
+}
+
+void ListBoxModel::measureSample(size_t from, size_t to) {
+  const ListBoxData* lb = listBoxOf(hwnd_);
+  if (!lb) return;
+  to = std::min(to, lb->count());
+  if (from >= to) return;
+  size_t headEnd = std::min(to, from + kMeasuredPerChange);
+  for (size_t i = from; i < headEnd; ++i) rows_->text(i);
+  for (size_t i = std::max(headEnd, to - std::min(to, kMeasuredPerChange)); i < to; ++i) rows_->text(i);
 }
 
 void ListBoxModel::refresh() {
   scheduled_ = false;
-  Window* w = window(hwnd_);
-  ListBoxData* lb = w ? w->as<ListBoxData>() : nullptr;
+  const ListBoxData* lb = listBoxOf(hwnd_);
   if (!lb) return;
-  size_t size = lb->items.size();
-  if (lb->reshapes != reshapes_ || size < shown_) {
+  const size_t count = std::min(lb->count(), kMostRows);
+  const size_t sourced = sourcedRows(*lb);
+  // Rows of the source come before the items: when items are shown, more
+  // source rows are an insertion in the middle, not at the end.
+  const bool movedItems = sourced != shownSourced_ && lb->count() > sourced;
+  if (lb->reshapes != reshapes_ || count < shown_ || movedItems) {
     beginResetModel();
     reshapes_ = lb->reshapes;
-    shown_ = size;
-    longestLength_ = 0;
-    widest_ = 0;
-    measure(0, size);
+    shown_ = count;
+    shownSourced_ = sourced;
+    forgetRows();
     endResetModel();
+    measureSample(0, count);
     if (widthChanged) widthChanged();
     return;
   }
-  if (size == shown_) return;
-  int before = widest_;
-  measure(shown_, size);
-  beginInsertRows(QModelIndex(), static_cast<int>(shown_), static_cast<int>(size - 1));
-  shown_ = size;
+  if (count == shown_) return;
+  const size_t from = shown_;
+  beginInsertRows(QModelIndex(), static_cast<int>(from), static_cast<int>(count - 1));
+  shown_ = count;
+  shownSourced_ = sourced;
   endInsertRows();
-  if (widest_ != before && widthChanged) widthChanged();
+  measureSample(from, count);
 }
 
 ListBoxView::ListBoxView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_(hwnd) {

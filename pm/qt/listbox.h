@@ -1,17 +1,20 @@
 // The list box as a one-column table without headers or grid, over a list
-// model of the box's items. A table view takes new rows at a cost that does not
-// grow with the rows already shown (a QListView lays out every row again on each
-// insertion: about 60 ms per update at a million rows), so a list that grows by
-// a million items stays smooth. Content notices are gathered and shown once per
-// turn of the event loop.
+// model of the box's rows (the rows of its row source, then its items), each
+// read through the layer when it is shown: a million rows cost no string per
+// row. A table view takes new rows at a cost that does not grow with the rows
+// already shown (a QListView lays out every row again on each insertion), so a
+// list that grows by millions of rows stays smooth. Content notices are
+// gathered and shown once per turn of the event loop.
 #pragma once
 
 #include "pm/qt/mirror.h"
+#include "pm/qt/rowtext.h"
 
 #include <QAbstractListModel>
+#include <QTableView>
 
 #include <functional>
-#include <QTableView>
+#include <string>
 
 namespace pm::qt {
 
@@ -22,27 +25,34 @@ class ListBoxModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
-  // The items changed; the view learns it on the next turn of the event loop.
+  // The rows changed; the view learns it on the next turn of the event loop.
   void contentChanged();
-  // Called when the widest item shown changes.
+  // Called when a wider row has been seen.
   std::function<void()> widthChanged;
-  // The width of the longest item shown, for the horizontal scroll range.
+  // The width of the widest row seen, for the horizontal scroll range. Rows
+  // are measured as they are shown and a few at each change, never all of
+  // them, so the range grows as wider rows come into view.
   int widestItem() const { return widest_; }
   void setFontMetrics(const QFontMetrics& metrics);
 
  private:
   void refresh();
-  const std::vector<std::string>* items() const;
-  void measure(size_t from, size_t to);
+  std::string read(size_t row) const;
+  void forgetRows();
+  void measureSample(size_t from, size_t to);
+  void measure(const QString& shown) const;
 
   HWND hwnd_;
   size_t shown_ = 0;
+  size_t shownSourced_ = 0;  // of the rows shown, those of the row source
   std::uint64_t reshapes_ = 0;
   bool scheduled_ = false;
-  size_t longestLength_ = 0;
-  int widest_ = 0;
-  int rowHeight_ = 0;
+  // The row with the most characters seen stands for the widest.
+  mutable qsizetype longestLength_ = 0;
+  mutable int widest_ = 0;
+  mutable bool widthScheduled_ = false;
   QFontMetrics metrics_;
+  RowTexts* rows_;
 };
 
 class ListBoxView : public QTableView {

@@ -3,9 +3,27 @@
 #include "pm/qt/helpkey.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 namespace pm::qt {
+namespace {
+
+// The application's style, except that a disabled item can be highlighted, by
+// the mouse and by the arrow keys, so that F1 on it shows its help.
+class HighlightDisabledItems : public QProxyStyle {
+ public:
+  HighlightDisabledItems() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+}  // namespace
 
 MenuBarMirror::MenuBarMirror(HWND hwnd) : Mirror(hwnd, new QMenuBar) {
   bar()->setNativeMenuBar(false);
@@ -36,7 +54,7 @@ void MenuBarMirror::syncContent() {
     const MenuItem& top = menu->items[i];
     if (top.style & MIS_SEPARATOR) continue;
     QMenu* pullDown = bar()->addMenu(mnemonicText(top.text));
-    markMenuWidget(pullDown, hwnd());
+    prepare(pullDown);
     pullDown->menuAction()->setData(static_cast<uint>(top.id));
     actions_.push_back({{i}, pullDown->menuAction()});
     USHORT id = top.id;
@@ -55,13 +73,23 @@ void MenuBarMirror::build(QMenu* into, const std::vector<MenuItem>& items, Path 
       into->addSeparator();
     } else if (item.style & MIS_SUBMENU) {
       QMenu* cascade = into->addMenu(mnemonicText(item.text));
-      markMenuWidget(cascade, hwnd());
+      prepare(cascade);
       actions_.push_back({here, cascade->menuAction()});
       build(cascade, item.submenu, here);
     } else {
       actions_.push_back({here, addItem(into, item, here)});
     }
   }
+}
+
+void MenuBarMirror::prepare(QMenu* menu) {
+  markMenuWidget(menu, hwnd());
+  // The menu owns its style; a widget holds its style by a guarded pointer,
+  // so the order in which the two go does not matter.
+  auto* style = new HighlightDisabledItems;
+  style->setParent(menu);
+  menu->setStyle(style);
+  QObject::connect(menu, &QMenu::hovered, menu, [this](QAction* action) { highlighted(action); });
 }
 
 QAction* MenuBarMirror::addItem(QMenu* into, const MenuItem& item, const Path&) {
@@ -89,6 +117,15 @@ void MenuBarMirror::opened(USHORT pullDown) {
   // a field being typed in hands its text over before a command acts on it.
   WinSetFocus(HWND_DESKTOP, hwnd());
   openMenu(hwnd(), pullDown);
+}
+
+void MenuBarMirror::highlighted(QAction* action) {
+  // As the system's menu does, the owner hears of each item highlighted,
+  // enabled or not, before F1 asks for the item's help.
+  Window* menu = model();
+  if (!menu || !action->data().isValid() || !WinIsWindowEnabled(menu->owner)) return;
+  WinSendMsg(menu->owner, WM_MENUSELECT, MPFROM2SHORT(static_cast<USHORT>(action->data().toUInt()), FALSE),
+             MPFROMHWND(hwnd()));
 }
 
 void MenuBarMirror::chosen(QAction* action, USHORT id) {

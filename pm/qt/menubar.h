@@ -2,6 +2,8 @@
 // window's items, "~" mnemonics as "&", check marks and disabled items kept in
 // step at once. Opening a pull-down and choosing an item go through the
 // layer's menu, which tells the owner (WM_INITMENU, WM_MENUSELECT, WM_COMMAND).
+// Every item can be highlighted, disabled or not: the owner hears of it
+// (WM_MENUSELECT) and F1 asks for the item's help.
 #pragma once
 
 #include "pm/menu.h"
@@ -32,9 +34,13 @@ class MenuBarMirror : public Mirror {
  private:
   using Path = std::vector<size_t>;  // indexes from the menu bar down to an item
   void build(QMenu* into, const std::vector<MenuItem>& items, Path path);
+  // Marks a pull-down or cascade as this menu's and lets its items, enabled
+  // or not, be highlighted.
+  void prepare(QMenu* menu);
   QAction* addItem(QMenu* into, const MenuItem& item, const Path& path);
   const MenuItem* itemAt(const Path& path) const;
   void opened(USHORT pullDown);
+  void highlighted(QAction* action);
   void chosen(QAction* action, USHORT id);
 
   std::vector<std::pair<Path, QAction*>> actions_;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -116,6 +117,13 @@ inline void screenshot(QWidget* w, const QString& name) {
   if (!w) return;
   QDir().mkpath(QStringLiteral(VELDRIFT_SCREENSHOTS));
   w->grab().save(QStringLiteral(VELDRIFT_SCREENSHOTS "/") + name + QStringLiteral(".png"));
+}
+
+// Saves a picture of the whole screen, every window on it, likewise.
+inline void screenshotOfScreen(const QString& name) {
+  QDir().mkpath(QStringLiteral(VELDRIFT_SCREENSHOTS));
+  QApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(VELDRIFT_SCREENSHOTS "/") + name +
+                                                    QStringLiteral(".png"));
 }
 
 }  // namespace desktop
