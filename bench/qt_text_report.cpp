@@ -1,10 +1,14 @@
-// The realistic text pair (two CR LF files of 1.5 million lines, about 73 MB
-// each; see bench_text_vs_diff) compared in the program's own window on the
-// desktop: the time from Compare until the last report is in the view, the
-// longest pause of the event loop meanwhile, against the whole batch run of
-// the same pair (its median of RUNS).
+// Text comparisons in the program's own window on the desktop: the time from
+// Compare until the last report is in the view, and the longest pause of the
+// event loop meanwhile (and, for long lines, while the view is scrolled to
+// their ends and back), against the whole batch run of the same pair (its
+// median of RUNS). Two pairs:
+//   realistic: two CR LF files of 1.5 million lines, about 73 MB each (see
+//     bench_text_vs_diff);
+//   long lines: two files of one line of 10 MB each, which differ.
 //
 //   xvfb-run -a bench_qt_text_report [RUNS [LINES]]
+//   xvfb-run -a bench_qt_text_report long [RUNS [MEGABYTES]]
 //
 // A timer ticks every 2 ms inside the program's event loop; the longest gap
 // between two ticks from Compare to the end is the longest pause. The timer
@@ -21,6 +25,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -64,8 +69,16 @@ void write_realistic(const std::string& old_path, const std::string& new_path, s
   }
 }
 
+void write_long_lines(const std::string& old_path, const std::string& new_path, std::uint64_t megabytes) {
+  std::string line(megabytes << 20, 'x');
+  std::ofstream(old_path, std::ios::binary) << line << "\n";
+  line[line.size() / 2] = 'y';
+  std::ofstream(new_path, std::ios::binary) << line << "\n";
+}
+
 struct Watch {
-  enum class Stage { welcome, compare, running, leaving } stage = Stage::welcome;
+  enum class Stage { welcome, compare, running, scrolling, leaving } stage = Stage::welcome;
+  int scrolls = 0;
   Clock::time_point started, last_tick, ended;
   double longest_pause = 0;
   size_t reports = 0;
@@ -81,18 +94,23 @@ HWND open_dialog(ULONG id) {
   return 0;
 }
 
-// The rows the list view on the screen shows.
-int rows_in_view() {
-  int most = 0;
+// The list view on the screen: the table with the most rows.
+QTableView* list_view() {
+  QTableView* most = nullptr;
   for (QWidget* widget : QApplication::allWidgets())
-    if (auto* table = qobject_cast<QTableView*>(widget); table && table->model())
-      most = std::max(most, table->model()->rowCount());
+    if (auto* table = qobject_cast<QTableView*>(widget); table && table->model() && table->isVisible())
+      if (!most || table->model()->rowCount() > most->model()->rowCount()) most = table;
   return most;
+}
+
+int rows_in_view() {
+  QTableView* view = list_view();
+  return view ? view->model()->rowCount() : 0;
 }
 
 void tick() {
   const auto now = Clock::now();
-  if (watch.stage == Watch::Stage::running)
+  if (watch.stage == Watch::Stage::running || watch.stage == Watch::Stage::scrolling)
     watch.longest_pause = std::max(watch.longest_pause, std::chrono::duration<double>(now - watch.last_tick).count());
   watch.last_tick = now;
   if (HWND welcome = open_dialog(200)) {
@@ -114,9 +132,19 @@ void tick() {
           static_cast<size_t>(rows_in_view()) == results().text.size()) {
         watch.ended = Clock::now();
         watch.reports = results().text.size();
-        watch.stage = Watch::Stage::leaving;
-        pm::chooseMenuItem(menu, IDM_EXIT);
+        watch.stage = Watch::Stage::scrolling;
       }
+      break;
+    case Watch::Stage::scrolling:
+      // To the ends of the rows and back, down and up: every part is painted.
+      if (QTableView* view = list_view(); view && watch.scrolls < 4) {
+        QScrollBar* bar = watch.scrolls % 2 ? view->verticalScrollBar() : view->horizontalScrollBar();
+        bar->setValue(watch.scrolls < 2 ? bar->maximum() : bar->minimum());
+        ++watch.scrolls;
+        break;
+      }
+      watch.stage = Watch::Stage::leaving;
+      pm::chooseMenuItem(menu, IDM_EXIT);
       break;
     case Watch::Stage::leaving:
       break;
@@ -133,12 +161,16 @@ int program(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool long_lines = argc > 1 && std::string(argv[1]) == "long";
+  if (long_lines) --argc, ++argv;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const std::uint64_t lines = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1'500'000;
   const std::filesystem::path folder = "/tmp/veldrift-bench-qt";
   std::filesystem::create_directories(folder);
   const std::string old_path = (folder / "old.txt").string(), new_path = (folder / "new.txt").string();
-  write_realistic(old_path, new_path, lines);
+  if (long_lines)
+    write_long_lines(old_path, new_path, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10);
+  else
+    write_realistic(old_path, new_path, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1'500'000);
   const std::string profile = (folder / "profile.ini").string();
   setenv("VELDRIFT_PROFILE", profile.c_str(), 1);
 
@@ -155,9 +187,9 @@ int main(int argc, char** argv) {
   }
   const double window = std::chrono::duration<double>(watch.ended - watch.started).count();
   const double batch_median = bench::median(batch);
-  std::printf("realistic pair, %zu reports: in the window %.3f s until the last report is in the view, "
-              "longest event-loop pause %.1f ms; batch (median of %d) %.3f s; ratio window/batch %.2f\n",
-              watch.reports, window, watch.longest_pause * 1000, runs, batch_median, window / batch_median);
+  std::printf("%s, %zu reports: in the window %.3f s until the last report is in the view, "
+              "longest event-loop pause %.1f ms (showing, then scrolling); batch (median of %d) %.3f s; ratio window/batch %.2f\n",
+              long_lines ? "long lines" : "realistic pair", watch.reports, window, watch.longest_pause * 1000, runs, batch_median, window / batch_median);
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -85,7 +85,8 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 std::string ListBoxData::text(size_t index) const {
   const size_t sourced = source ? source->rowCount() : 0;
-  return index < sourced ? source->rowText(index, 0) : items[index - sourced];
+  if (index < sourced) return source->rowText(index, 0);
+  return index - sourced < items.size() ? items[index - sourced] : std::string();
 }
 
 namespace {

@@ -13,7 +13,7 @@ void add_checksum_dialog(pm::ResourceTable& table) {
       "Checksum",
       12,
       6,
-      348,
+      460,
       132,
       WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_BORDER | FS_MOUSEALIGN,
       FCF_TITLEBAR | FCF_SYSMENU,
@@ -23,11 +23,11 @@ void add_checksum_dialog(pm::ResourceTable& table) {
           {WC_ENTRYFIELD, "", EF_CHECKSUM_NEW, 71, 48, 73, 8, field},
           {WC_STATIC, "Old File: ", ST_CHECKSUM_OLD, 8, 66, 55, 8, label},
           {WC_STATIC, "New File: ", ST_CHECKSUM_NEW, 8, 48, 55, 8, label},
-          {WC_STATIC, "Old SHA-256: ", ST_CHECKSUM_OLD_SHA256, 8, 114, 55, 8, label},
-          {WC_ENTRYFIELD, "", EF_CHECKSUM_OLD_SHA256, 71, 114, 270, 8, field},
-          {WC_STATIC, "New SHA-256: ", ST_CHECKSUM_NEW_SHA256, 8, 98, 55, 8, label},
-          {WC_ENTRYFIELD, "", EF_CHECKSUM_NEW_SHA256, 71, 98, 270, 8, field},
-          {WC_STATIC, "", ST_CHECKSUM_VERDICT, 8, 82, 333, 8, WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER},
+          {WC_STATIC, "Old SHA-256: ", ST_CHECKSUM_OLD_SHA256, 2, 114, 64, 8, label},
+          {WC_ENTRYFIELD, "", EF_CHECKSUM_OLD_SHA256, 71, 114, 384, 8, field},
+          {WC_STATIC, "New SHA-256: ", ST_CHECKSUM_NEW_SHA256, 2, 98, 64, 8, label},
+          {WC_ENTRYFIELD, "", EF_CHECKSUM_NEW_SHA256, 71, 98, 384, 8, field},
+          {WC_STATIC, "", ST_CHECKSUM_VERDICT, 8, 82, 444, 8, WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER},
       }};
 }
 

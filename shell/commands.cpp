@@ -69,7 +69,7 @@ void select_checksum(HWND hwnd) {
   do_hex_compare = 0;
   mark_item(IDM_ASCII, do_ascii_compare);
   mark_item(IDM_HEX, do_hex_compare);
-  view_switch(hwnd, FALSE);
+  view_switch(hwnd, TRUE);
 }
 
 // The toggles read the check mark, not the flag.

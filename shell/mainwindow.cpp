@@ -84,7 +84,7 @@ void choose_initial_view(HWND hwnd) {
     do_checksum_compare = 1;
     do_ascii_compare = 0;
     do_hex_compare = 0;
-    view_switch(hwnd, FALSE);
+    view_switch(hwnd, TRUE);
   }
 }
 

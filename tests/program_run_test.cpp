@@ -235,7 +235,7 @@ TEST_F(Runs, TypedButUnfocusedNamesAreTheOnesCompared) {
   EXPECT_TRUE(boxes().empty()) << (boxes().empty() ? "" : boxes()[0].text);
 }
 
-TEST_F(Runs, PrintWritesTheTextResultsUnderTheNamesAsTypedAndNothingForChecksum) {
+TEST_F(Runs, PrintWritesTheTextResultsUnderTheNamesUpperCasedAndNothingForChecksum) {
   std::string old_file = folder.write("old.txt", "alpha\n");
   std::string new_file = folder.write("new.txt", "beta\n");
   std::string printer = folder.file("printer.txt");
@@ -264,7 +264,8 @@ TEST_F(Runs, PrintWritesTheTextResultsUnderTheNamesAsTypedAndNothingForChecksum)
       .choose(IDM_PRINT)
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
-  EXPECT_NE(text_printout.find("typed-after-the-run"), std::string::npos) << text_printout;
+  // A name typed after the run prints upper-cased, as batch mode prints names.
+  EXPECT_NE(text_printout.find("Old File: TYPED-AFTER-THE-RUN\r\n"), std::string::npos) << text_printout;
   for (const std::string& line : list_items()) EXPECT_NE(text_printout.find(line), std::string::npos) << line;
   EXPECT_FALSE(std::filesystem::exists(printer)) << "nothing is printed for the checksum type";
 }

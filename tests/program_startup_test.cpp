@@ -242,9 +242,10 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
         EXPECT_TRUE(checked(IDM_CHECKSUM));
         EXPECT_FALSE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_HEX));
-        expect_at(hwnd_lb, {1, 1, 1, 1}, "list box after checksum");
+        // The result area is the list box's at once, as after a size change:
+        // the window is never left with an empty area.
+        expect_at(hwnd_lb, {1, 1, 635, 310}, "list box after checksum");
         EXPECT_TRUE(WinIsWindowVisible(hwnd_lb));
-        // The next size change gives the area to the list box.
         WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 401, SWP_SIZE | SWP_MOVE);
         expect_at(hwnd_lb, {1, 1, 635, 311}, "list box after a size change");
       })

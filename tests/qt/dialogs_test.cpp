@@ -136,7 +136,9 @@ TEST_F(DialogsOnDesktop, SettingDialogsShowTheirValuesAndAnswerButtonsEnterEscap
 }
 
 TEST_F(DialogsOnDesktop, WelcomeAndChecksumDialogsFromTheirTemplates) {
-  results().run.outcome.old_sum = results().run.outcome.new_sum = 0x12345678;
+  RunOutcome& outcome = results().run.outcome;
+  outcome.old_sum = outcome.new_sum = 0x12345678;
+  outcome.old_sha256 = outcome.new_sha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
   Scenario s;
   s.then("the welcome box", [&] { return dialog("Welcome to Veldrift"); }, [&] {
     QWidget* d = dialog("Welcome to Veldrift");
@@ -151,9 +153,9 @@ TEST_F(DialogsOnDesktop, WelcomeAndChecksumDialogsFromTheirTemplates) {
     for (auto* field : d->findChildren<QLineEdit*>()) sums << field->text();
     QTest::mouseClick(button(d, "Okay"), Qt::LeftButton);
     EXPECT_TRUE(labels(d).contains("Old File: "));
-    ASSERT_EQ(sums.size(), 2);
+    ASSERT_EQ(sums.size(), 4);  // the two sums and the two SHA-256
     EXPECT_FALSE(sums[0].isEmpty());
-    EXPECT_EQ(sums[0], sums[1]);
+    EXPECT_TRUE(sums.contains("305419896"));
   });
   EXPECT_TRUE(s.run([&] {
     WinDlgBox(HWND_DESKTOP, owner_, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
