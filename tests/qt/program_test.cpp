@@ -3,6 +3,8 @@
 // person would see: texts, enabled states, check marks, rows.
 #include "tests/qt/program_fixture.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractItemModel>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -189,18 +191,17 @@ TEST_F(ProgramOnDesktop, TypedNamesCountWithoutLeavingTheFieldAndAMissingFileIsR
   EXPECT_EQ(run(s, {}), 0);
 }
 
+// A run that waits for a pipe's writer goes on until Stop ends it.
 TEST_F(ProgramOnDesktop, StopEndsARunningComparisonAndBringsTheMenuBack) {
-  std::string big;
-  for (int i = 0; i < 400000; ++i) big += "line " + std::to_string(i) + "\n";
-  write("big.txt", big);
-  write("empty.txt", "");
+  write("old.txt", "line\n");
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
   Scenario s;
   s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
   s.then("compare", [&] { return mainReady(); }, [&] {
     choose("Options", "Slow", "Speed");
     choose("File", "Compare");
   });
-  s.then("a run in progress", [&] { return rows(listView()) > 0 && item("File", "Stop")->isEnabled(); }, [&] {
+  s.then("a run in progress", [&] { return item("File", "Stop")->isEnabled(); }, [&] {
     EXPECT_FALSE(item("File", "Compare")->isEnabled());
     EXPECT_FALSE(field(hwnd_oldef)->isEnabled());
     EXPECT_FALSE(menuBar()->actions().at(2)->isEnabled());  // Options
@@ -209,11 +210,11 @@ TEST_F(ProgramOnDesktop, StopEndsARunningComparisonAndBringsTheMenuBack) {
   s.then("the run has stopped", [&] { return item("File", "Compare")->isEnabled(); }, [&] {
     EXPECT_FALSE(item("File", "Stop")->isEnabled());
     EXPECT_TRUE(field(hwnd_oldef)->isEnabled());
-    EXPECT_LT(rows(listView()), 400000);
+    EXPECT_EQ(rows(listView()), 0);
     mainWindow()->close();
   });
   s.then("close", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
-  EXPECT_EQ(run(s, {path("big.txt"), path("empty.txt")}), 0);
+  EXPECT_EQ(run(s, {path("old.txt"), path("pipe")}), 0);
 }
 
 }  // namespace
