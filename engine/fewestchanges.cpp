@@ -111,6 +111,12 @@ struct Point {
   std::int32_t x, y;
 };
 
+// Where a part is split: into the parts before `from`, from `from` to `to`,
+// and after `to`. One point when both are alike.
+struct Split {
+  Point from, to;
+};
+
 // Myers' linear-space search: each part is narrowed by its common prefix and
 // suffix, then split at a point on a shortest path through it (the middle
 // snake), found by searching from both ends at once, until a part is left
@@ -150,10 +156,13 @@ class ScriptSearch {
       } else if (part.yoff == part.ylim) {
         std::fill(a_changed_ + part.xoff, a_changed_ + part.xlim, 1);
       } else {
-        const std::optional<Point> split = find_split(part);
+        const std::optional<Split> split = find_split(part);
         if (!split) return false;
-        parts.push_back({split->x, part.xlim, split->y, part.ylim});
-        parts.push_back({part.xoff, split->x, part.yoff, split->y});
+        parts.push_back({split->to.x, part.xlim, split->to.y, part.ylim});
+        if (split->to.x != split->from.x || split->to.y != split->from.y) {
+          parts.push_back({split->from.x, split->to.x, split->from.y, split->to.y});
+        }
+        parts.push_back({part.xoff, split->from.x, part.yoff, split->from.y});
       }
     }
     return true;
@@ -174,9 +183,10 @@ class ScriptSearch {
   }
 
   // A point on a shortest path through a narrowed part whose both sides hold
-  // lines, other than its corners; past the cost limit, the point furthest
-  // from either end that the search has reached. Nothing when stopped.
-  std::optional<Point> find_split(const Part& part) {
+  // lines, other than its corners; past the cost limit, the points that the
+  // search has reached furthest from either end (furthest_reach). Nothing
+  // when stopped.
+  std::optional<Split> find_split(const Part& part) {
     const std::int32_t dmin = part.xoff - part.ylim;
     const std::int32_t dmax = part.xlim - part.yoff;
     const std::int32_t fmid = part.xoff - part.yoff;
@@ -212,7 +222,7 @@ class ScriptSearch {
           ++y;
         }
         fd[d] = x;
-        if (odd && bmin <= d && d <= bmax && bd[d] <= x) return Point{x, y};
+        if (odd && bmin <= d && d <= bmax && bd[d] <= x) return Split{{x, y}, {x, y}};
       }
 
       // One more step backward, alike.
@@ -235,11 +245,11 @@ class ScriptSearch {
           --y;
         }
         bd[d] = x;
-        if (!odd && fmin <= d && d <= fmax && x <= fd[d]) return Point{x, y};
+        if (!odd && fmin <= d && d <= fmax && x <= fd[d]) return Split{{x, y}, {x, y}};
       }
 
       if (cost >= cost_limit_) {
-        if (std::optional<Point> split = furthest_reach(part, fmin, fmax, bmin, bmax)) {
+        if (std::optional<Split> split = furthest_reach(part, fmin, fmax, bmin, bmax)) {
           cut_short_ = true;
           return split;
         }
@@ -247,35 +257,40 @@ class ScriptSearch {
     }
   }
 
-  // The point that the search has reached furthest from its end: of the
-  // forward points the one with the largest x + y, of the backward points
-  // the one with the smallest, whichever lies further from where its
-  // search began. The part up to it (or from it) costs no more than the
-  // search's steps, so it is solved exactly; only the rest may be cut short
-  // again.
-  std::optional<Point> furthest_reach(const Part& part, std::int32_t fmin, std::int32_t fmax, std::int32_t bmin,
+  // Past the cost limit: of the forward points the one with the largest
+  // x + y, of the backward points the one with the smallest. The part up to
+  // the first (from the second) costs no more than the search's steps, so it
+  // is solved exactly; only the part between them may be cut short again.
+  // When the two do not lie in order, the one further from where its search
+  // began alone.
+  std::optional<Split> furthest_reach(const Part& part, std::int32_t fmin, std::int32_t fmax, std::int32_t bmin,
                                       std::int32_t bmax) const {
-    std::optional<Point> best;
-    std::int64_t best_reach = 0;
-    auto consider = [&](std::int32_t x, std::int32_t d, std::int64_t reach) {
+    const std::int64_t start = std::int64_t{part.xoff} + part.yoff;
+    const std::int64_t end = std::int64_t{part.xlim} + part.ylim;
+    std::optional<Point> forward, backward;
+    std::int64_t forward_reach = 0, backward_reach = 0;
+    auto consider = [&](std::int32_t x, std::int32_t d, std::int64_t reach, std::optional<Point>& best,
+                        std::int64_t& best_reach) {
       const std::int32_t y = x - d;
       const bool inside = part.xoff <= x && x <= part.xlim && part.yoff <= y && y <= part.ylim;
-      const bool corner =
-          (x == part.xoff && y == part.yoff) || (x == part.xlim && y == part.ylim);
+      const bool corner = (x == part.xoff && y == part.yoff) || (x == part.xlim && y == part.ylim);
       if (inside && !corner && reach > best_reach) {
         best = Point{x, y};
         best_reach = reach;
       }
     };
-    const std::int64_t start = std::int64_t{part.xoff} + part.yoff;
-    const std::int64_t end = std::int64_t{part.xlim} + part.ylim;
     for (std::int32_t d = fmax; d >= fmin; d -= 2) {
-      consider(forward_[d], d, 2 * std::int64_t{forward_[d]} - d - start);
+      consider(forward_[d], d, 2 * std::int64_t{forward_[d]} - d - start, forward, forward_reach);
     }
     for (std::int32_t d = bmax; d >= bmin; d -= 2) {
-      consider(backward_[d], d, end - (2 * std::int64_t{backward_[d]} - d));
+      consider(backward_[d], d, end - (2 * std::int64_t{backward_[d]} - d), backward, backward_reach);
     }
-    return best;
+    if (forward && backward && forward->x <= backward->x && forward->y <= backward->y) {
+      return Split{*forward, *backward};
+    }
+    if (forward && forward_reach >= backward_reach) return Split{*forward, *forward};
+    if (backward) return Split{*backward, *backward};
+    return std::nullopt;
   }
 
   const std::uint32_t* a_;
