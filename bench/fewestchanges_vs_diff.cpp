@@ -19,7 +19,8 @@
 // Each run starts this program again as a child (--one OLD NEW) and GNU diff
 // as another (output to /dev/null), one after the other; both children's
 // peak memory is their ru_maxrss from wait4. The child times its own work
-// and prints it; its whole process is timed too. Medians of the runs.
+// and prints it; its whole process is timed too. Medians of the runs; the
+// peak memory is the largest of the runs.
 #include "engine/fewestchanges.h"
 
 #include <algorithm>
@@ -92,19 +93,24 @@ bool read_lines(const char* path, FileLines& file) {
   return true;
 }
 
+// Prints the seconds of the whole comparison and of its steps (reading and
+// splitting, classing, the script), the changed lines, the hunks and whether
+// the script is a shortest one.
 int run_one(const char* old_path, const char* new_path) {
   const auto start = Clock::now();
   FileLines old_file, new_file;
   if (!read_lines(old_path, old_file) || !read_lines(new_path, new_file)) return 2;
+  const double read = seconds_since(start);
   const std::atomic<bool> no_stop{false};
   const engine::LineClasses classes = engine::classify_lines(old_file.lines, new_file.lines, {}, no_stop);
+  const double classed = seconds_since(start);
   const engine::EditScript script = engine::fewest_changes(classes.old_ids, classes.new_ids, classes.count, no_stop);
   const double seconds = seconds_since(start);
 
   std::uint64_t changed = 0;
   for (const engine::Change& change : script.changes) changed += change.old_count + change.new_count;
-  std::printf("%.6f %llu %zu %d\n", seconds, static_cast<unsigned long long>(changed), script.changes.size(),
-              script.shortest ? 1 : 0);
+  std::printf("%.6f %.6f %.6f %.6f %llu %zu %d\n", seconds, read, classed - read, seconds - classed,
+              static_cast<unsigned long long>(changed), script.changes.size(), script.shortest ? 1 : 0);
   return 0;
 }
 
@@ -276,18 +282,21 @@ bool run_pair(const std::string& self, const std::string& kind, const std::files
   for (int run = 0; run < runs; ++run) {
     const ProcessRun ours = run_process({self, "--one", old_path, new_path}, true);
     const ProcessRun diff = run_process({"diff", old_path, new_path}, false);
-    double seconds = -1;
+    double seconds = -1, read = 0, classing = 0, searching = 0;
     unsigned long long changed = 0;
     std::size_t hunks = 0;
     int shortest = 0;
     if (ours.exit_code != 0 || diff.exit_code != 1 ||
-        std::sscanf(ours.output.c_str(), "%lf %llu %zu %d", &seconds, &changed, &hunks, &shortest) != 4) {
+        std::sscanf(ours.output.c_str(), "%lf %lf %lf %lf %llu %zu %d", &seconds, &read, &classing, &searching,
+                    &changed, &hunks, &shortest) != 7) {
       std::fprintf(stderr, "%s: run %d failed (ours exit %d, diff exit %d)\n", kind.c_str(), run + 1, ours.exit_code,
                    diff.exit_code);
       return false;
     }
-    std::printf("  run %d: ours %.3f s (process %.3f s, peak %.1f MB), GNU diff %.3f s (peak %.1f MB)\n", run + 1,
-                seconds, ours.seconds, ours.peak_kb / 1024.0, diff.seconds, diff.peak_kb / 1024.0);
+    std::printf("  run %d: ours %.3f s (read and split %.3f, classes %.3f, script %.3f; process %.3f s, "
+                "peak %.1f MiB), GNU diff %.3f s (peak %.1f MiB)\n",
+                run + 1, seconds, read, classing, searching, ours.seconds, ours.peak_kb / 1024.0, diff.seconds,
+                diff.peak_kb / 1024.0);
     figures.ours.push_back(seconds);
     figures.ours_process.push_back(ours.seconds);
     figures.diff.push_back(diff.seconds);
@@ -310,7 +319,7 @@ bool run_pair(const std::string& self, const std::string& kind, const std::files
               static_cast<unsigned long long>(figures.ours_changed), static_cast<unsigned long long>(figures.hunks),
               figures.shortest ? "shortest" : "search cut short", static_cast<unsigned long long>(diff_changed),
               diff_changed ? static_cast<double>(figures.ours_changed) / static_cast<double>(diff_changed) : 0.0);
-  std::printf("  peak memory: ours %.1f MB, GNU diff %.1f MB; ratio %.2f\n", figures.ours_peak_kb / 1024.0,
+  std::printf("  peak memory: ours %.1f MiB, GNU diff %.1f MiB; ratio %.2f\n", figures.ours_peak_kb / 1024.0,
               figures.diff_peak_kb / 1024.0,
               static_cast<double>(figures.ours_peak_kb) / static_cast<double>(figures.diff_peak_kb));
   return true;

@@ -1,6 +1,7 @@
 #include "engine/fewestchanges.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -46,6 +47,11 @@ std::uint64_t hash_text(std::string_view text) {
   return hash ^ (hash >> 32);
 }
 
+struct HashedLine {
+  std::string_view part;
+  std::uint64_t hash;
+};
+
 // Open addressing with linear probing. A slot holds the low 32 bits of its
 // class's hash (so that most texts that differ are told apart without reading
 // them) and the class id + 1; 0 is a free slot. Each class keeps the number
@@ -62,18 +68,24 @@ class ClassTable {
     first_line_.reserve(lines);
   }
 
-  std::uint32_t class_of(std::uint32_t line) {
-    const std::string_view part = compared_part(text_of(line), options_);
-    const std::uint64_t hash = hash_text(part);
-    const std::uint64_t tag = hash & 0xFFFFFFFFu;
-    // The top 32 bits scaled to the table's size pick the first slot.
-    std::size_t slot = static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
+  // The line's compared part and its hash; the slot where its search in the
+  // table begins is fetched meanwhile.
+  HashedLine hash_line(std::uint32_t line) const {
+    HashedLine hashed{compared_part(text_of(line), options_), 0};
+    hashed.hash = hash_text(hashed.part);
+    __builtin_prefetch(&slots_[first_slot(hashed.hash)]);
+    return hashed;
+  }
+
+  std::uint32_t class_of(std::uint32_t line, const HashedLine& hashed) {
+    const std::uint64_t tag = hashed.hash & 0xFFFFFFFFu;
+    std::size_t slot = first_slot(hashed.hash);
     for (;; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
       const std::uint64_t entry = slots_[slot];
       if (entry == 0) break;
       if ((entry >> 32) != tag) continue;
       const auto id = static_cast<std::uint32_t>(entry) - 1;
-      if (compared_part(text_of(first_line_[id]), options_) == part) return id;
+      if (compared_part(text_of(first_line_[id]), options_) == hashed.part) return id;
     }
     const auto id = static_cast<std::uint32_t>(first_line_.size());
     first_line_.push_back(line);
@@ -84,6 +96,11 @@ class ClassTable {
   std::uint32_t count() const { return static_cast<std::uint32_t>(first_line_.size()); }
 
  private:
+  // The top 32 bits of the hash scaled to the table's size.
+  std::size_t first_slot(std::uint64_t hash) const {
+    return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
+  }
+
   std::string_view text_of(std::uint32_t line) const {
     return line < old_lines_.size() ? old_lines_[line] : new_lines_[line - old_lines_.size()];
   }
@@ -97,6 +114,9 @@ class ClassTable {
 
 // Lines classified between two looks at the stop request.
 constexpr std::uint32_t kLinesPerStopCheck = 1u << 16;
+// Lines hashed ahead of the one being classified, so that the table's slots
+// for them are on their way from memory by the time they are looked at.
+constexpr std::uint32_t kHashAhead = 16;
 
 // ---------------------------------------------------------------------------
 // The search
@@ -406,12 +426,19 @@ LineClasses classify_lines(std::span<const std::string_view> old_lines, std::spa
   classes.new_ids.resize(new_lines.size());
   const auto total = static_cast<std::uint32_t>(old_lines.size() + new_lines.size());
   const auto old_count = static_cast<std::uint32_t>(old_lines.size());
+  std::array<HashedLine, kHashAhead> ahead;
+  auto hash_ahead = [&](std::uint32_t line) {
+    if (line < total) ahead[line % kHashAhead] = table.hash_line(line);
+  };
+  for (std::uint32_t line = 0; line < kHashAhead; ++line) hash_ahead(line);
   for (std::uint32_t line = 0; line < total; ++line) {
     if (line % kLinesPerStopCheck == 0 && stop_requested(stop)) {
       classes.stopped = true;
       return classes;
     }
-    const std::uint32_t id = table.class_of(line);
+    const HashedLine hashed = ahead[line % kHashAhead];
+    hash_ahead(line + kHashAhead);
+    const std::uint32_t id = table.class_of(line, hashed);
     if (line < old_count) {
       classes.old_ids[line] = id;
     } else {
