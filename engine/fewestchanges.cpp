@@ -207,16 +207,21 @@ class ScriptSearch {
   // search has reached furthest from either end (furthest_reach). Nothing
   // when stopped.
   std::optional<Split> find_split(const Part& part) {
-    const std::int32_t dmin = part.xoff - part.ylim;
-    const std::int32_t dmax = part.xlim - part.yoff;
-    const std::int32_t fmid = part.xoff - part.yoff;
-    const std::int32_t bmid = part.xlim - part.ylim;
+    // Held apart from the members and the part: the arrays' stores could
+    // otherwise change them as far as the compiler knows.
+    const std::int32_t xoff = part.xoff, xlim = part.xlim, yoff = part.yoff, ylim = part.ylim;
+    const std::uint32_t* const a = a_;
+    const std::uint32_t* const b = b_;
+    const std::int32_t dmin = xoff - ylim;
+    const std::int32_t dmax = xlim - yoff;
+    const std::int32_t fmid = xoff - yoff;
+    const std::int32_t bmid = xlim - ylim;
     const bool odd = ((fmid - bmid) & 1) != 0;
     std::int32_t fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
     std::int32_t* const fd = forward_;
     std::int32_t* const bd = backward_;
-    fd[fmid] = part.xoff;
-    bd[bmid] = part.xlim;
+    fd[fmid] = xoff;
+    bd[bmid] = xlim;
 
     for (std::uint32_t cost = 1;; ++cost) {
       if (stop_requested(stop_)) return std::nullopt;
@@ -237,7 +242,7 @@ class ScriptSearch {
         const std::int32_t from_below = fd[d - 1], from_above = fd[d + 1];
         std::int32_t x = from_below >= from_above ? from_below + 1 : from_above;
         std::int32_t y = x - d;
-        while (x < part.xlim && y < part.ylim && a_[x] == b_[y]) {
+        while (x < xlim && y < ylim && a[x] == b[y]) {
           ++x;
           ++y;
         }
@@ -260,7 +265,7 @@ class ScriptSearch {
         const std::int32_t from_below = bd[d - 1], from_above = bd[d + 1];
         std::int32_t x = from_below < from_above ? from_below : from_above - 1;
         std::int32_t y = x - d;
-        while (x > part.xoff && y > part.yoff && a_[x - 1] == b_[y - 1]) {
+        while (x > xoff && y > yoff && a[x - 1] == b[y - 1]) {
           --x;
           --y;
         }
