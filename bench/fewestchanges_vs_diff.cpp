@@ -2,7 +2,7 @@
 // into lines, classing the lines and finding the script) against GNU diff on
 // the same pair, and compares the changed lines and the peak memory of both.
 //
-//   bench_fewestchanges_vs_diff [RUNS [realistic|distinct|shuffled|few]]
+//   bench_fewestchanges_vs_diff [RUNS [realistic|periodic|distinct|shuffled|few]]
 //       default 3 runs, every pair
 //
 // The pairs are generated into a temporary folder, always the same:
@@ -10,6 +10,9 @@
 //              number and 8 words, a blank line every 20th; in the new file
 //              0.5% of the lines changed, 0.25% deleted and 0.25% followed by
 //              an inserted line;
+//   periodic   1,500,000 short lines, three texts in turn, one line in 10,000
+//              of each file replaced by a line of its own: long runs of
+//              equal lines on every third diagonal;
 //   distinct   100,000 lines each, no line of one file in the other;
 //   shuffled   100,000 lines each, the new file the old file's lines in
 //              another order: every line matches somewhere, few in order;
@@ -260,6 +263,19 @@ void generate_throughout(const std::string& kind, const std::string& old_path, c
   write_file(new_path, new_file);
 }
 
+void generate_periodic(const std::string& old_path, const std::string& new_path) {
+  constexpr std::uint64_t kLines = 1'500'000;
+  Random random{271828};
+  const std::string texts[] = {"begin block", "  value = 1;", "end block"};
+  std::string old_file, new_file;
+  for (std::uint64_t i = 0; i < kLines; ++i) {
+    old_file += (random.below(10000) == 0 ? short_line(random, i, "old") : texts[i % 3]) + "\r\n";
+    new_file += (random.below(10000) == 0 ? short_line(random, i, "new") : texts[i % 3]) + "\r\n";
+  }
+  write_file(old_path, old_file);
+  write_file(new_path, new_file);
+}
+
 // Generates the pair in a child of its own: a child's peak memory counts the
 // memory of this process when it was started, which is to stay small.
 bool generate_apart(const std::string& kind, const std::string& old_path, const std::string& new_path) {
@@ -268,6 +284,8 @@ bool generate_apart(const std::string& kind, const std::string& old_path, const 
   if (pid == 0) {
     if (kind == "realistic") {
       generate_realistic(old_path, new_path);
+    } else if (kind == "periodic") {
+      generate_periodic(old_path, new_path);
     } else {
       generate_throughout(kind, old_path, new_path);
     }
@@ -353,7 +371,7 @@ int main(int argc, char** argv) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
   bool ok = true;
-  for (const char* kind : {"realistic", "distinct", "shuffled", "few"}) {
+  for (const char* kind : {"realistic", "periodic", "distinct", "shuffled", "few"}) {
     if (ok && (only.empty() || only == kind)) ok = run_pair(self, kind, folder, runs);
   }
   std::filesystem::remove_all(folder);

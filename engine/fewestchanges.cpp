@@ -120,12 +120,38 @@ class ClassTable {
 
 // Lines classified between two looks at the stop request.
 constexpr std::uint32_t kLinesPerStopCheck = 1u << 16;
+// The search looks at the stop request at every step, whose diagonals it
+// visits in a few milliseconds even with millions of lines, and within a
+// step once its long runs of equal lines (which a step over repetitive text
+// may meet on many diagonals) have compared this many lines: about a
+// millisecond's work. Shorter runs cost it nothing to follow.
+constexpr std::uint32_t kWorkPerStopCheck = 1u << 20;
+constexpr std::int32_t kLongRun = 64;
 // Lines hashed ahead of the one being classified, so that the table's slots
 // for them are on their way from memory by the time they are looked at.
 constexpr std::uint32_t kHashAhead = 16;
 
 // ---------------------------------------------------------------------------
 // The search
+
+// The number of equal ids from a and b on, at most `most`. Past the first
+// pair, four pairs at a time: long runs are followed at memory speed.
+inline std::int32_t run_forward(const std::uint32_t* a, const std::uint32_t* b, std::int32_t most) {
+  if (most <= 0 || *a != *b) return 0;
+  std::int32_t run = 1;
+  while (run + 4 <= most && std::memcmp(a + run, b + run, 4 * sizeof(std::uint32_t)) == 0) run += 4;
+  while (run < most && a[run] == b[run]) ++run;
+  return run;
+}
+
+// The number of equal ids just before a and b, at most `most`.
+inline std::int32_t run_backward(const std::uint32_t* a, const std::uint32_t* b, std::int32_t most) {
+  if (most <= 0 || a[-1] != b[-1]) return 0;
+  std::int32_t run = 1;
+  while (run + 4 <= most && std::memcmp(a - run - 4, b - run - 4, 4 * sizeof(std::uint32_t)) == 0) run += 4;
+  while (run < most && a[-run - 1] == b[-run - 1]) ++run;
+  return run;
+}
 
 // A part of the problem: old lines xoff .. xlim - 1 against new lines
 // yoff .. ylim - 1. Diagonal k holds the points (x, y) with x - y = k.
@@ -197,6 +223,15 @@ class ScriptSearch {
   bool cut_short() const { return cut_short_; }
 
  private:
+  // Counts a long run of equal lines into `work`; whether a stop was
+  // requested, once the work has grown large enough to ask.
+  bool stop_due(std::uint32_t& work, std::int32_t run) const {
+    work += static_cast<std::uint32_t>(run);
+    if (work < kWorkPerStopCheck) return false;
+    work = 0;
+    return stop_requested(stop_);
+  }
+
   void narrow(Part& part) const {
     while (part.xoff < part.xlim && part.yoff < part.ylim && a_[part.xoff] == b_[part.yoff]) {
       ++part.xoff;
@@ -228,6 +263,8 @@ class ScriptSearch {
     std::int32_t* const bd = backward_;
     fd[fmid] = xoff;
     bd[bmid] = xlim;
+    // Lines compared in long runs since the last look at the stop request.
+    std::uint32_t work = 0;
 
     for (std::uint32_t cost = 1;; ++cost) {
       if (stop_requested(stop_)) return std::nullopt;
@@ -246,13 +283,11 @@ class ScriptSearch {
       }
       for (std::int32_t d = fmax; d >= fmin; d -= 2) {
         const std::int32_t from_below = fd[d - 1], from_above = fd[d + 1];
-        std::int32_t x = from_below >= from_above ? from_below + 1 : from_above;
-        std::int32_t y = x - d;
-        while (x < xlim && y < ylim && a[x] == b[y]) {
-          ++x;
-          ++y;
-        }
+        const std::int32_t x0 = from_below >= from_above ? from_below + 1 : from_above;
+        const std::int32_t run = run_forward(a + x0, b + (x0 - d), std::min(xlim - x0, ylim - (x0 - d)));
+        const std::int32_t x = x0 + run, y = x - d;
         fd[d] = x;
+        if (run >= kLongRun && stop_due(work, run)) return std::nullopt;
         if (odd && bmin <= d && d <= bmax && bd[d] <= x) return Split{{x, y}, {x, y}};
       }
 
@@ -269,13 +304,11 @@ class ScriptSearch {
       }
       for (std::int32_t d = bmax; d >= bmin; d -= 2) {
         const std::int32_t from_below = bd[d - 1], from_above = bd[d + 1];
-        std::int32_t x = from_below < from_above ? from_below : from_above - 1;
-        std::int32_t y = x - d;
-        while (x > xoff && y > yoff && a[x - 1] == b[y - 1]) {
-          --x;
-          --y;
-        }
+        const std::int32_t x0 = from_below < from_above ? from_below : from_above - 1;
+        const std::int32_t run = run_backward(a + x0, b + (x0 - d), std::min(x0 - xoff, x0 - d - yoff));
+        const std::int32_t x = x0 - run, y = x - d;
         bd[d] = x;
+        if (run >= kLongRun && stop_due(work, run)) return std::nullopt;
         if (!odd && fmin <= d && d <= fmax && x <= fd[d]) return Split{{x, y}, {x, y}};
       }
 
