@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -68,8 +69,12 @@ class ClassTable {
              LineCompareOptions options)
       : old_lines_(old_lines), new_lines_(new_lines), options_(options) {
     const std::size_t lines = old_lines.size() + new_lines.size();
-    // At most three quarters full even when no two lines are alike.
-    slots_.assign(lines + lines / 3 + 16, 0);
+    // At most three quarters full even when no two lines are alike. Zeroed
+    // pages from the system, each taken when the table first reaches it, so
+    // that the table costs no time before the first look at a stop request.
+    slot_count_ = lines + lines / 3 + 16;
+    slots_.reset(static_cast<std::uint64_t*>(std::calloc(slot_count_, sizeof(std::uint64_t))));
+    if (!slots_) throw std::bad_alloc();
     // Reserved whole, but a page is only taken when a class reaches it.
     first_line_.reserve(lines);
   }
@@ -86,7 +91,7 @@ class ClassTable {
   std::uint32_t class_of(std::uint32_t line, const HashedLine& hashed) {
     const std::uint64_t tag = hashed.hash & 0xFFFFFFFFu;
     std::size_t slot = first_slot(hashed.hash);
-    for (;; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
+    for (;; slot = slot + 1 == slot_count_ ? 0 : slot + 1) {
       const std::uint64_t entry = slots_[slot];
       if (entry == 0) break;
       if ((entry >> 32) != tag) continue;
@@ -104,7 +109,7 @@ class ClassTable {
  private:
   // The top 32 bits of the hash scaled to the table's size.
   std::size_t first_slot(std::uint64_t hash) const {
-    return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
+    return static_cast<std::size_t>(((hash >> 32) * slot_count_) >> 32);
   }
 
   std::string_view text_of(std::uint32_t line) const {
@@ -114,12 +119,17 @@ class ClassTable {
   std::span<const std::string_view> old_lines_;
   std::span<const std::string_view> new_lines_;
   LineCompareOptions options_;
-  std::vector<std::uint64_t> slots_;
+  struct Free {
+    void operator()(std::uint64_t* slots) const { std::free(slots); }
+  };
+  std::unique_ptr<std::uint64_t[], Free> slots_;
+  std::size_t slot_count_;
   std::vector<std::uint32_t> first_line_;
 };
 
-// Lines classified between two looks at the stop request.
-constexpr std::uint32_t kLinesPerStopCheck = 1u << 16;
+// Lines classified between two looks at the stop request: a few
+// milliseconds even while each line still takes a fresh page of the table.
+constexpr std::uint32_t kLinesPerStopCheck = 1u << 12;
 // The search looks at the stop request at every step, whose diagonals it
 // visits in a few milliseconds even with millions of lines, and within a
 // step once its long runs of equal lines (which a step over repetitive text
@@ -468,8 +478,9 @@ LineClasses classify_lines(std::span<const std::string_view> old_lines, std::spa
   check_line_count(old_lines.size(), new_lines.size());
   LineClasses classes;
   ClassTable table(old_lines, new_lines, options);
-  classes.old_ids.resize(old_lines.size());
-  classes.new_ids.resize(new_lines.size());
+  // Filled in order, each page as it is reached.
+  classes.old_ids.reserve(old_lines.size());
+  classes.new_ids.reserve(new_lines.size());
   const auto total = static_cast<std::uint32_t>(old_lines.size() + new_lines.size());
   const auto old_count = static_cast<std::uint32_t>(old_lines.size());
   std::array<HashedLine, kHashAhead> ahead;
@@ -485,11 +496,7 @@ LineClasses classify_lines(std::span<const std::string_view> old_lines, std::spa
     const HashedLine hashed = ahead[line % kHashAhead];
     hash_ahead(std::uint64_t{line} + kHashAhead);
     const std::uint32_t id = table.class_of(line, hashed);
-    if (line < old_count) {
-      classes.old_ids[line] = id;
-    } else {
-      classes.new_ids[line - old_count] = id;
-    }
+    (line < old_count ? classes.old_ids : classes.new_ids).push_back(id);
   }
   classes.count = table.count();
   return classes;
@@ -515,6 +522,11 @@ EditScript fewest_changes(std::span<const std::uint32_t> old_ids, std::span<cons
   if (old_middle.empty() && new_middle.empty()) return script;
 
   std::vector<std::uint8_t> old_marks(old_middle.size()), new_marks(new_middle.size());
+  const bool unmatchable = mark_unmatchable(old_middle, new_middle, id_count, old_marks, new_marks);
+  if (stop_requested(stop)) {
+    script.stopped = true;
+    return script;
+  }
   auto search = [&](std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::uint8_t* a_marks,
                     std::uint8_t* b_marks) {
     const std::uint32_t limit = cost_limit == kAutoCostLimit ? auto_cost_limit(a.size(), b.size()) : cost_limit;
@@ -522,7 +534,7 @@ EditScript fewest_changes(std::span<const std::uint32_t> old_ids, std::span<cons
     script.stopped = !searching.run();
     script.shortest = !searching.cut_short();
   };
-  if (!mark_unmatchable(old_middle, new_middle, id_count, old_marks, new_marks)) {
+  if (!unmatchable) {
     search(old_middle, new_middle, old_marks.data(), new_marks.data());
   } else {
     const std::vector<std::uint32_t> old_kept = unmarked(old_middle, old_marks);
