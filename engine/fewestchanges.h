@@ -42,9 +42,10 @@ struct LineClasses {
   bool stopped = false;
 };
 
-// Each line is its text without its line end. Holds a hash table of at most
-// 8 bytes a slot, about 1.5 slots for every line of both files, and 4 bytes for
-// every class, while it runs; what it returns holds 4 bytes a line.
+// Each line is its text without its line end. While it runs, holds a hash
+// table of 8-byte slots, 4 slots for every 3 lines of both files (about 11
+// bytes a line), and 4 bytes for every class; what it returns holds 4 bytes a
+// line.
 LineClasses classify_lines(std::span<const std::string_view> old_lines, std::span<const std::string_view> new_lines,
                            LineCompareOptions options, const std::atomic<bool>& stop);
 
