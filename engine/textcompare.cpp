@@ -2,12 +2,14 @@
 // look-ahead at each difference as far as the next blank line.
 #include "engine/textcompare.h"
 
+#include "engine/fewestchanges.h"
 #include "engine/lineindex.h"
 
 #include <cstring>
 #include <functional>
 #include <new>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -316,14 +318,117 @@ class TextRun {
   FileScan new_scan_;
 };
 
+// The lines of one split image for the shortest edit script: where each
+// starts, its number in the file, and its compared part (class ids come from
+// these; a line with an end mark gets the odd id of its part's class).
+struct ScriptLines {
+  std::vector<std::uint64_t> offsets;
+  std::vector<std::uint32_t> numbers;
+  std::vector<std::string_view> parts;
+  std::vector<bool> marked;
+};
+
+ScriptLines script_lines(char* start, const char* end, const LineRule& rule, bool ignore_blank_lines) {
+  ScriptLines lines;
+  std::uint32_t number = 0;
+  for (char* position = start; has_line(position, end); ++number) {
+    const Line line = line_at(position);
+    if (!(ignore_blank_lines && blank(line))) {
+      lines.offsets.push_back(static_cast<std::uint64_t>(position - start));
+      lines.numbers.push_back(number);
+      lines.parts.push_back(rule.compared_part(line.text, line.length));
+      lines.marked.push_back(has_end_mark(line.text, line.length));
+    }
+    position += line.length + 1;
+  }
+  return lines;
+}
+
+// Class ids of both files' lines: equal compared parts share a class, and a
+// line with an end mark is told apart from one without.
+std::optional<LineClasses> classes_of(ScriptLines& old_lines, ScriptLines& new_lines,
+                                      const std::atomic<bool>& stop) {
+  LineClasses classes = classify_lines(old_lines.parts, new_lines.parts, {}, stop);
+  if (classes.stopped) return std::nullopt;
+  auto mark = [](std::vector<std::uint32_t>& ids, const std::vector<bool>& marked) {
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = 2 * ids[i] + (marked[i] ? 1 : 0);
+  };
+  mark(classes.old_ids, old_lines.marked);
+  mark(classes.new_ids, new_lines.marked);
+  classes.count *= 2;
+  // The parts are not needed any more; their memory goes back before the search.
+  std::vector<std::string_view>().swap(old_lines.parts);
+  std::vector<std::string_view>().swap(new_lines.parts);
+  return classes;
+}
+
+TextReport script_report(ReportKind kind, std::uint64_t offset, std::uint32_t old_line, std::uint32_t new_line) {
+  TextReport r{};
+  r.offset = offset;
+  r.kind = static_cast<std::uint64_t>(kind);
+  r.old_line = old_line;
+  r.new_line = new_line;
+  return r;
+}
+
+// Reports the script: between changes the equal pairs (with show_all), at
+// each change its deleted lines and then its inserted lines.
+TextOutcome report_script(const EditScript& script, const ScriptLines& old_lines, const ScriptLines& new_lines,
+                          const TextOptions& options, const std::atomic<bool>& stop, TextSink& out) {
+  TextOutcome outcome;
+  std::uint32_t old_at = 0, new_at = 0;
+  auto equal_until = [&](std::uint32_t old_end) {
+    for (; old_at < old_end && !stop; ++old_at, ++new_at) {
+      if (options.show_all)
+        out.add(script_report(ReportKind::equal, old_lines.offsets[old_at], old_lines.numbers[old_at],
+                              new_lines.numbers[new_at]));
+      if (old_at % 4096 == 0) out.tick();
+    }
+  };
+  for (const Change& change : script.changes) {
+    equal_until(change.old_first);
+    for (std::uint32_t i = 0; i < change.old_count && !stop; ++i, ++old_at)
+      out.add(script_report(ReportKind::deleted, old_lines.offsets[old_at], old_lines.numbers[old_at],
+                            new_at < new_lines.numbers.size() ? new_lines.numbers[new_at] : 0));
+    for (std::uint32_t i = 0; i < change.new_count && !stop; ++i, ++new_at)
+      out.add(script_report(ReportKind::inserted, new_lines.offsets[new_at],
+                            old_at < old_lines.numbers.size() ? old_lines.numbers[old_at] : 0,
+                            new_lines.numbers[new_at]));
+    if (stop) break;
+  }
+  equal_until(static_cast<std::uint32_t>(old_lines.offsets.size()));
+  outcome.verdict = script.changes.empty() ? Verdict::same : Verdict::differ;
+  outcome.stopped = stop.load();
+  return outcome;
+}
+
+TextOutcome fewest_changes_run(Image& old_image, Image& new_image, const TextOptions& options,
+                               const std::atomic<bool>& stop, TextSink& out) {
+  const LineRule rule(options);
+  ScriptLines old_lines = script_lines(old_image.start(), file_end(old_image.start(), old_image.length), rule,
+                                       options.ignore_blank_lines);
+  ScriptLines new_lines = script_lines(new_image.start(), file_end(new_image.start(), new_image.length), rule,
+                                       options.ignore_blank_lines);
+  std::optional<LineClasses> classes = classes_of(old_lines, new_lines, stop);
+  if (!classes) return {Verdict::same, true};
+  EditScript script = fewest_changes(classes->old_ids, classes->new_ids, classes->count, stop);
+  if (script.stopped) return {Verdict::same, true};
+  return report_script(script, old_lines, new_lines, options, stop, out);
+}
+
 }  // namespace
 
 TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& options,
                          const std::atomic<bool>& stop, TextSink& out) {
   split(old_image.start(), old_image.length);
   split(new_image.start(), new_image.length);
-  TextRun run(old_image, new_image, options, stop, out);
-  TextOutcome outcome = run.run();
+  TextOutcome outcome;
+  if (options.fewest_changes) {
+    outcome = fewest_changes_run(old_image, new_image, options, stop, out);
+  } else {
+    TextRun run(old_image, new_image, options, stop, out);
+    outcome = run.run();
+  }
   out.finish();
   return outcome;
 }

@@ -41,6 +41,12 @@ struct TextOptions {
   bool ignore_leading = false;
   bool ignore_trailing = false;
   bool show_all = false;  // report equal pairs too
+  // Match lines by a shortest edit script instead of the forward walk: for
+  // each change its deleted lines, then its inserted lines, in file order.
+  bool fewest_changes = false;
+  // With fewest_changes: blank lines are taken out of the matching (and not
+  // reported); otherwise a blank line is a line like any other.
+  bool ignore_blank_lines = false;
   LookAhead look_ahead;
 };
 

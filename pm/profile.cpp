@@ -130,7 +130,13 @@ bool userProfileUsable(std::string& why) {
 }
 
 bool writeProfileData(PCSZ pszApp, PCSZ pszKey, const void* pData, ULONG cchDataLen, std::string& why) {
-  if (!pszApp || !pszKey) {
+  return writeProfileEntries(pszApp, {{pszKey, pData, cchDataLen}}, why);
+}
+
+bool writeProfileEntries(PCSZ pszApp, std::initializer_list<ProfileEntry> entries, std::string& why) {
+  bool named = pszApp != nullptr;
+  for (const ProfileEntry& entry : entries) named = named && entry.key;
+  if (!named) {
     why = "no application or key name was given.";
     return false;
   }
@@ -148,11 +154,13 @@ bool writeProfileData(PCSZ pszApp, PCSZ pszKey, const void* pData, ULONG cchData
   bool existed = stat(path.c_str(), &before) == 0;
 
   QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
-  if (pData)
-    settings.setValue(entryName(pszApp, pszKey),
-                      QByteArray(static_cast<const char*>(pData), static_cast<qsizetype>(cchDataLen)));
-  else
-    settings.remove(entryName(pszApp, pszKey));
+  for (const ProfileEntry& entry : entries) {
+    if (entry.data)
+      settings.setValue(entryName(pszApp, entry.key),
+                        QByteArray(static_cast<const char*>(entry.data), static_cast<qsizetype>(entry.size)));
+    else
+      settings.remove(entryName(pszApp, entry.key));
+  }
   settings.sync();
 
   // A damaged old file leaves FormatError, which hides a failure to write

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace pm {
@@ -31,5 +32,13 @@ bool userProfileUsable(std::string& why);
 
 // PrfWriteProfileData that tells why it failed.
 bool writeProfileData(PCSZ pszApp, PCSZ pszKey, const void* pData, ULONG cchDataLen, std::string& why);
+
+// Several entries of one application written in one replacement of the file.
+struct ProfileEntry {
+  PCSZ key;
+  const void* data;  // null removes the entry
+  ULONG size;
+};
+bool writeProfileEntries(PCSZ pszApp, std::initializer_list<ProfileEntry> entries, std::string& why);
 
 }  // namespace pm

@@ -24,6 +24,7 @@ void add_help_tables(pm::ResourceTable& table) {
       {412, 1012},  // Ignore Trailing Spaces
       {413, 1013},  // Translate Tabs...
       {414, 1014},  // Ignore Blank Lines
+      {416, 1016},  // Fewest Changes
       {308, 908},   // Hex Options > Show all data
       {313, 1015},  // Ascii Options > Show all data
   };

@@ -47,6 +47,7 @@ void add_menus(pm::ResourceTable& table) {
                                   item("Ignore ~Leading Spaces", 411),
                                   item("Ignore ~Trailing Spaces", 412),
                                   item("Ignore ~Blank Lines", 414),
+                                  item("~Fewest Changes", 416),
                                   item("T~ranslate Tabs...", 413),
                               }),
                       submenu("~Hex Options", kNoId,

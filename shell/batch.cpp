@@ -32,6 +32,7 @@ struct BatchOptions {
   bool ignoreLeading = false;
   bool ignoreTrailing = false;
   bool showAll = false;
+  bool minimal = false;
   std::vector<std::string> names;  // old, new and the optional type
 };
 
@@ -49,6 +50,8 @@ bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
       options.ignoreTrailing = true;
     else if (!optionsEnded && arg == "--show-all")
       options.showAll = true;
+    else if (!optionsEnded && arg == "--minimal")
+      options.minimal = true;
     else if (!optionsEnded && arg.size() > 1 && arg[0] == '-' && arg != "-") {
       problem = "unknown option " + arg;
       return false;
@@ -65,6 +68,7 @@ bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
 void apply_options(const BatchOptions& options) {
   if (options.ignoreLeading) ignore_leading = 1;
   if (options.ignoreTrailing) ignore_trailing = 1;
+  if (options.minimal) fewest_changes = 1;
   if (options.showAll) {
     if (do_hex_compare)
       hexshowalldata = 1;
@@ -175,7 +179,8 @@ void shut_down() {
 
 const char* usage_text() {
   return "Usage: veldrift [OLD [NEW [TYPE]]]\n"
-         "       veldrift --batch [--print] [--ignore-leading] [--ignore-trailing] [--show-all] OLD NEW [TYPE]\n"
+         "       veldrift --batch [--print] [--ignore-leading] [--ignore-trailing] [--show-all] [--minimal]\n"
+         "                        OLD NEW [TYPE]\n"
          "       veldrift --help | --version\n"
          "\n"
          "Compares two files as text (the default), as hex rows of 16 bytes, or by a\n"
@@ -189,6 +194,8 @@ const char* usage_text() {
          "  --ignore-leading   ignore leading spaces of lines (text)\n"
          "  --ignore-trailing  ignore trailing spaces of lines (text)\n"
          "  --show-all         report equal lines (text) or every row (hex) too\n"
+         "  --minimal          match text lines by the fewest changes (a shortest edit\n"
+         "                     script): each change's deleted lines, then its inserted lines\n"
          "\n"
          "Exit status: 0 the files show no difference, 1 they differ, 2 trouble.\n";
 }

@@ -31,6 +31,7 @@ void marks_from_flags() {
   mark_item(IDM_IGNORE_LEADING, ignore_leading);
   mark_item(IDM_IGNORE_TRAILING, ignore_trailing);
   mark_item(IDM_IGNORE_BLANKLINES, ignore_blanklines);
+  mark_item(IDM_FEWEST_CHANGES, fewest_changes);
   mark_item(IDM_ASCII_SHOWALL, asciishowalldata);
   mark_item(IDM_HEX_SHOWALL, hexshowalldata);
   if (speed_ch == slow_speed_ch) {
@@ -200,6 +201,9 @@ MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case IDM_IGNORE_BLANKLINES:
       toggle(IDM_IGNORE_BLANKLINES, ignore_blanklines);
+      return 0;
+    case IDM_FEWEST_CHANGES:
+      toggle(IDM_FEWEST_CHANGES, fewest_changes);
       return 0;
     case IDM_HEX_SHOWALL:
       toggle(IDM_HEX_SHOWALL, hexshowalldata);

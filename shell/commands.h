@@ -35,6 +35,7 @@ constexpr USHORT IDM_IGNORE_TRAILING = 412;
 constexpr USHORT IDM_TABS = 413;
 constexpr USHORT IDM_IGNORE_BLANKLINES = 414;
 constexpr USHORT IDM_HEX_REFRESH = 415;
+constexpr USHORT IDM_FEWEST_CHANGES = 416;
 
 // The menu window learned from the last WM_MENUSELECT; every menu operation goes to it.
 extern HWND hwndMenu;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -134,6 +135,8 @@ void compare(ULONG) {
     }
   } catch (const std::bad_alloc&) {
     r.outcome.out_of_memory = true;
+  } catch (const std::length_error&) {
+    r.outcome.out_of_memory = true;  // more lines than can be numbered
   }
   end_worker(r, UM_COMPARE_DONE);
 }
@@ -210,6 +213,8 @@ void take_options(CurrentRun& r) {
   r.text_options.ignore_leading = ignore_leading != 0;
   r.text_options.ignore_trailing = ignore_trailing != 0;
   r.text_options.show_all = asciishowalldata != 0;
+  r.text_options.fewest_changes = fewest_changes != 0;
+  r.text_options.ignore_blank_lines = ignore_blanklines != 0;
   r.hex_options.show_all = hexshowalldata != 0;
   r.hex_first_row = results().hex.size();
 }

@@ -17,6 +17,7 @@ ULONG do_checksum_compare = 0;
 USHORT tab_cnt = 0;
 USHORT hexdisp_cnt = 10;
 ULONG speed_ch = regular_speed_ch;
+ULONG fewest_changes = 0;
 
 char sz_OldFileName_EF[kFileNameBufferSize] = "";
 char sz_NewFileName_EF[kFileNameBufferSize] = "";
@@ -95,7 +96,24 @@ void make_settings_sound() {
   if (tab_cnt > kTabCntMax) tab_cnt = kTabCntDefault;
   if (hexdisp_cnt < kHexDispCntMin || hexdisp_cnt > kHexDispCntMax) hexdisp_cnt = kHexDispCntDefault;
   if (speed_ch != slow_speed_ch) speed_ch = regular_speed_ch;
+  fewest_changes = fewest_changes ? 1 : 0;
 }
+
+namespace {
+
+constexpr PCSZ kFewestChangesKey = "FEWEST_CHANGES";
+
+// The Fewest Changes flag: 4 bytes, little-endian, under its own key, written
+// with the record.
+void load_fewest_changes() {
+  BYTE bytes[4] = {};
+  ULONG size = sizeof bytes;
+  if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kFewestChangesKey, bytes, &size)) return;
+  fewest_changes = (bytes[0] | bytes[1] | bytes[2] | bytes[3]) ? 1 : 0;
+}
+
+
+}  // namespace
 
 void load_settings() {
   ulBufferMax = kOptionsSize;
@@ -108,6 +126,7 @@ void load_settings() {
     tell_profile_not_kept(why);
     return;
   }
+  load_fewest_changes();
   if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kKey, OPTIONS, &ulBufferMax)) return;
   ignore_leading = get_ulong(kIgnoreLeading);
   ignore_trailing = get_ulong(kIgnoreTrailing);
@@ -139,7 +158,10 @@ bool save_settings(std::string* why) {
   put_ushort(kHexDispCnt, hexdisp_cnt);
   put_ulong(kSpeedCh, speed_ch);
   std::string problem;
-  if (pm::writeProfileData(kApplication, kKey, OPTIONS, kOptionsSize, problem)) return true;
+  const BYTE fewest[4] = {static_cast<BYTE>(fewest_changes ? 1 : 0), 0, 0, 0};
+  if (pm::writeProfileEntries(kApplication, {{kKey, OPTIONS, kOptionsSize}, {kFewestChangesKey, fewest, 4}},
+                              problem))
+    return true;
   if (why) *why = problem;
   return false;
 }
@@ -161,6 +183,7 @@ void reset_settings() {
   tab_cnt = 0;
   hexdisp_cnt = 10;
   speed_ch = regular_speed_ch;
+  fewest_changes = 0;
   std::memset(sz_OldFileName_EF, 0, sizeof sz_OldFileName_EF);
   std::memset(sz_NewFileName_EF, 0, sizeof sz_NewFileName_EF);
   std::memset(OPTIONS, 0, sizeof OPTIONS);

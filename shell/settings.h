@@ -17,6 +17,9 @@ extern ULONG do_checksum_compare;
 extern USHORT tab_cnt;
 extern USHORT hexdisp_cnt;
 extern ULONG speed_ch;
+// Fewest Changes: text lines matched by a shortest edit script. Kept under
+// its own key beside the 40-byte record, which stays as it is.
+extern ULONG fewest_changes;
 
 constexpr ULONG slow_speed_ch = PRTYC_IDLETIME;
 constexpr ULONG regular_speed_ch = PRTYC_REGULAR;

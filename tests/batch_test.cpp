@@ -234,4 +234,15 @@ TEST_F(Batch, UnreadableAndSpecialInputs) {
   }
 }
 
+// --minimal matches the lines by the fewest changes: a moved line is one
+// deletion and one insertion, each change's deletions before its insertions.
+TEST_F(Batch, MinimalListsTheFewestChanges) {
+  std::string old_file = write("old.txt", "a\r\nb\r\nc\r\nd\r\n");
+  std::string new_file = write("new.txt", "b\r\nc\r\na\r\nd\r\nx\r\n");
+  Result minimal = run("--batch --minimal " + old_file + " " + new_file);
+  EXPECT_EQ(minimal.out, headers(old_file, new_file) + "Del(#0000) a \nIns(#0002) a \nIns(#0004) x \n");
+  EXPECT_EQ(minimal.status, 1);
+  EXPECT_EQ(run("--batch --minimal " + old_file + " " + old_file).status, 0);
+}
+
 }  // namespace

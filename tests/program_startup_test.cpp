@@ -286,6 +286,7 @@ TEST_F(Startup, EachToggleFlipsFlagAndMarkTogetherAndTwiceRestores) {
                                        {IDM_IGNORE_LEADING, &ignore_leading},
                                        {IDM_IGNORE_TRAILING, &ignore_trailing},
                                        {IDM_IGNORE_BLANKLINES, &ignore_blanklines},
+                                       {IDM_FEWEST_CHANGES, &fewest_changes},
                                        {IDM_HEX_SHOWALL, &hexshowalldata}};
   ProgramRun run;
   for (const Toggle& t : toggles) {

@@ -72,6 +72,29 @@ TEST_F(Settings, FirstRunKeepsTheDefaultsAndSavingCreatesA40ByteEntry) {
   EXPECT_EQ(stored(), std::vector<BYTE>(defaults.begin(), defaults.end()));
 }
 
+// Fewest Changes is kept under a key of its own; the 40-byte record stays as
+// it is with it on or off.
+TEST_F(Settings, FewestChangesIsKeptBesideTheRecordUnderItsOwnKey) {
+  save_settings();
+  const std::vector<BYTE> record = stored();
+  fewest_changes = 1;
+  save_settings();
+  EXPECT_EQ(stored(), record);
+  BYTE flag[8] = {};
+  ULONG size = sizeof flag;
+  ASSERT_TRUE(PrfQueryProfileData(HINI_PROFILE, "VELDRIFT", "FEWEST_CHANGES", flag, &size));
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(flag[0], 1);
+  reset_settings();
+  load_settings();
+  EXPECT_EQ(fewest_changes, 1u);
+  const BYTE damaged[4] = {7, 0, 0, 0};
+  ASSERT_TRUE(PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "FEWEST_CHANGES", damaged, 4));
+  reset_settings();
+  load_settings();
+  EXPECT_EQ(fewest_changes, 1u);
+}
+
 TEST_F(Settings, EveryFlagComesFromItsOwnSlotAndGoesBackToIt) {
   Record record = every_slot_set();
   store(record.data(), kOptionsSize);
