@@ -28,6 +28,7 @@
 // runs; the peak memory is the largest of the runs. Last, how soon a stop
 // ends the comparison (--stops OLD NEW, in another child).
 #include "engine/fewestchanges.h"
+#include "process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -208,17 +209,7 @@ std::uint64_t changed_lines_in(const std::string& diff_output) {
 // ---------------------------------------------------------------------------
 // The pairs
 
-// A small deterministic generator (splitmix64), so every run sees the same files.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
-};
+using bench::Random;
 
 std::string numbered_line(Random& random, std::uint64_t number) {
   static const char* const kWords[] = {"alpha", "beta", "gamma", "delta", "print", "get",  "value", "load",

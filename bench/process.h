@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,16 +87,47 @@ inline bool compare(const char* title, const std::vector<std::string>& ours, con
   return true;
 }
 
-// A small deterministic generator (xorshift64*).
+// A small deterministic generator (splitmix64), so every run sees the same files.
 struct Random {
   std::uint64_t state;
   std::uint64_t next() {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return state * 2685821657736338717ull;
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
   }
   unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
 };
+
+// The realistic text pair: CR LF lines of a 7-digit number and 8 words, a
+// blank line every 20th; in the new file 0.5% of the lines changed, 0.25%
+// deleted and 0.25% followed by an inserted line.
+inline std::string realistic_line(Random& random, std::uint64_t number) {
+  static const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
+                                       "india", "juliet", "kilo",  "lima",  "mike", "november", "oscar", "papa"};
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%07llu", static_cast<unsigned long long>(number % 10'000'000));
+  std::string line = digits;
+  for (int w = 0; w < 8; ++w) line += std::string(" ") + kWords[random.below(16)];
+  return line;
+}
+
+inline void write_realistic(const std::string& old_path, const std::string& new_path, std::uint64_t lines) {
+  Random random{20261216};
+  std::ofstream old_file(old_path, std::ios::binary), new_file(new_path, std::ios::binary);
+  for (std::uint64_t i = 0; i < lines; ++i) {
+    const std::string line = i % 20 == 19 ? std::string() : realistic_line(random, i);
+    old_file << line << "\r\n";
+    const unsigned edit = random.below(2000);
+    if (line.empty() || edit >= 20) {
+      new_file << line << "\r\n";
+    } else if (edit < 10) {  // changed
+      new_file << line << " changed\r\n";
+    } else if (edit < 15) {  // deleted
+    } else {                 // followed by an inserted line
+      new_file << line << "\r\n" << realistic_line(random, lines + i) << "\r\n";
+    }
+  }
+}
 
 }  // namespace bench

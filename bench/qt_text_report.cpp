@@ -39,35 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
-                              "india", "juliet", "kilo", "lima", "mike", "november", "oscar", "papa"};
-
-std::string line_text(bench::Random& random, std::uint64_t number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%07llu", static_cast<unsigned long long>(number % 10'000'000));
-  std::string line = digits;
-  for (int w = 0; w < 8; ++w) line += std::string(" ") + kWords[random.below(16)];
-  return line;
-}
-
-// The same pair as bench_text_vs_diff's realistic one.
-void write_realistic(const std::string& old_path, const std::string& new_path, std::uint64_t lines) {
-  bench::Random random{20261216};
-  std::ofstream old_file(old_path, std::ios::binary), new_file(new_path, std::ios::binary);
-  for (std::uint64_t i = 0; i < lines; ++i) {
-    const std::string line = i % 20 == 19 ? std::string() : line_text(random, i);
-    old_file << line << "\r\n";
-    const unsigned edit = random.below(2000);
-    if (line.empty() || edit >= 20) {
-      new_file << line << "\r\n";
-    } else if (edit < 10) {
-      new_file << line << " changed\r\n";
-    } else if (edit < 15) {
-    } else {
-      new_file << line << "\r\n" << line_text(random, lines + i) << "\r\n";
-    }
-  }
-}
 
 void write_long_lines(const std::string& old_path, const std::string& new_path, std::uint64_t megabytes) {
   std::string line(megabytes << 20, 'x');
@@ -170,7 +141,7 @@ int main(int argc, char** argv) {
   if (long_lines)
     write_long_lines(old_path, new_path, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10);
   else
-    write_realistic(old_path, new_path, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1'500'000);
+    bench::write_realistic(old_path, new_path, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1'500'000);
   const std::string profile = (folder / "profile.ini").string();
   setenv("VELDRIFT_PROFILE", profile.c_str(), 1);
 

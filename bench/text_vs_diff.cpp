@@ -5,6 +5,8 @@
 //     file 0.5% of the lines changed, 0.25% deleted and 0.25% followed by an
 //     inserted line;
 //   throughout: two files of 100,000 lines that differ throughout.
+// Each pair is compared by the default matching and by Fewest Changes
+// (--minimal), and the changed lines each lists are counted against diff's.
 //
 //   bench_text_vs_diff [RUNS [LINES]]   default 3 runs, 1,500,000 lines
 //
@@ -16,46 +18,46 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace {
-
-const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
-                              "india", "juliet", "kilo", "lima", "mike", "november", "oscar", "papa"};
-
-std::string line_text(bench::Random& random, std::uint64_t number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%07llu", static_cast<unsigned long long>(number % 10'000'000));
-  std::string line = digits;
-  for (int w = 0; w < 8; ++w) line += std::string(" ") + kWords[random.below(16)];
-  return line;
-}
-
-void write_realistic(const std::string& old_path, const std::string& new_path, std::uint64_t lines) {
-  bench::Random random{20261216};
-  std::ofstream old_file(old_path, std::ios::binary), new_file(new_path, std::ios::binary);
-  for (std::uint64_t i = 0; i < lines; ++i) {
-    const std::string line = i % 20 == 19 ? std::string() : line_text(random, i);
-    old_file << line << "\r\n";
-    const unsigned edit = random.below(2000);
-    if (line.empty() || edit >= 20) {
-      new_file << line << "\r\n";
-    } else if (edit < 10) {  // changed
-      new_file << line << " changed\r\n";
-    } else if (edit < 15) {  // deleted
-    } else {                 // followed by an inserted line
-      new_file << line << "\r\n" << line_text(random, lines + i) << "\r\n";
-    }
-  }
-}
 
 void write_throughout(const std::string& old_path, const std::string& new_path, std::uint64_t lines) {
   bench::Random random{7};
   std::ofstream old_file(old_path, std::ios::binary), new_file(new_path, std::ios::binary);
   for (std::uint64_t i = 0; i < lines; ++i) {
-    old_file << "old " << line_text(random, i) << "\n";
-    new_file << "new " << line_text(random, i) << "\n";
+    old_file << "old " << bench::realistic_line(random, i) << "\n";
+    new_file << "new " << bench::realistic_line(random, i) << "\n";
   }
+}
+
+// Lines of a report file that start with one of the prefixes.
+size_t count_lines(const std::string& path, std::initializer_list<const char*> prefixes) {
+  std::ifstream in(path, std::ios::binary);
+  size_t count = 0;
+  for (std::string line; std::getline(in, line);)
+    for (const char* prefix : prefixes)
+      if (line.rfind(prefix, 0) == 0) ++count;
+  return count;
+}
+
+bool pair(const char* title, const std::string& program, const std::string& old_path, const std::string& new_path,
+          const std::filesystem::path& folder, int runs) {
+  const std::string minimal_title = std::string(title) + ", --minimal";
+  bool ok = bench::compare(title, {program, "--batch", old_path, new_path}, {"diff", old_path, new_path}, runs, "diff");
+  ok = bench::compare(minimal_title.c_str(), {program, "--batch", "--minimal", old_path, new_path},
+                      {"diff", old_path, new_path}, runs, "diff") && ok;
+  const std::string ours = (folder / "ours.out").string(), minimal = (folder / "minimal.out").string(),
+                    theirs = (folder / "diff.out").string();
+  bench::run({program, "--batch", old_path, new_path}, ours);
+  bench::run({program, "--batch", "--minimal", old_path, new_path}, minimal);
+  bench::run({"diff", old_path, new_path}, theirs);
+  std::printf("%s, changed lines listed: default %zu, --minimal %zu, diff %zu\n", title,
+              count_lines(ours, {"Del(", "Ins("}), count_lines(minimal, {"Del(", "Ins("}),
+              count_lines(theirs, {"<", ">"}));
+  std::fflush(stdout);
+  return ok;
 }
 
 }  // namespace
@@ -68,16 +70,14 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   const std::string old_path = (folder / "old.txt").string(), new_path = (folder / "new.txt").string();
 
-  write_realistic(old_path, new_path, lines);
+  bench::write_realistic(old_path, new_path, lines);
   std::printf("realistic pair: %llu lines, %.1f MB and %.1f MB\n", static_cast<unsigned long long>(lines),
               std::filesystem::file_size(old_path) / 1e6, std::filesystem::file_size(new_path) / 1e6);
-  bool ok = bench::compare("realistic", {program, "--batch", old_path, new_path}, {"diff", old_path, new_path},
-                           runs, "diff");
+  bool ok = pair("realistic", program, old_path, new_path, folder, runs);
 
   write_throughout(old_path, new_path, 100'000);
   std::printf("throughout pair: 100000 lines each, no line in common\n");
-  ok = bench::compare("throughout", {program, "--batch", old_path, new_path}, {"diff", old_path, new_path}, runs,
-                      "diff") && ok;
+  ok = pair("throughout", program, old_path, new_path, folder, runs) && ok;
   std::filesystem::remove_all(folder);
   return ok ? 0 : 2;
 }

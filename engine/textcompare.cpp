@@ -318,24 +318,20 @@ class TextRun {
   FileScan new_scan_;
 };
 
-// The lines of one split image for the shortest edit script: where each
-// starts, its number in the file, and its compared part (class ids come from
-// these; a line with an end mark gets the odd id of its part's class).
+// The lines of one split image for the shortest edit script: each line's
+// compared part, and whether it has an end mark (class ids come from these; a
+// line with an end mark gets the odd id of its part's class). Blank lines are
+// left out when the options say so.
 struct ScriptLines {
-  std::vector<std::uint64_t> offsets;
-  std::vector<std::uint32_t> numbers;
   std::vector<std::string_view> parts;
   std::vector<bool> marked;
 };
 
 ScriptLines script_lines(char* start, const char* end, const LineRule& rule, bool ignore_blank_lines) {
   ScriptLines lines;
-  std::uint32_t number = 0;
-  for (char* position = start; has_line(position, end); ++number) {
+  for (char* position = start; has_line(position, end);) {
     const Line line = line_at(position);
     if (!(ignore_blank_lines && blank(line))) {
-      lines.offsets.push_back(static_cast<std::uint64_t>(position - start));
-      lines.numbers.push_back(number);
       lines.parts.push_back(rule.compared_part(line.text, line.length));
       lines.marked.push_back(has_end_mark(line.text, line.length));
     }
@@ -344,21 +340,53 @@ ScriptLines script_lines(char* start, const char* end, const LineRule& rule, boo
   return lines;
 }
 
+// A walk over the lines the script numbers, in file order: where each starts
+// and its number in the file (blank lines counted, also when left out).
+class ScriptCursor {
+ public:
+  ScriptCursor(char* start, const char* end, bool ignore_blank_lines)
+      : start_(start), position_(start), end_(end), ignore_blank_lines_(ignore_blank_lines) {
+    pass_blank_lines();
+  }
+  std::uint64_t offset() const { return static_cast<std::uint64_t>(position_ - start_); }
+  std::uint32_t number() const { return number_; }
+  void next() {
+    step();
+    pass_blank_lines();
+  }
+
+ private:
+  void step() {
+    position_ += std::strlen(position_) + 1;
+    ++number_;
+  }
+  void pass_blank_lines() {
+    while (ignore_blank_lines_ && has_line(position_, end_) && blank(line_at(position_))) step();
+  }
+
+  char* const start_;
+  char* position_;
+  const char* const end_;
+  const bool ignore_blank_lines_;
+  std::uint32_t number_ = 0;
+};
+
 // Class ids of both files' lines: equal compared parts share a class, and a
 // line with an end mark is told apart from one without.
 std::optional<LineClasses> classes_of(ScriptLines& old_lines, ScriptLines& new_lines,
                                       const std::atomic<bool>& stop) {
   LineClasses classes = classify_lines(old_lines.parts, new_lines.parts, {}, stop);
   if (classes.stopped) return std::nullopt;
-  auto mark = [](std::vector<std::uint32_t>& ids, const std::vector<bool>& marked) {
+  // The parts are not needed any more; their memory goes back before the search.
+  std::vector<std::string_view>().swap(old_lines.parts);
+  std::vector<std::string_view>().swap(new_lines.parts);
+  auto mark = [](std::vector<std::uint32_t>& ids, std::vector<bool>& marked) {
     for (size_t i = 0; i < ids.size(); ++i) ids[i] = 2 * ids[i] + (marked[i] ? 1 : 0);
+    std::vector<bool>().swap(marked);
   };
   mark(classes.old_ids, old_lines.marked);
   mark(classes.new_ids, new_lines.marked);
   classes.count *= 2;
-  // The parts are not needed any more; their memory goes back before the search.
-  std::vector<std::string_view>().swap(old_lines.parts);
-  std::vector<std::string_view>().swap(new_lines.parts);
   return classes;
 }
 
@@ -373,33 +401,27 @@ TextReport script_report(ReportKind kind, std::uint64_t offset, std::uint32_t ol
 
 // Reports the script: between changes the equal pairs (with show_all), at
 // each change its deleted lines and then its inserted lines.
-TextOutcome report_script(const EditScript& script, const ScriptLines& old_lines, const ScriptLines& new_lines,
-                          const TextOptions& options, const std::atomic<bool>& stop, TextSink& out) {
-  TextOutcome outcome;
-  std::uint32_t old_at = 0, new_at = 0;
+TextOutcome report_script(const EditScript& script, ScriptCursor old_at, ScriptCursor new_at,
+                          std::uint32_t old_count, const TextOptions& options, const std::atomic<bool>& stop,
+                          TextSink& out) {
+  std::uint32_t old_index = 0;
   auto equal_until = [&](std::uint32_t old_end) {
-    for (; old_at < old_end && !stop; ++old_at, ++new_at) {
+    for (; old_index < old_end && !stop; ++old_index, old_at.next(), new_at.next()) {
       if (options.show_all)
-        out.add(script_report(ReportKind::equal, old_lines.offsets[old_at], old_lines.numbers[old_at],
-                              new_lines.numbers[new_at]));
-      if (old_at % 4096 == 0) out.tick();
+        out.add(script_report(ReportKind::equal, old_at.offset(), old_at.number(), new_at.number()));
+      if (old_index % 4096 == 0) out.tick();
     }
   };
   for (const Change& change : script.changes) {
     equal_until(change.old_first);
-    for (std::uint32_t i = 0; i < change.old_count && !stop; ++i, ++old_at)
-      out.add(script_report(ReportKind::deleted, old_lines.offsets[old_at], old_lines.numbers[old_at],
-                            new_at < new_lines.numbers.size() ? new_lines.numbers[new_at] : 0));
-    for (std::uint32_t i = 0; i < change.new_count && !stop; ++i, ++new_at)
-      out.add(script_report(ReportKind::inserted, new_lines.offsets[new_at],
-                            old_at < old_lines.numbers.size() ? old_lines.numbers[old_at] : 0,
-                            new_lines.numbers[new_at]));
+    for (std::uint32_t i = 0; i < change.old_count && !stop; ++i, ++old_index, old_at.next())
+      out.add(script_report(ReportKind::deleted, old_at.offset(), old_at.number(), new_at.number()));
+    for (std::uint32_t i = 0; i < change.new_count && !stop; ++i, new_at.next())
+      out.add(script_report(ReportKind::inserted, new_at.offset(), old_at.number(), new_at.number()));
     if (stop) break;
   }
-  equal_until(static_cast<std::uint32_t>(old_lines.offsets.size()));
-  outcome.verdict = script.changes.empty() ? Verdict::same : Verdict::differ;
-  outcome.stopped = stop.load();
-  return outcome;
+  equal_until(old_count);
+  return {script.changes.empty() ? Verdict::same : Verdict::differ, stop.load()};
 }
 
 TextOutcome fewest_changes_run(Image& old_image, Image& new_image, const TextOptions& options,
@@ -413,7 +435,14 @@ TextOutcome fewest_changes_run(Image& old_image, Image& new_image, const TextOpt
   if (!classes) return {Verdict::same, true};
   EditScript script = fewest_changes(classes->old_ids, classes->new_ids, classes->count, stop);
   if (script.stopped) return {Verdict::same, true};
-  return report_script(script, old_lines, new_lines, options, stop, out);
+  const auto old_count = static_cast<std::uint32_t>(classes->old_ids.size());
+  classes.reset();
+  return report_script(script,
+                       ScriptCursor(old_image.start(), file_end(old_image.start(), old_image.length),
+                                    options.ignore_blank_lines),
+                       ScriptCursor(new_image.start(), file_end(new_image.start(), new_image.length),
+                                    options.ignore_blank_lines),
+                       old_count, options, stop, out);
 }
 
 }  // namespace

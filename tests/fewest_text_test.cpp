@@ -3,6 +3,7 @@
 // The reports, read as an edit script, turn the old file's lines into the new
 // file's, and are as few as a plain dynamic-programming oracle finds.
 #include "engine_fixture.h"
+#include "random.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,16 +12,7 @@ namespace {
 
 using namespace engine;
 
-struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
-};
+using test_random::Random;
 
 // A file of lines from a short alphabet, each ended by CR LF or a bare line
 // feed, the last one now and then by nothing.

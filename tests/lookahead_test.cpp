@@ -2,6 +2,7 @@
 // random file pairs compared both ways give the same reports, item for item.
 #include "engine/lineindex.h"
 #include "engine_fixture.h"
+#include "random.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,19 +13,7 @@ namespace {
 using namespace engine;
 using ULONG = unsigned long;
 
-// A small deterministic generator (splitmix64): the same cases on every run
-// and every platform.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
-  bool one_in(unsigned n) { return below(n) == 0; }
-};
+using test_random::Random;
 
 // A line's text from a short alphabet: empty, spaces only, one byte, or a few
 // letters with leading and trailing spaces, now and then a tab, a capital or a
