@@ -94,10 +94,45 @@ class LineRule {
   bool ignore_trailing_;
 };
 
+// The length of every line of a split image by its number, measured once:
+// the walk and its look-aheads visit the same lines again and again. Without
+// the memory for it (or for a line of 4 GiB or more) a line is measured when
+// it is visited.
+class LineLengths {
+ public:
+  LineLengths(const char* start, const char* end) {
+    try {
+      for (const char* position = start; has_line(position, end);) {
+        if (lengths_.size() == kNone) throw std::bad_alloc();  // more lines than numbers
+        const size_t length = std::strlen(position);
+        lengths_.push_back(length < kNone ? static_cast<std::uint32_t>(length) : kNone);
+        position += length + 1;
+      }
+    } catch (const std::bad_alloc&) {
+      std::vector<std::uint32_t>().swap(lengths_);
+    }
+  }
+  // The line at `position`, whose number is `number`.
+  Line at(const char* position, std::uint32_t number) const {
+    if (number < lengths_.size() && lengths_[number] != kNone) return {position, lengths_[number]};
+    return line_at(position);
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::vector<std::uint32_t> lengths_;
+};
+
+// The line at a position whose number is known: from the table, if any.
+Line line_at(const char* position, std::uint32_t number, const LineLengths* lengths) {
+  return lengths ? lengths->at(position, number) : line_at(position);
+}
+
 // The look-ahead on lines whose lengths are known; see scan_ahead.
-char* scan_from(char* from, const char* end, const Line& target, std::uint32_t& lineno, const LineRule& rule) {
+char* scan_from(char* from, const char* end, const Line& target, std::uint32_t& lineno, const LineRule& rule,
+                const LineLengths* lengths = nullptr) {
   while (has_line(from, end)) {
-    Line line = line_at(from);
+    Line line = line_at(from, lineno, lengths);
     if (rule.same(line, target) || blank(line)) break;
     from += line.length + 1;
     ++lineno;
@@ -112,10 +147,12 @@ char* scan_from(char* from, const char* end, const Line& target, std::uint32_t& 
 // line is near (then it walks up to it), the index answers where it stops.
 class FileScan {
  public:
-  FileScan(char* start, const char* end, std::uint64_t length, const LookAhead& look_ahead, const LineRule& rule)
+  FileScan(char* start, const char* end, std::uint64_t length, const LookAhead& look_ahead, const LineRule& rule,
+           const LineLengths& lengths)
       : start_(start),
         end_(end),
         rule_(rule),
+        lengths_(lengths),
         indexed_(look_ahead.indexed),
         walk_first_(look_ahead.walk_first),
         walk_near_(look_ahead.walk_near),
@@ -124,18 +161,18 @@ class FileScan {
   // Where the look-ahead from the line at `from` for `target` stops, as
   // scan_from finds it; adds the lines passed over to lineno.
   char* scan(char* from, const Line& target, std::uint32_t& lineno) {
-    if (!indexed_) return scan_from(from, end_, target, lineno, rule_);
+    if (!indexed_) return scan_from(from, end_, target, lineno, rule_, &lengths_);
     std::uint64_t any_bytes = kNoLimit;
     if (!index_) {
       if (walk(from, target, lineno, walk_near_, any_bytes)) return from;
       if (walk(from, target, lineno, kNoLimit, walk_left_)) return from;
-      if (!make_index()) return scan_from(from, end_, target, lineno, rule_);
+      if (!make_index()) return scan_from(from, end_, target, lineno, rule_, &lengths_);
     } else if (walk(from, target, lineno, walk_first_, any_bytes)) {
       return from;
     }
 
     const size_t first = index_->line_at(from, lineno);
-    if (index_->next_blank(first) - first <= walk_near_) return scan_from(from, end_, target, lineno, rule_);
+    if (index_->next_blank(first) - first <= walk_near_) return scan_from(from, end_, target, lineno, rule_, &lengths_);
     const size_t stop = index_->first_stop(first, rule_.hash(target.text, target.length), [&](size_t line) {
       return rule_.same(index_->position(line), index_->length(line), target.text, target.length);
     });
@@ -156,7 +193,7 @@ class FileScan {
     std::uint64_t left = bytes;
     bool stopped = true;
     for (; has_line(at, end_); --lines) {
-      Line line = line_at(at);
+      Line line = lengths_.at(at, lineno + passed);
       if (rule_.same(line, target) || blank(line)) break;
       if (lines == 0 || left <= line.length) {
         stopped = false;
@@ -188,6 +225,7 @@ class FileScan {
   char* const start_;
   const char* const end_;
   const LineRule& rule_;
+  const LineLengths& lengths_;
   bool indexed_;
   const unsigned walk_first_;
   const unsigned walk_near_;
@@ -211,8 +249,10 @@ class TextRun {
         rule_(options),
         stop_(stop),
         out_(out),
-        old_scan_(oldstart, oldend, old_image.length, options.look_ahead, rule_),
-        new_scan_(newstart, newend, new_image.length, options.look_ahead, rule_) {}
+        old_lengths_(oldstart, oldend),
+        new_lengths_(newstart, newend),
+        old_scan_(oldstart, oldend, old_image.length, options.look_ahead, rule_, old_lengths_),
+        new_scan_(newstart, newend, new_image.length, options.look_ahead, rule_, new_lengths_) {}
 
   TextOutcome run() {
     main_loop();
@@ -225,8 +265,8 @@ class TextRun {
     unsigned steps = 0;
     while (has_line(olddata, oldend) && has_line(newdata, newend) && !stop_) {
       if (++steps % 4096 == 0) out_.tick();
-      Line old_line = line_at(olddata);
-      Line new_line = line_at(newdata);
+      Line old_line = old_lengths_.at(olddata, oldline);
+      Line new_line = new_lengths_.at(newdata, newline);
       if (blank(old_line)) {
         olddata += old_line.length + 1;
         ++oldline;
@@ -237,8 +277,8 @@ class TextRun {
       }
       // A position that has no line may lie behind the image: not to be read.
       if (!has_line(olddata, oldend) || !has_line(newdata, newend)) break;
-      if (olddata != old_line.text) old_line = line_at(olddata);
-      if (newdata != new_line.text) new_line = line_at(newdata);
+      if (olddata != old_line.text) old_line = old_lengths_.at(olddata, oldline);
+      if (newdata != new_line.text) new_line = new_lengths_.at(newdata, newline);
 
       if (rule_.same(old_line, new_line)) {
         thesame();
@@ -278,12 +318,12 @@ class TextRun {
   }
   void olddelete() {
     report(ReportKind::deleted, olddata - oldstart);
-    olddata += std::strlen(olddata) + 1;
+    olddata += old_lengths_.at(olddata, oldline).length + 1;
     ++oldline;
   }
   void newinsert() {
     report(ReportKind::inserted, newdata - newstart);
-    newdata += std::strlen(newdata) + 1;
+    newdata += new_lengths_.at(newdata, newline).length + 1;
     ++newline;
   }
   void report(ReportKind kind, std::ptrdiff_t offset) {
@@ -314,6 +354,8 @@ class TextRun {
   const LineRule rule_;
   const std::atomic<bool>& stop_;
   TextSink& out_;
+  const LineLengths old_lengths_;
+  const LineLengths new_lengths_;
   FileScan old_scan_;
   FileScan new_scan_;
 };

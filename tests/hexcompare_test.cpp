@@ -211,7 +211,9 @@ TEST_F(HexCompare, AFileThatShrinksWhileItIsReadIsToldAsAReadError) {
   engine::InputFile newInput(dir_.write("new", newFile), stop_);
   engine_test::Collect<engine::HexRow> sink;
   sink.after_add = [&](size_t rows) {
-    if (rows == 1) ASSERT_EQ(truncate(oldPath.c_str(), 1 << 20), 0);
+    if (rows == 1) {
+      ASSERT_EQ(truncate(oldPath.c_str(), 1 << 20), 0);
+    }
   };
   engine::HexOutcome outcome = engine::compare_hex(oldInput, newInput, {}, stop_, sink);
   EXPECT_EQ(outcome.problem.kind, engine::FileProblem::Kind::read_error);
