@@ -326,6 +326,13 @@ constexpr LONG QW_PARENT = 5;
 constexpr LONG QW_OWNER = 6;
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
 ULONG WinQueryWindowUShortId(HWND hwnd);
+// Window words: every window has QWL_USER for its owner's use; a program class
+// has further pointer-sized words at multiples of sizeof(PVOID) up to the
+// cbWindowData it was registered with. A bad index or handle sets nothing and
+// reads as null.
+constexpr LONG QWL_USER = 0;
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
 
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 // Copies at most cchBufferMax - 1 characters and a terminating NUL; returns the count copied.

@@ -3,6 +3,7 @@
 #include "print/hexrow.h"
 #include "print/printerstream.h"
 #include "shell/mainwindow.h"
+#include "shell/program.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
 
@@ -45,9 +46,9 @@ std::string printed_name(const char* buffer) {
   return name;
 }
 
-void write_headers(PrinterStream& p) {
-  p.write("Old File: " + printed_name(sz_OldFileName_EF) + "\n");
-  p.write("New File: " + printed_name(sz_NewFileName_EF) + "\n");
+void write_headers(PrinterStream& p, const FileNames& names) {
+  p.write("Old File: " + printed_name(names.sz_OldFileName_EF) + "\n");
+  p.write("New File: " + printed_name(names.sz_NewFileName_EF) + "\n");
 }
 
 // Reads item index of the list box whole into text (n characters and a
@@ -68,11 +69,11 @@ size_t query_item_text(HWND hwnd, size_t index, size_t n, std::vector<char>& tex
 
 }  // namespace
 
-void print_lb() {
+void print_lb(const Program& program) {
   PrinterStream p;
   if (!open_printer(p)) return;
   size_t count = LONGFROMMR(WinSendMsg(hwnd_lb, LM_QUERYITEMCOUNT, 0, 0));
-  write_headers(p);
+  write_headers(p, program.names);
   std::vector<char> text;
   for (size_t index = 0; index < count; ++index) {
     auto length = static_cast<LONG>(
@@ -85,10 +86,10 @@ void print_lb() {
   close_printer(p);
 }
 
-void print_hex() {
+void print_hex(const Program& program) {
   PrinterStream p;
   if (!open_printer(p)) return;
-  write_headers(p);
+  write_headers(p, program.names);
   const engine::HexResults& rows = results().hex;
   for (size_t index = 0, count = rows.size(); index < count; ++index) p.write(hex_row_lines(rows.row(index)));
   close_printer(p);

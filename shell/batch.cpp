@@ -65,15 +65,15 @@ bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
   return true;
 }
 
-void apply_options(const BatchOptions& options) {
-  if (options.ignoreLeading) ignore_leading = 1;
-  if (options.ignoreTrailing) ignore_trailing = 1;
-  if (options.minimal) fewest_changes = 1;
+void apply_options(const BatchOptions& options, Settings& s) {
+  if (options.ignoreLeading) s.ignore_leading = 1;
+  if (options.ignoreTrailing) s.ignore_trailing = 1;
+  if (options.minimal) s.fewest_changes = 1;
   if (options.showAll) {
-    if (do_hex_compare)
-      hexshowalldata = 1;
-    else if (!do_checksum_compare)
-      asciishowalldata = 1;
+    if (s.do_hex_compare)
+      s.hexshowalldata = 1;
+    else if (!s.do_checksum_compare)
+      s.asciishowalldata = 1;
   }
 }
 
@@ -140,9 +140,9 @@ std::string sha256_line(const std::string& digest, const std::string& name) {
   return (escaped.size() != name.size() ? "\\" : "") + digest + "  " + escaped + "\n";
 }
 
-bool write_report(std::FILE* out, const BatchOptions& options) {
+bool write_report(std::FILE* out, const BatchOptions& options, const FileNames& names) {
   Output o(out);
-  o.write(std::string("Old File: ") + sz_OldFileName_EF + "\nNew File: " + sz_NewFileName_EF + "\n");
+  o.write(std::string("Old File: ") + names.sz_OldFileName_EF + "\nNew File: " + names.sz_NewFileName_EF + "\n");
   const Results& all = results();
   switch (all.run.type) {
     case CompareType::checksum:
@@ -211,30 +211,31 @@ int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return kTrouble;
   }
 
-  reset_settings();
+  // The default settings: the stored ones are neither read nor changed.
+  Program program;
   reset_shell_state();
   hab = WinInitialize(0);
   std::vector<char*> commandLine{argv[0]};
   for (std::string& name : options.names) commandLine.push_back(name.data());
-  const std::string& refused = apply_command_line(static_cast<int>(commandLine.size()), commandLine.data());
+  const std::string refused = apply_command_line(static_cast<int>(commandLine.size()), commandLine.data(), program);
   if (!refused.empty()) {
     std::fprintf(err, "veldrift: %s", refused.c_str());
     WinTerminate(hab);
     return kTrouble;
   }
-  apply_options(options);
+  apply_options(options, program.settings);
 
   hmq = WinCreateMsgQueue(hab, 0);
-  WinRegisterClass(hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, 0);
+  WinRegisterClass(hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, sizeof(Program*));
   Outcome outcome;
   install_handlers(options, outcome, err);
-  create_main_window();
+  create_main_window(program);
 
   choose_and_wait(IDM_COMPARE);
   if (!outcome.trouble) {
     if (options.print) {
       choose_and_wait(IDM_PRINT);
-    } else if (!write_report(out, options)) {
+    } else if (!write_report(out, options, program.names)) {
       std::fprintf(err, "veldrift: the report could not be written to standard output: %s\n", std::strerror(errno));
       outcome.trouble = true;
     }

@@ -5,6 +5,8 @@
 
 #include "pm/pm.h"
 
+struct Program;
+
 // Menu item ids.
 constexpr USHORT IDM_FILE = 301;
 constexpr USHORT IDM_OLD = 302;
@@ -45,8 +47,8 @@ extern ULONG optionset;
 extern ULONG what_file_dlg;
 
 // WM_MENUSELECT and WM_COMMAND of the main window.
-MRESULT menu_select(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT menu_select(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The check mark of item id on when flag is nonzero, else off.
 void mark_item(USHORT id, ULONG flag);

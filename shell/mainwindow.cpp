@@ -3,6 +3,7 @@
 #include "shell/commands.h"
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
+#include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
@@ -49,8 +50,12 @@ bool take_typed_name(HWND field, char* buffer, PCSZ which, PCSZ title) {
   return false;
 }
 
-bool take_typed_old_name() { return take_typed_name(hwnd_oldef, sz_OldFileName_EF, "old", "Old File"); }
-bool take_typed_new_name() { return take_typed_name(hwnd_newef, sz_NewFileName_EF, "new", "New File"); }
+bool take_typed_old_name(FileNames& names) {
+  return take_typed_name(hwnd_oldef, names.sz_OldFileName_EF, "old", "Old File");
+}
+bool take_typed_new_name(FileNames& names) {
+  return take_typed_name(hwnd_newef, names.sz_NewFileName_EF, "new", "New File");
+}
 
 HWND create_child(HWND hwnd, PCSZ cls, PCSZ text, ULONG style, ULONG id) {
   return WinCreateWindow(hwnd, cls, text, style, 0, 0, 0, 0, hwnd, HWND_TOP, id, nullptr, nullptr);
@@ -67,37 +72,37 @@ void create_children(HWND hwnd) {
 
 // The three tests in this order, each on the flag's value at that moment:
 // text wins over hex, hex over checksum.
-void choose_initial_view(HWND hwnd) {
-  if (do_ascii_compare) {
-    do_ascii_compare = 1;
-    do_hex_compare = 0;
-    do_checksum_compare = 0;
+void choose_initial_view(Settings& s, HWND hwnd) {
+  if (s.do_ascii_compare) {
+    s.do_ascii_compare = 1;
+    s.do_hex_compare = 0;
+    s.do_checksum_compare = 0;
     view_switch(hwnd, TRUE);
   }
-  if (do_hex_compare) {
-    do_hex_compare = 1;
-    do_ascii_compare = 0;
-    do_checksum_compare = 0;
+  if (s.do_hex_compare) {
+    s.do_hex_compare = 1;
+    s.do_ascii_compare = 0;
+    s.do_checksum_compare = 0;
     view_switch(hwnd, TRUE);
   }
-  if (do_checksum_compare) {
-    do_checksum_compare = 1;
-    do_ascii_compare = 0;
-    do_hex_compare = 0;
+  if (s.do_checksum_compare) {
+    s.do_checksum_compare = 1;
+    s.do_ascii_compare = 0;
+    s.do_hex_compare = 0;
     view_switch(hwnd, TRUE);
   }
 }
 
-MRESULT wm_create(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT wm_create(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   hwndmain = hwnd;
   create_children(hwnd);
   define_container();
   attach_result_views();
   WinSendMsg(hwnd_oldef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
   WinSendMsg(hwnd_newef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
-  WinSetWindowText(hwnd_oldef, sz_OldFileName_EF);
-  WinSetWindowText(hwnd_newef, sz_NewFileName_EF);
-  choose_initial_view(hwnd);
+  WinSetWindowText(hwnd_oldef, program.names.sz_OldFileName_EF);
+  WinSetWindowText(hwnd_newef, program.names.sz_NewFileName_EF);
+  choose_initial_view(program.settings, hwnd);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -112,14 +117,14 @@ void place(HWND window, LONG x, LONG y, LONG cx, LONG cy) {
   WinSetWindowPos(window, HWND_TOP, x, y, cx, cy, SWP_SIZE | SWP_MOVE);
 }
 
-MRESULT wm_size(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT wm_size(const Settings& s, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   cxClient = static_cast<SHORT>(SHORT1FROMMP(mp2));
   cyClient = static_cast<SHORT>(SHORT2FROMMP(mp2));
   place(hwnd_oldgb, 1, clamp_y(cyClient - 45), cxClient - 1, 45);
   place(hwnd_oldef, 6, clamp_y(cyClient - 40), cxClient - 12, 22);
   place(hwnd_newgb, 1, clamp_y(cyClient - 90), cxClient - 1, 45);
   place(hwnd_newef, 6, clamp_y(cyClient - 85), cxClient - 12, 22);
-  place(do_hex_compare ? hwnd_container : hwnd_lb, 1, 1, cxClient - 5, clamp_y(cyClient - 90));
+  place(s.do_hex_compare ? hwnd_container : hwnd_lb, 1, 1, cxClient - 5, clamp_y(cyClient - 90));
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -132,10 +137,10 @@ MRESULT wm_paint(HWND hwnd) {
   return 0;
 }
 
-MRESULT wm_control(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT wm_control(FileNames& names, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (SHORT2FROMMP(mp1) == EN_KILLFOCUS) {
-    if (SHORT1FROMMP(mp1) == ID_OLDFILE_EF) take_typed_old_name();
-    if (SHORT1FROMMP(mp1) == ID_NEWFILE_EF) take_typed_new_name();
+    if (SHORT1FROMMP(mp1) == ID_OLDFILE_EF) take_typed_old_name(names);
+    if (SHORT1FROMMP(mp1) == ID_NEWFILE_EF) take_typed_new_name(names);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -157,10 +162,10 @@ void view_switch(HWND hwnd, BOOL relayout) {
 
 // Only a field whose text changed since it was last looked at is copied, so
 // the upper-cased names that loading leaves in the buffers stay for printing.
-bool copy_typed_names() {
+bool copy_typed_names(FileNames& names) {
   bool taken = true;
-  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_old_name() && taken;
-  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_new_name() && taken;
+  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_old_name(names) && taken;
+  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_new_name(names) && taken;
   return taken;
 }
 
@@ -170,22 +175,28 @@ void reset_main_window_state() {
   hpsScreen = 0;
 }
 
+// The program's records come with WM_CREATE as its creation data and stay in
+// the window's QWL_USER word; without them the window does only default processing.
 MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp1));
+  auto* records = static_cast<Program*>(WinQueryWindowPtr(hwnd, QWL_USER));
+  if (!records) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  Program& program = *records;
   switch (msg) {
     case WM_CREATE:
-      return wm_create(hwnd, msg, mp1, mp2);
+      return wm_create(program, hwnd, msg, mp1, mp2);
     case WM_SIZE:
-      return wm_size(hwnd, msg, mp1, mp2);
+      return wm_size(program.settings, hwnd, msg, mp1, mp2);
     case WM_COMMAND:
-      return menu_command(hwnd, msg, mp1, mp2);
+      return menu_command(program, hwnd, msg, mp1, mp2);
     case WM_PAINT:
       return wm_paint(hwnd);
     case WM_CLOSE:
       return wm_close(hwnd, msg, mp1, mp2);
     case WM_CONTROL:
-      return wm_control(hwnd, msg, mp1, mp2);
+      return wm_control(program.names, hwnd, msg, mp1, mp2);
     case WM_MENUSELECT:
-      return menu_select(hwnd, msg, mp1, mp2);
+      return menu_select(program, hwnd, msg, mp1, mp2);
     case WM_HELP:
       return help_request(hwnd, msg, mp1, mp2);
     case WM_ACTIVATE:
@@ -196,9 +207,9 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return run_open_error(hwnd, msg, mp1, mp2);
     case UM_COMPARE_DONE:
     case UM_HEX_DONE:
-      return run_restore(hwnd, msg, mp1, mp2);
+      return run_restore(program, hwnd, msg, mp1, mp2);
     case UM_RESULTS:
-      return run_results(hwnd, msg, mp1, mp2);
+      return run_results(program, hwnd, msg, mp1, mp2);
     case UM_NO_MEMORY:
       return run_no_memory(hwnd, msg, mp1, mp2);
     default:

@@ -4,6 +4,7 @@
 
 #include "pm/pm.h"
 
+struct FileNames;
 
 // Child window ids.
 constexpr ULONG ID_OLDFILE_EF = 103;
@@ -36,7 +37,7 @@ void view_switch(HWND hwnd, BOOL relayout);
 
 // Copies both entry fields into the name buffers, as their loss of focus
 // would; false when a name too long for its buffer was refused (and told).
-bool copy_typed_names();
+bool copy_typed_names(FileNames& names);
 
 // The state at process start (no client size yet). For tests and batch mode.
 void reset_main_window_state();

@@ -3,6 +3,7 @@
 #include "shell/checksum_dialog.h"
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
+#include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/settings.h"
 
@@ -21,10 +22,6 @@ CurrentRun& run() { return results().run; }
 // ----------------------------------------------------------------- names
 
 // A name buffer's text as typed, kept before the buffer is upper-cased.
-struct TypedName {
-  char text[kFileNameBufferSize + 1];
-};
-
 TypedName typed_name(const char* buffer) {
   TypedName name;
   size_t n = strnlen(buffer, kFileNameBufferSize);
@@ -39,18 +36,9 @@ void upper_case(char* buffer) {
     if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<char>(buffer[i] - 0x20);
 }
 
-// The names as last given, before the buffers were upper-cased. Linux tells
-// names apart by case, so a buffer still holding the upper-cased form of the
-// name last given (a second Compare with nothing retyped) opens that name.
-struct GivenNames {
-  TypedName old_name{};
-  TypedName new_name{};
-};
-GivenNames& given_names() {
-  static GivenNames names;
-  return names;
-}
-
+// Linux tells names apart by case, so a buffer still holding the upper-cased
+// form of the name last given (a second Compare with nothing retyped) opens
+// that name.
 std::string name_as_given(const char* buffer, TypedName& given) {
   TypedName upper = given;
   upper_case(upper.text);
@@ -61,11 +49,11 @@ std::string name_as_given(const char* buffer, TypedName& given) {
 // Opens both named files (without waiting for a pipe's writer); false, with
 // the error message posted, when one cannot be opened. Upper-cases both name
 // buffers, as loading always has.
-bool open_files(CurrentRun& r) {
-  const std::string old_name = name_as_given(sz_OldFileName_EF, given_names().old_name);
-  const std::string new_name = name_as_given(sz_NewFileName_EF, given_names().new_name);
-  upper_case(sz_OldFileName_EF);
-  upper_case(sz_NewFileName_EF);
+bool open_files(CurrentRun& r, FileNames& names) {
+  const std::string old_name = name_as_given(names.sz_OldFileName_EF, names.old_given);
+  const std::string new_name = name_as_given(names.sz_NewFileName_EF, names.new_given);
+  upper_case(names.sz_OldFileName_EF);
+  upper_case(names.sz_NewFileName_EF);
   r.outcome = RunOutcome{};
   r.old_file = std::make_unique<engine::InputFile>(old_name, r.stop_requested);
   if (r.old_file->problem()) {
@@ -200,22 +188,22 @@ void controls_idle(const CurrentRun& r) {
   disable_item(IDM_STOP, TRUE);
 }
 
-CompareType chosen_type() {
-  if (do_checksum_compare) return CompareType::checksum;
-  if (do_hex_compare) return CompareType::hex;
+CompareType chosen_type(const Settings& s) {
+  if (s.do_checksum_compare) return CompareType::checksum;
+  if (s.do_hex_compare) return CompareType::hex;
   return CompareType::text;
 }
 
 // The options of the run, taken from the flags when it starts.
-void take_options(CurrentRun& r) {
-  r.type = chosen_type();
+void take_options(CurrentRun& r, const Settings& s) {
+  r.type = chosen_type(s);
   r.outcome.type = r.type;
-  r.text_options.ignore_leading = ignore_leading != 0;
-  r.text_options.ignore_trailing = ignore_trailing != 0;
-  r.text_options.show_all = asciishowalldata != 0;
-  r.text_options.fewest_changes = fewest_changes != 0;
-  r.text_options.ignore_blank_lines = ignore_blanklines != 0;
-  r.hex_options.show_all = hexshowalldata != 0;
+  r.text_options.ignore_leading = s.ignore_leading != 0;
+  r.text_options.ignore_trailing = s.ignore_trailing != 0;
+  r.text_options.show_all = s.asciishowalldata != 0;
+  r.text_options.fewest_changes = s.fewest_changes != 0;
+  r.text_options.ignore_blank_lines = s.ignore_blanklines != 0;
+  r.hex_options.show_all = s.hexshowalldata != 0;
   r.hex_first_row = results().hex.size();
 }
 
@@ -233,14 +221,14 @@ APIRET start_worker(CurrentRun& r, TID& tid) {
 
 // The rows a hex view shows while a run goes on: whole blocks of the refresh
 // rate; at its end every row.
-size_t hex_rows_to_show(const CurrentRun& r, bool ended) {
+size_t hex_rows_to_show(const CurrentRun& r, USHORT hexdisp_cnt, bool ended) {
   const size_t rows = results().hex.size();
   if (ended) return rows;
   const size_t block = hexdisp_cnt ? hexdisp_cnt : 1;
   return r.hex_first_row + (rows - r.hex_first_row) / block * block;
 }
 
-void show_results(bool ended) {
+void show_results(const Settings& s, bool ended) {
   Results& all = results();
   all.text.notice().taken();
   all.hex.notice().taken();
@@ -248,7 +236,7 @@ void show_results(bool ended) {
     all.text.show(all.text.size());
     WinSendMsg(hwnd_lb, LM_ROWSCHANGED, 0, 0);
   }
-  const size_t hex_rows = hex_rows_to_show(all.run, ended);
+  const size_t hex_rows = hex_rows_to_show(all.run, s.hexdisp_cnt, ended);
   if (all.hex.shown() != hex_rows) {
     all.hex.show(hex_rows);
     WinSendMsg(hwnd_container, CM_ROWSCHANGED, 0, 0);
@@ -267,15 +255,15 @@ TID running_worker() { return run().ThreadID; }
 // The worker is created suspended, so that ThreadID (which the worker clears at
 // its end) and its priority class are set before it runs. A worker that cannot
 // be created leaves every control as it was and the files closed.
-MRESULT run_compare(HWND) {
+MRESULT run_compare(Program& program, HWND) {
   CurrentRun& r = run();
   join_last_worker(r);
   r.stop_requested = false;
-  if (!open_files(r)) {
+  if (!open_files(r, program.names)) {
     close_files(r);
     return 0;
   }
-  take_options(r);
+  take_options(r, program.settings);
   results().text.notice().set_teller(tell_results);
   results().hex.notice().set_teller(tell_results);
   TID tid = 0;
@@ -291,7 +279,7 @@ MRESULT run_compare(HWND) {
   controls_running();
   r.ThreadID = tid;
   r.last_worker = tid;
-  DosSetPriority(PRTYS_THREAD, speed_ch, 0, r.ThreadID);
+  DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
   DosResumeThread(tid);
   return 0;
 }
@@ -301,15 +289,15 @@ MRESULT run_stop(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT run_results(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  show_results(false);
+MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  show_results(program.settings, false);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT run_restore(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   CurrentRun& r = run();
   join_last_worker(r);
-  show_results(true);
+  show_results(program.settings, true);
   controls_idle(r);
   if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
     WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr);

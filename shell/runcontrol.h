@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+struct Program;
+
 constexpr ULONG UM_NEWFILE_ERROR = WM_USER + 0x001;
 constexpr ULONG UM_OLDFILE_ERROR = WM_USER + 0x002;
 constexpr ULONG UM_COMPARE_DONE = WM_USER + 0x003;
@@ -72,14 +74,14 @@ Results& results();
 TID running_worker();
 
 // Compare (307): opens both files and starts the worker.
-MRESULT run_compare(HWND hwnd);
+MRESULT run_compare(Program& program, HWND hwnd);
 // Stop (310): asks the running worker to stop.
 MRESULT run_stop(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_COMPARE_DONE and UM_HEX_DONE: the last results are shown, the controls
 // come back; after a checksum run its dialog shows both sums.
-MRESULT run_restore(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_RESULTS: the view shows what has been handed over.
-MRESULT run_results(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_OLDFILE_ERROR and UM_NEWFILE_ERROR: the box that says which file and why.
 MRESULT run_open_error(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_NO_MEMORY: the box that says the run stopped for want of memory.

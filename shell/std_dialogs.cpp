@@ -3,6 +3,7 @@
 #include "shell/commands.h"
 #include "shell/main.h"
 #include "shell/mainwindow.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -17,20 +18,20 @@ FONTDLG pfdFontdlg{};
 HWND hwndFontDlg = 0;
 char fontname[260] = "";
 
-MRESULT file_dialog(USHORT command) {
+MRESULT file_dialog(Program& program, USHORT command) {
   bool old = command == IDM_OLD;
   pfdFiledlg.pszTitle = old ? pszOldFileTitle : pszNewFileTitle;
   WinFileDlg(HWND_DESKTOP, hwndmain, &pfdFiledlg);
   if (pfdFiledlg.lReturn == static_cast<LONG>(DID_OK)) {
     WinSetWindowText(old ? hwnd_oldef : hwnd_newef, pfdFiledlg.szFullFile);
-    char* name = old ? sz_OldFileName_EF : sz_NewFileName_EF;
+    char* name = old ? program.names.sz_OldFileName_EF : program.names.sz_NewFileName_EF;
     std::snprintf(name, kFileNameBufferSize, "%.*s", static_cast<int>(strnlen(pfdFiledlg.szFullFile, CCHMAXPATH)),
                   pfdFiledlg.szFullFile);
   }
   return 0;
 }
 
-void font_dialog() {
+void font_dialog(const Settings& settings) {
   HPS hps = WinGetPS(hwndmain);
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
   WinReleasePS(hps);
@@ -56,7 +57,7 @@ void font_dialog() {
   if (hwndFontDlg && pfdFontdlg.lReturn == static_cast<LONG>(DID_OK)) {
     std::snprintf(fontname, sizeof fontname, "%2.2d.%-s", pfdFontdlg.sNominalPointSize / 10,
                   pfdFontdlg.pszFamilyname);
-    WinSetPresParam(do_hex_compare ? hwnd_container : hwnd_lb, PP_FONTNAMESIZE,
+    WinSetPresParam(settings.do_hex_compare ? hwnd_container : hwnd_lb, PP_FONTNAMESIZE,
                     static_cast<ULONG>(std::strlen(fontname) + 1), fontname);
   }
   WinReleasePS(pfdFontdlg.hpsScreen);

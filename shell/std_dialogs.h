@@ -6,6 +6,9 @@
 #include "pm/gpi.h"
 #include "pm/stddlg.h"
 
+struct Program;
+struct Settings;
+
 extern PCSZ pszOldFileTitle;
 extern PCSZ pszNewFileTitle;
 
@@ -18,10 +21,10 @@ extern char fontname[260];
 
 // Commands 302 (old file) and 303 (new file): the file dialog; an accepted
 // name goes into the matching entry field and name buffer. Answers 0.
-MRESULT file_dialog(USHORT command);
+MRESULT file_dialog(Program& program, USHORT command);
 // Command 309: the font dialog; an accepted font becomes the font of the hex
 // result container for the hex type, else of the text result list box.
-void font_dialog();
+void font_dialog(const Settings& settings);
 
 // The state at process start. For tests and batch mode.
 void reset_font_dialog_state();

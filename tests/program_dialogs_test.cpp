@@ -41,19 +41,19 @@ TEST_F(Dialogs, FileDialogsFillFieldAndBufferAndStartFromTheNameAcceptedLast) {
   run.choose(IDM_OLD)
       .act([] {
         EXPECT_EQ(text_of(hwnd_oldef), "/data/old.txt");
-        EXPECT_STREQ(sz_OldFileName_EF, "/data/old.txt");
-        EXPECT_STREQ(sz_NewFileName_EF, "");
+        EXPECT_STREQ(program().names.sz_OldFileName_EF, "/data/old.txt");
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "");
       })
       .choose(IDM_NEW)  // cancelled
       .act([] {
         EXPECT_EQ(text_of(hwnd_newef), "");
-        EXPECT_STREQ(sz_NewFileName_EF, "");
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "");
       })
       .choose(IDM_NEW)
       .act([] {
         EXPECT_EQ(text_of(hwnd_newef), "/data/new.txt");
-        EXPECT_STREQ(sz_NewFileName_EF, "/data/new.txt");
-        EXPECT_STREQ(sz_OldFileName_EF, "/data/old.txt");
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "/data/new.txt");
+        EXPECT_STREQ(program().names.sz_OldFileName_EF, "/data/old.txt");
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
@@ -73,7 +73,7 @@ TEST_F(Dialogs, AFileNameTooLongForTheRecordIsRefusedAndChangesNothing) {
   run.choose(IDM_OLD)
       .act([this] {
         EXPECT_EQ(text_of(hwnd_oldef), "");
-        EXPECT_STREQ(sz_OldFileName_EF, "");
+        EXPECT_STREQ(program().names.sz_OldFileName_EF, "");
         EXPECT_STREQ(pfdFiledlg.szFullFile, "*.*");
         ASSERT_EQ(boxes().size(), 1u);
         EXPECT_EQ(boxes()[0].title, "Specify Old File");
@@ -136,10 +136,12 @@ TEST_F(Dialogs, TheSettingDialogsOpenFromTheMenuAndOkayStores) {
       .on_dialog(IDD_HEXDISP, okay_with(IDC_HEXDISP_SPIN, IDC_HEXDISP_OKAY, "250"))
       .choose(IDM_TABS)
       .choose(IDM_HEX_REFRESH)
+      .act([] {
+        EXPECT_EQ(program().settings.tab_cnt, 4);
+        EXPECT_EQ(program().settings.hexdisp_cnt, 250);
+      })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
-  EXPECT_EQ(tab_cnt, 4);
-  EXPECT_EQ(hexdisp_cnt, 250);
   EXPECT_EQ(run.dialogs_shown, (std::vector<ULONG>{200, IDD_TABS, IDD_HEXDISP, 200}));
 }
 

@@ -76,6 +76,9 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The records of the program that runs now.
+inline Program& program() { return *program_of(hwndmain); }
+
 inline HWND menu() { return WinWindowFromID(hwndmain, FID_MENU); }
 
 inline USHORT menu_attr(USHORT id, USHORT mask) {
@@ -236,7 +239,6 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pm::resetForTests();
-    reset_settings();
     reset_shell_state();
     results().run.stop_requested = false;
     results().run.ThreadID = 0;

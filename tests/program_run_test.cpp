@@ -158,7 +158,6 @@ TEST_F(Runs, StopEndsARunInItsMainLoopAndInItsTail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pm::resetForTests();
-    reset_settings();
     reset_shell_state();
     size_t at_end = 0, later = 0;
     ProgramRun run;
@@ -197,7 +196,6 @@ TEST_F(Runs, MissingFileShowsItsBoxAndChangesNoControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     pm::resetForTests();
-    reset_settings();
     reset_shell_state();
     ProgramRun run;
     run.act([] { pm::openMenu(menu(), IDM_FILE); })
@@ -308,7 +306,6 @@ TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     pm::resetForTests();
-    reset_settings();
     reset_shell_state();
     TID worker = 0;
     ProgramRun run;

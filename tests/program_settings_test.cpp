@@ -34,7 +34,6 @@ TEST_F(ProgramSettings, ASettingsFileThatIsNoRegularFileIsReportedAndTheProgramR
   for (const auto& [path, why] : cases) {
     SCOPED_TRACE(path);
     pm::resetForTests();
-    reset_settings();
     reset_shell_state();
     ScopedEnv env("VELDRIFT_PROFILE", &path);
     std::string before = node(path);

@@ -53,7 +53,6 @@ TEST_F(Startup, CommandLineNamesAndTypeWinOverTheStoredSettingsWhichAreSavedAtTh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
     pm::resetForTests();
-    reset_settings();
     reset_shell_state();
     std::filesystem::remove(profile);
     std::string old_field, new_field;
@@ -81,7 +80,7 @@ TEST_F(Startup, StoredTypeAndSpeedMarkTheMenuAtItsFirstUse) {
   bool resource_marks = false;
   ProgramRun run;
   run.act([&] {
-       EXPECT_EQ(do_hex_compare, 1u);
+       EXPECT_EQ(program().settings.do_hex_compare, 1u);
        resource_marks = checked(IDM_ASCII) && checked(IDM_REGULAR) && !checked(IDM_HEX);
        EXPECT_TRUE(pm::openMenu(menu(), IDM_TYPE));
        EXPECT_EQ(hwndMenu, menu());
@@ -122,7 +121,6 @@ TEST_F(Startup, AHelpLibraryThatCannotBeUsedEndsTheProgramWithItsPathAndWhyWitho
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named.substr(0, 200));
     pm::resetForTests();
-    reset_settings();
     reset_shell_state();
     store_hex_slow_record();
     std::vector<BYTE> before = stored_options();
@@ -146,14 +144,14 @@ TEST_F(Startup, OverlongCommandLineNameIsRefusedWholeAndTheUserIsTold) {
   run.act([&] {
        old_field = text_of(hwnd_oldef);
        new_field = text_of(hwnd_newef);
-       EXPECT_STREQ(sz_OldFileName_EF, "");
-       EXPECT_EQ(std::string(sz_NewFileName_EF), fitting_name);
+       EXPECT_STREQ(program().names.sz_OldFileName_EF, "");
+       EXPECT_EQ(std::string(program().names.sz_NewFileName_EF), fitting_name);
+       EXPECT_EQ(program().settings.do_hex_compare, 1u);
      })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({long_name, fitting_name, "hex"}), 0);
   EXPECT_EQ(old_field, "");
   EXPECT_EQ(new_field, fitting_name);
-  EXPECT_EQ(do_hex_compare, 1u);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "Command Line Error");
   EXPECT_NE(boxes()[0].text.find("old file name"), std::string::npos);
@@ -213,7 +211,6 @@ TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
   for (const Case& c : {Case{"checksum", 1, true}, Case{"no type at all", 0, true}}) {
     SCOPED_TRACE(c.what);
     pm::resetForTests();
-    reset_settings();
     reset_shell_state();
     BYTE record[40] = {};
     record[28] = c.checksum;
@@ -237,8 +234,8 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
   run.act([] { WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE); })
       .choose(IDM_CHECKSUM)
       .act([] {
-        EXPECT_EQ(do_checksum_compare, 1u);
-        EXPECT_EQ(do_ascii_compare + do_hex_compare, 0u);
+        EXPECT_EQ(program().settings.do_checksum_compare, 1u);
+        EXPECT_EQ(program().settings.do_ascii_compare + program().settings.do_hex_compare, 0u);
         EXPECT_TRUE(checked(IDM_CHECKSUM));
         EXPECT_FALSE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_HEX));
@@ -251,8 +248,8 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
       })
       .choose(IDM_HEX)
       .act([] {
-        EXPECT_EQ(do_hex_compare, 1u);
-        EXPECT_EQ(do_ascii_compare + do_checksum_compare, 0u);
+        EXPECT_EQ(program().settings.do_hex_compare, 1u);
+        EXPECT_EQ(program().settings.do_ascii_compare + program().settings.do_checksum_compare, 0u);
         EXPECT_TRUE(checked(IDM_HEX));
         EXPECT_FALSE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_CHECKSUM));
@@ -260,7 +257,7 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
       })
       .choose(IDM_ASCII)
       .act([] {
-        EXPECT_EQ(do_ascii_compare, 1u);
+        EXPECT_EQ(program().settings.do_ascii_compare, 1u);
         EXPECT_TRUE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_HEX));
         expect_at(hwnd_lb, {1, 1, 635, 311}, "list box back under text");
@@ -280,34 +277,34 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
 TEST_F(Startup, EachToggleFlipsFlagAndMarkTogetherAndTwiceRestores) {
   struct Toggle {
     USHORT id;
-    ULONG* flag;
+    ULONG Settings::*flag;
   };
-  const std::vector<Toggle> toggles = {{IDM_ASCII_SHOWALL, &asciishowalldata},
-                                       {IDM_IGNORE_LEADING, &ignore_leading},
-                                       {IDM_IGNORE_TRAILING, &ignore_trailing},
-                                       {IDM_IGNORE_BLANKLINES, &ignore_blanklines},
-                                       {IDM_FEWEST_CHANGES, &fewest_changes},
-                                       {IDM_HEX_SHOWALL, &hexshowalldata}};
+  const std::vector<Toggle> toggles = {{IDM_ASCII_SHOWALL, &Settings::asciishowalldata},
+                                       {IDM_IGNORE_LEADING, &Settings::ignore_leading},
+                                       {IDM_IGNORE_TRAILING, &Settings::ignore_trailing},
+                                       {IDM_IGNORE_BLANKLINES, &Settings::ignore_blanklines},
+                                       {IDM_FEWEST_CHANGES, &Settings::fewest_changes},
+                                       {IDM_HEX_SHOWALL, &Settings::hexshowalldata}};
   ProgramRun run;
   for (const Toggle& t : toggles) {
     run.choose(t.id).act([t] {
-      EXPECT_EQ(*t.flag, 1u) << t.id;
+      EXPECT_EQ(program().settings.*t.flag, 1u) << t.id;
       EXPECT_TRUE(checked(t.id)) << t.id;
     });
     run.choose(t.id).act([t] {
-      EXPECT_EQ(*t.flag, 0u) << t.id;
+      EXPECT_EQ(program().settings.*t.flag, 0u) << t.id;
       EXPECT_FALSE(checked(t.id)) << t.id;
     });
   }
   run.choose(IDM_SLOW)
       .act([] {
-        EXPECT_EQ(speed_ch, slow_speed_ch);
+        EXPECT_EQ(program().settings.speed_ch, slow_speed_ch);
         EXPECT_TRUE(checked(IDM_SLOW));
         EXPECT_FALSE(checked(IDM_REGULAR));
       })
       .choose(IDM_REGULAR)
       .act([] {
-        EXPECT_EQ(speed_ch, regular_speed_ch);
+        EXPECT_EQ(program().settings.speed_ch, regular_speed_ch);
         EXPECT_FALSE(checked(IDM_SLOW));
         EXPECT_TRUE(checked(IDM_REGULAR));
       })
@@ -330,10 +327,10 @@ TEST_F(Startup, TypedNameReachesTheBufferWhenItsFieldLosesTheFocus) {
        WinSetWindowText(hwnd_newef, "typed-new");
      })
       .act([] {
-        EXPECT_EQ(std::string(sz_OldFileName_EF), std::string(259, 'o'));
-        EXPECT_STREQ(sz_NewFileName_EF, "") << "the new field has not lost the focus yet";
+        EXPECT_EQ(std::string(program().names.sz_OldFileName_EF), std::string(259, 'o'));
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "") << "the new field has not lost the focus yet";
         WinSetFocus(HWND_DESKTOP, hwndmain);
-        EXPECT_STREQ(sz_NewFileName_EF, "typed-new");
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "typed-new");
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);

@@ -39,7 +39,6 @@ class ProgramOnDesktop : public ::testing::Test {
     setenv("VELDRIFT_PROFILE", profile_.c_str(), 1);
     setenv("VELDRIFT_HELP", VELDRIFT_HELP_LIBRARY, 1);
     pm::resetForTests();
-    reset_settings();
     write("old.txt", "alpha\r\nbeta\r\ngamma\r\ndelta\r\n");
     write("new.txt", "alpha\r\nBETA\r\ngamma\r\ndelta\r\nepsilon\r\n");
     driver_ = std::make_unique<pm::qt::Installed>();
@@ -47,7 +46,6 @@ class ProgramOnDesktop : public ::testing::Test {
   void TearDown() override {
     driver_.reset();
     pm::resetForTests();
-    reset_settings();
     unsetenv("VELDRIFT_PROFILE");
     unsetenv("VELDRIFT_HELP");
     std::filesystem::remove_all(folder_);
@@ -116,6 +114,8 @@ class ProgramOnDesktop : public ::testing::Test {
   }
   bool welcomeShown() { return dialog("Welcome to Veldrift") != nullptr; }
   // The main window is up and takes input (no modal dialog over it).
+  // The records of the program that runs now.
+  Program& program() { return *program_of(hwndmain); }
   bool mainReady() { return !welcomeShown() && mainWindow() && WinIsWindowEnabled(hwndmain); }
   bool helpShown() { return driver_->driver().helpWindow() && driver_->driver().helpWindow()->isVisible(); }
   QString helpWindowTitle() { return helpShown() ? driver_->driver().helpWindow()->windowTitle() : QString(); }

@@ -127,7 +127,7 @@ TEST_F(ProgramOnDesktop, FileFontTabsAndChecksumDialogsAndHelpThroughTheMenu) {
          });
   s.then("the name is in the field", [&] { return !desktop::topLevel<QFileDialog>(); }, [&] {
     EXPECT_EQ(field(hwnd_oldef)->text().toStdString(), path("old.txt"));
-    EXPECT_EQ(std::string(sz_OldFileName_EF), path("old.txt"));
+    EXPECT_EQ(std::string(program().names.sz_OldFileName_EF), path("old.txt"));
     choose("Options", "Fonts...");
   });
   s.then("the font dialog", [&] { return desktop::topLevel<QFontDialog>(); }, [&] {

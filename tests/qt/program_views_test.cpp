@@ -89,7 +89,7 @@ TEST_F(ProgramViews, HexColumnsFitTheirTitlesAndTheWidestOffsetAsRowsArriveInAny
   s.then("compare", [&] { return mainReady(); }, [&] { choose("File", "Compare"); });
   s.then("the rows shown one by one", [&] { return rows(table()) == 3 && item("File", "Compare")->isEnabled(); },
          [&] {
-           EXPECT_EQ(hexdisp_cnt, 1);
+           EXPECT_EQ(program().settings.hexdisp_cnt, 1);
            EXPECT_EQ(row(table(), 1, 0), "1000010\n");
            EXPECT_EQ(row(table(), 2, 0), "1000020\n");  // the end of both files
            expectEveryColumnFits({0, 1, 2});
