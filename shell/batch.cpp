@@ -103,9 +103,10 @@ void install_handlers(const BatchOptions& options, Outcome& outcome, std::FILE* 
 
 // Chooses a menu item and lets the program work until the run it starts has
 // ended: the entry fields come back when the worker's end message is handled.
-void choose_and_wait(USHORT id) {
-  pm::chooseMenuItem(WinWindowFromID(hwndmain, FID_MENU), id);
-  pm::headless::runUntil([] { return WinIsWindowEnabled(hwnd_oldef) != FALSE; }, std::chrono::hours(24 * 365));
+void choose_and_wait(const MainWindow& w, USHORT id) {
+  pm::chooseMenuItem(WinWindowFromID(w.hwndmain, FID_MENU), id);
+  const HWND field = w.hwnd_oldef;
+  pm::headless::runUntil([field] { return WinIsWindowEnabled(field) != FALSE; }, std::chrono::hours(24 * 365));
 }
 
 // Standard output in large blocks: a million reports in a few hundred writes.
@@ -165,13 +166,13 @@ bool write_report(std::FILE* out, const BatchOptions& options, const FileNames& 
 
 int verdict() { return results().run.outcome.verdict == engine::Verdict::differ ? kDifferent : kSame; }
 
-void shut_down() {
+void shut_down(const MainWindow& w) {
   run_shutdown();
-  WinDestroyWindow(hwndmain);
-  WinDestroyMsgQueue(hmq);
+  WinDestroyWindow(w.hwndmain);
+  WinDestroyMsgQueue(w.hmq);
   results().text.clear();
   results().hex.clear();
-  WinTerminate(hab);
+  WinTerminate(w.hab);
   pm::headless::driver().reset();
 }
 
@@ -213,34 +214,34 @@ int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
 
   // The default settings: the stored ones are neither read nor changed.
   Program program;
-  reset_shell_state();
-  hab = WinInitialize(0);
+  MainWindow& w = program.window;
+  w.hab = WinInitialize(0);
   std::vector<char*> commandLine{argv[0]};
   for (std::string& name : options.names) commandLine.push_back(name.data());
   const std::string refused = apply_command_line(static_cast<int>(commandLine.size()), commandLine.data(), program);
   if (!refused.empty()) {
     std::fprintf(err, "veldrift: %s", refused.c_str());
-    WinTerminate(hab);
+    WinTerminate(w.hab);
     return kTrouble;
   }
   apply_options(options, program.settings);
 
-  hmq = WinCreateMsgQueue(hab, 0);
-  WinRegisterClass(hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, sizeof(Program*));
+  w.hmq = WinCreateMsgQueue(w.hab, 0);
+  WinRegisterClass(w.hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, sizeof(Program*));
   Outcome outcome;
   install_handlers(options, outcome, err);
   create_main_window(program);
 
-  choose_and_wait(IDM_COMPARE);
+  choose_and_wait(w, IDM_COMPARE);
   if (!outcome.trouble) {
     if (options.print) {
-      choose_and_wait(IDM_PRINT);
+      choose_and_wait(w, IDM_PRINT);
     } else if (!write_report(out, options, program.names)) {
       std::fprintf(err, "veldrift: the report could not be written to standard output: %s\n", std::strerror(errno));
       outcome.trouble = true;
     }
   }
   int status = outcome.trouble ? kTrouble : verdict();
-  shut_down();
+  shut_down(w);
   return status;
 }

@@ -10,13 +10,6 @@
 #include <cstring>
 #include <string>
 
-HAB hab = 0;
-HMQ hmq = 0;
-HWND hwndHelp = 0;
-HWND hwndCl = 0;
-HELPINIT helpinit{};
-FILEDLG pfdFiledlg{};
-
 namespace {
 
 constexpr PCSZ pszFullFile = "*.*";
@@ -72,11 +65,12 @@ std::string apply_command_line(int argc, char** argv, Program& program) {
 // carry the program's records to WM_CREATE.
 void create_main_window(Program& program) {
   ULONG flCreate = flFrameFlags;
+  MainWindow& w = program.window;
   HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, nullptr, "Veldrift", 0, 0, kMainResources, nullptr);
-  hwndCl = WinCreateWindow(frame, szClassName, nullptr, WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT, &program,
-                           nullptr);
-  hwndmain = frame;
-  WinSetWindowPos(hwndmain, HWND_TOP, 30, 30, 300, 210, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MAXIMIZE);
+  w.hwndCl = WinCreateWindow(frame, szClassName, nullptr, WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                             &program, nullptr);
+  w.hwndmain = frame;
+  WinSetWindowPos(w.hwndmain, HWND_TOP, 30, 30, 300, 210, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MAXIMIZE);
 }
 
 Program* program_of(HWND frame_or_client) {
@@ -87,7 +81,7 @@ Program* program_of(HWND frame_or_client) {
 
 namespace {
 
-void prepare_file_dialog() {
+void prepare_file_dialog(FILEDLG& pfdFiledlg) {
   std::memset(&pfdFiledlg, 0, sizeof pfdFiledlg);
   pfdFiledlg.cbSize = sizeof pfdFiledlg;
   pfdFiledlg.fl = FDS_CENTER | FDS_OPEN_DIALOG;
@@ -95,7 +89,7 @@ void prepare_file_dialog() {
 }
 
 // "Program Error", and which help library could not be used and why.
-std::string help_load_error() {
+std::string help_load_error(HWND hwndHelp) {
   std::string text = "Program Error";
   pm::Window* instance = pm::window(hwndHelp);
   auto* help = instance ? instance->as<pm::HelpInstanceData>() : nullptr;
@@ -103,7 +97,7 @@ std::string help_load_error() {
   return text;
 }
 
-void prepare_help() {
+void prepare_help(HELPINIT& helpinit) {
   helpinit = HELPINIT{};
   helpinit.cb = sizeof helpinit;
   helpinit.ulReturnCode = 0;
@@ -122,53 +116,42 @@ void prepare_help() {
 
 int veldrift_main(int argc, char** argv) {
   Program program;
-  hab = WinInitialize(0);
+  MainWindow& w = program.window;
+  w.hab = WinInitialize(0);
   load_settings(program.settings);
   const std::string refused_names = apply_command_line(argc, argv, program);
-  hmq = WinCreateMsgQueue(hab, 0);
-  WinRegisterClass(hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, sizeof(Program*));
-  prepare_file_dialog();
-  prepare_help();
-  hwndHelp = WinCreateHelpInstance(hab, &helpinit);
+  w.hmq = WinCreateMsgQueue(w.hab, 0);
+  WinRegisterClass(w.hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, sizeof(Program*));
+  prepare_file_dialog(w.pfdFiledlg);
+  prepare_help(w.helpinit);
+  w.hwndHelp = WinCreateHelpInstance(w.hab, &w.helpinit);
 
   create_main_window(program);
 
-  if (!WinAssociateHelpInstance(hwndHelp, hwndmain)) {
-    ULONG answer = WinMessageBox(HWND_DESKTOP, hwndmain, help_load_error().c_str(), "HELP LOAD ERROR", 0,
-                                 MB_OK | MB_ERROR);
+  if (!WinAssociateHelpInstance(w.hwndHelp, w.hwndmain)) {
+    ULONG answer = WinMessageBox(HWND_DESKTOP, w.hwndmain, help_load_error(w.hwndHelp).c_str(), "HELP LOAD ERROR",
+                                 0, MB_OK | MB_ERROR);
     // The windows outlive the records, which end with this function.
-    WinSetWindowPtr(hwndCl, QWL_USER, nullptr);
+    WinSetWindowPtr(w.hwndCl, QWL_USER, nullptr);
     return static_cast<int>(answer);
   }
 
-  WinSetFocus(HWND_DESKTOP, hwndmain);
+  WinSetFocus(HWND_DESKTOP, w.hwndmain);
   if (!refused_names.empty())
-    WinMessageBox(HWND_DESKTOP, hwndmain, refused_names.c_str(), "Command Line Error", 0, MB_OK | MB_WARNING);
-  WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
+    WinMessageBox(HWND_DESKTOP, w.hwndmain, refused_names.c_str(), "Command Line Error", 0, MB_OK | MB_WARNING);
+  WinDlgBox(HWND_DESKTOP, w.hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
 
   QMSG qmsg;
-  while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+  while (WinGetMsg(w.hab, &qmsg, 0, 0, 0)) WinDispatchMsg(w.hab, &qmsg);
 
   // The settings are saved first and a worker still running is stopped and
   // joined next, before the windows go: a hex worker fills records that the
   // container releases when it is destroyed.
   std::string why;
-  if (!save_settings(program.settings, &why)) tell_settings_not_written(hwndmain, why);
+  if (!save_settings(program.settings, &why)) tell_settings_not_written(w.hwndmain, why);
   run_shutdown();
-  WinDestroyWindow(hwndCl);
-  WinDestroyMsgQueue(hmq);
-  WinTerminate(hab);
+  WinDestroyWindow(w.hwndCl);
+  WinDestroyMsgQueue(w.hmq);
+  WinTerminate(w.hab);
   return 0;
-}
-
-void reset_shell_state() {
-  hab = 0;
-  hmq = 0;
-  hwndHelp = 0;
-  hwndCl = 0;
-  helpinit = HELPINIT{};
-  pfdFiledlg = FILEDLG{};
-  reset_main_window_state();
-  reset_menu_state();
-  reset_font_dialog_state();
 }

@@ -1,4 +1,4 @@
-// Start-up and shutdown: the program's main and the window-system state it keeps.
+// Start-up and shutdown: the program's main, which owns the program's records.
 #pragma once
 
 #include "pm/help.h"
@@ -6,14 +6,6 @@
 #include "shell/program.h"
 
 #include <string>
-
-extern HAB hab;
-extern HMQ hmq;
-extern HWND hwndHelp;
-extern HWND hwndCl;
-extern HELPINIT helpinit;
-// The file dialogs' one record, prepared once at start-up.
-extern FILEDLG pfdFiledlg;
 
 // The main window class's name.
 inline constexpr PCSZ szClassName = "Veldrift";
@@ -33,6 +25,3 @@ Program* program_of(HWND frame_or_client);
 // selects hex ('h', 'H') or checksum ('c', 'C'). Returns the exit status.
 int veldrift_main(int argc, char** argv);
 
-// The state at process start of main, the main window and the menu. For tests
-// and batch mode, which may run the program more than once in one process.
-void reset_shell_state();

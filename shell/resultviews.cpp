@@ -26,9 +26,9 @@ std::string HexRowSource::rowText(size_t row, size_t column) const {
   }
 }
 
-void attach_result_views() {
+void attach_result_views(const MainWindow& w) {
   static TextRowSource text_rows(results().text);
   static HexRowSource hex_rows(results().hex);
-  WinSendMsg(hwnd_lb, LM_SETROWSOURCE, MPFROMP(&text_rows), 0);
-  WinSendMsg(hwnd_container, CM_SETROWSOURCE, MPFROMP(&hex_rows), 0);
+  WinSendMsg(w.hwnd_lb, LM_SETROWSOURCE, MPFROMP(&text_rows), 0);
+  WinSendMsg(w.hwnd_container, CM_SETROWSOURCE, MPFROMP(&hex_rows), 0);
 }

@@ -59,13 +59,13 @@ bool open_files(CurrentRun& r, FileNames& names) {
   if (r.old_file->problem()) {
     r.outcome.problem = r.old_file->problem();
     r.outcome.old_file = true;
-    WinPostMsg(hwndmain, UM_OLDFILE_ERROR, 0, 0);
+    WinPostMsg(r.window, UM_OLDFILE_ERROR, 0, 0);
     return false;
   }
   r.new_file = std::make_unique<engine::InputFile>(new_name, r.stop_requested);
   if (r.new_file->problem()) {
     r.outcome.problem = r.new_file->problem();
-    WinPostMsg(hwndmain, UM_NEWFILE_ERROR, 0, 0);
+    WinPostMsg(r.window, UM_NEWFILE_ERROR, 0, 0);
     return false;
   }
   return true;
@@ -78,22 +78,20 @@ void close_files(CurrentRun& r) {
 
 // --------------------------------------------------------------- workers
 
-void tell_results() { WinPostMsg(hwndmain, UM_RESULTS, 0, 0); }
-
 // Every worker ends alike: files closed, ThreadID cleared, the end message
 // posted last.
 void end_worker(CurrentRun& r, ULONG end_message) {
   close_files(r);
-  if (r.outcome.out_of_memory) WinPostMsg(hwndmain, UM_NO_MEMORY, 0, 0);
+  if (r.outcome.out_of_memory) WinPostMsg(r.window, UM_NO_MEMORY, 0, 0);
   r.ThreadID = 0;
-  WinPostMsg(hwndmain, end_message, 0, 0);
+  WinPostMsg(r.window, end_message, 0, 0);
 }
 
 void post_file_problem(CurrentRun& r, bool old_file, const engine::FileProblem& problem) {
   if (problem.kind == engine::FileProblem::Kind::stopped) return;
   r.outcome.problem = problem;
   r.outcome.old_file = old_file;
-  WinPostMsg(hwndmain, old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
+  WinPostMsg(r.window, old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
 }
 
 // Loads a file whole for the text comparison; null (the problem posted) when
@@ -166,26 +164,26 @@ void join_last_worker(CurrentRun& r) {
 }
 
 // The controls of a running comparison, in the order they change at its start.
-void controls_running() {
-  disable_item(IDM_STOP, FALSE);
-  for (USHORT id : {IDM_OPTIONS, IDM_OLD, IDM_NEW, IDM_REFRESH, IDM_COMPARE, IDM_PRINT}) disable_item(id, TRUE);
-  WinEnableWindow(hwnd_oldef, FALSE);
-  WinEnableWindow(hwnd_newef, FALSE);
+void controls_running(const MainWindow& w) {
+  disable_item(w, IDM_STOP, FALSE);
+  for (USHORT id : {IDM_OPTIONS, IDM_OLD, IDM_NEW, IDM_REFRESH, IDM_COMPARE, IDM_PRINT}) disable_item(w, id, TRUE);
+  WinEnableWindow(w.hwnd_oldef, FALSE);
+  WinEnableWindow(w.hwnd_newef, FALSE);
 }
 
 // Refresh and Print become available with the end of the first text or hex
 // run; a checksum run leaves them as they were.
-void controls_idle(const CurrentRun& r) {
-  WinEnableWindow(hwnd_oldef, TRUE);
-  WinEnableWindow(hwnd_newef, TRUE);
+void controls_idle(const MainWindow& w, const CurrentRun& r) {
+  WinEnableWindow(w.hwnd_oldef, TRUE);
+  WinEnableWindow(w.hwnd_newef, TRUE);
   const BOOL keep = r.type == CompareType::checksum && r.refresh_and_print_disabled;
-  disable_item(IDM_OPTIONS, FALSE);
-  disable_item(IDM_OLD, FALSE);
-  disable_item(IDM_NEW, FALSE);
-  disable_item(IDM_REFRESH, keep);
-  disable_item(IDM_COMPARE, FALSE);
-  disable_item(IDM_PRINT, keep);
-  disable_item(IDM_STOP, TRUE);
+  disable_item(w, IDM_OPTIONS, FALSE);
+  disable_item(w, IDM_OLD, FALSE);
+  disable_item(w, IDM_NEW, FALSE);
+  disable_item(w, IDM_REFRESH, keep);
+  disable_item(w, IDM_COMPARE, FALSE);
+  disable_item(w, IDM_PRINT, keep);
+  disable_item(w, IDM_STOP, TRUE);
 }
 
 CompareType chosen_type(const Settings& s) {
@@ -228,18 +226,18 @@ size_t hex_rows_to_show(const CurrentRun& r, USHORT hexdisp_cnt, bool ended) {
   return r.hex_first_row + (rows - r.hex_first_row) / block * block;
 }
 
-void show_results(const Settings& s, bool ended) {
+void show_results(const Settings& s, const MainWindow& w, bool ended) {
   Results& all = results();
   all.text.notice().taken();
   all.hex.notice().taken();
   if (all.text.shown() != all.text.size()) {
     all.text.show(all.text.size());
-    WinSendMsg(hwnd_lb, LM_ROWSCHANGED, 0, 0);
+    WinSendMsg(w.hwnd_lb, LM_ROWSCHANGED, 0, 0);
   }
   const size_t hex_rows = hex_rows_to_show(all.run, s.hexdisp_cnt, ended);
   if (all.hex.shown() != hex_rows) {
     all.hex.show(hex_rows);
-    WinSendMsg(hwnd_container, CM_ROWSCHANGED, 0, 0);
+    WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, 0, 0);
   }
 }
 
@@ -256,27 +254,30 @@ TID running_worker() { return run().ThreadID; }
 // its end) and its priority class are set before it runs. A worker that cannot
 // be created leaves every control as it was and the files closed.
 MRESULT run_compare(Program& program, HWND) {
+  const MainWindow& w = program.window;
   CurrentRun& r = run();
   join_last_worker(r);
   r.stop_requested = false;
+  r.window = w.hwndmain;
   if (!open_files(r, program.names)) {
     close_files(r);
     return 0;
   }
   take_options(r, program.settings);
+  auto tell_results = [window = r.window] { WinPostMsg(window, UM_RESULTS, 0, 0); };
   results().text.notice().set_teller(tell_results);
   results().hex.notice().set_teller(tell_results);
   TID tid = 0;
   if (start_worker(r, tid) != NO_ERROR) {
     close_files(r);
-    WinMessageBox(HWND_DESKTOP, hwndmain,
+    WinMessageBox(HWND_DESKTOP, w.hwndmain,
                   "The comparison could not be started: the system has no thread to give it. "
                   "Close other programs and try again.",
                   "Compare Error", 0, MB_OK | MB_ERROR);
     return 0;
   }
-  r.refresh_and_print_disabled = item_disabled(IDM_REFRESH) && item_disabled(IDM_PRINT);
-  controls_running();
+  r.refresh_and_print_disabled = item_disabled(w, IDM_REFRESH) && item_disabled(w, IDM_PRINT);
+  controls_running(w);
   r.ThreadID = tid;
   r.last_worker = tid;
   DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
@@ -290,17 +291,17 @@ MRESULT run_stop(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  show_results(program.settings, false);
+  show_results(program.settings, program.window, false);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   CurrentRun& r = run();
   join_last_worker(r);
-  show_results(program.settings, true);
-  controls_idle(r);
+  show_results(program.settings, program.window, true);
+  controls_idle(program.window, r);
   if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
-    WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr);
+    WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -332,8 +333,8 @@ MRESULT run_open_error(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT run_no_memory(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  WinMessageBox(HWND_DESKTOP, hwndmain,
+MRESULT run_no_memory(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  WinMessageBox(HWND_DESKTOP, w.hwndmain,
                 "Not enough memory to keep the results. The comparison has stopped with the results shown so far.",
                 "Compare", 0, MB_OK | MB_ICONEXCLAMATION);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+struct MainWindow;
 struct Program;
 
 constexpr ULONG UM_NEWFILE_ERROR = WM_USER + 0x001;
@@ -51,6 +52,7 @@ struct CurrentRun {
   std::atomic<bool> stop_requested{false};
   std::atomic<TID> ThreadID{0};
   TID last_worker = 0;  // kept apart from ThreadID, which the worker clears, to wait for its thread
+  HWND window = 0;      // the main window, taken at the start: the worker posts its messages to it
   CompareType type = CompareType::text;
   std::unique_ptr<engine::InputFile> old_file;
   std::unique_ptr<engine::InputFile> new_file;
@@ -85,7 +87,7 @@ MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
 // UM_OLDFILE_ERROR and UM_NEWFILE_ERROR: the box that says which file and why.
 MRESULT run_open_error(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_NO_MEMORY: the box that says the run stopped for want of memory.
-MRESULT run_no_memory(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT run_no_memory(const MainWindow& window, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // At the end of main: stops a worker that still runs and waits for its thread.
 void run_shutdown();
 

@@ -43,10 +43,11 @@ class Printing : public ::testing::Test {
     pm::resetForTests();
     WinInitialize(0);
     WinRegisterClass(0, "PrintTestMain", plain_proc, 0, 0);
-    hwndmain = WinCreateWindow(HWND_DESKTOP, "PrintTestMain", "Veldrift", 0, 0, 0, 100, 100, 0, HWND_TOP, 300,
-                               nullptr, nullptr);
-    hwnd_lb = WinCreateWindow(hwndmain, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 100, 100, hwndmain, HWND_TOP, 107,
-                              nullptr, nullptr);
+    MainWindow& w = program.window;
+    w.hwndmain = WinCreateWindow(HWND_DESKTOP, "PrintTestMain", "Veldrift", 0, 0, 0, 100, 100, 0, HWND_TOP, 300,
+                                 nullptr, nullptr);
+    w.hwnd_lb = WinCreateWindow(w.hwndmain, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 100, 100, w.hwndmain, HWND_TOP, 107,
+                                nullptr, nullptr);
     std::strcpy(program.names.sz_OldFileName_EF, "OLD.TXT");
     std::strcpy(program.names.sz_NewFileName_EF, "NEW.TXT");
     output = std::filesystem::path(::testing::TempDir()) /
@@ -57,11 +58,10 @@ class Printing : public ::testing::Test {
   void TearDown() override {
     unsetenv("VELDRIFT_PRINTER");
     std::filesystem::remove(output);
-    hwndmain = hwnd_lb = 0;
     pm::resetForTests();
   }
   void addItem(const std::string& text) {
-    WinSendMsg(hwnd_lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(text.c_str()));
+    WinSendMsg(program.window.hwnd_lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(text.c_str()));
   }
   const std::string headers = "Old File: OLD.TXT\r\nNew File: NEW.TXT\r\n";
   std::filesystem::path output;
@@ -119,7 +119,7 @@ TEST_F(Printing, APrinterThatCannotBeOpenedIsReportedAndNothingIsWritten) {
   print_lb(program);
   auto& boxes = pm::headless::driver().messageBoxes;
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].owner, hwndmain);
+  EXPECT_EQ(boxes[0].owner, program.window.hwndmain);
   EXPECT_EQ(boxes[0].title, "Print");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_ERROR);
   EXPECT_EQ(boxes[0].text,

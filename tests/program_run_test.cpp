@@ -32,9 +32,10 @@ std::ostream& operator<<(std::ostream& os, const Controls& c) {
 }
 
 Controls controls() {
+  const MainWindow& w = window();
   return {item_enabled(IDM_STOP),    item_enabled(IDM_OPTIONS), item_enabled(IDM_OLD),
           item_enabled(IDM_NEW),     item_enabled(IDM_REFRESH), item_enabled(IDM_COMPARE),
-          item_enabled(IDM_PRINT),   WinIsWindowEnabled(hwnd_oldef) != 0, WinIsWindowEnabled(hwnd_newef) != 0};
+          item_enabled(IDM_PRINT),   WinIsWindowEnabled(w.hwnd_oldef) != 0, WinIsWindowEnabled(w.hwnd_newef) != 0};
 }
 
 constexpr Controls kAtStart{false, true, true, true, false, true, false, true, true};
@@ -88,11 +89,11 @@ TEST_F(Runs, HexStartFromTheCommandLineShowsRowsInTheContainerAndRefreshEmptiesI
   size_t rows = 0;
   ProgramRun run;
   run.act([] {
-       WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
-       EXPECT_EQ(position(hwnd_container).cx, 635);
-       EXPECT_EQ(position(hwnd_container).cy, 310);
-       EXPECT_TRUE(WinIsWindowVisible(hwnd_container));
-       EXPECT_EQ(position(hwnd_lb).cx, 1);
+       WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
+       EXPECT_EQ(position(window().hwnd_container).cx, 635);
+       EXPECT_EQ(position(window().hwnd_container).cy, 310);
+       EXPECT_TRUE(WinIsWindowVisible(window().hwnd_container));
+       EXPECT_EQ(position(window().hwnd_lb).cx, 1);
        pm::openMenu(menu(), IDM_FILE);
        EXPECT_TRUE(checked(IDM_HEX));
        EXPECT_FALSE(checked(IDM_ASCII));
@@ -158,7 +159,6 @@ TEST_F(Runs, StopEndsARunInItsMainLoopAndInItsTail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pm::resetForTests();
-    reset_shell_state();
     size_t at_end = 0, later = 0;
     ProgramRun run;
     run.choose_now(IDM_COMPARE)
@@ -196,7 +196,6 @@ TEST_F(Runs, MissingFileShowsItsBoxAndChangesNoControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     pm::resetForTests();
-    reset_shell_state();
     ProgramRun run;
     run.act([] { pm::openMenu(menu(), IDM_FILE); })
         .choose(IDM_COMPARE)
@@ -221,9 +220,9 @@ TEST_F(Runs, TypedButUnfocusedNamesAreTheOnesCompared) {
   std::string new_file = folder.write("new.txt", "beta\n");
   ProgramRun run;
   run.act([&] {
-       WinSetFocus(HWND_DESKTOP, hwnd_oldef);
-       WinSetWindowText(hwnd_oldef, old_file.c_str());
-       WinSetWindowText(hwnd_newef, new_file.c_str());
+       WinSetFocus(HWND_DESKTOP, window().hwnd_oldef);
+       WinSetWindowText(window().hwnd_oldef, old_file.c_str());
+       WinSetWindowText(window().hwnd_newef, new_file.c_str());
      })
       .choose(IDM_COMPARE)
       .wait_until([] { return list_items().size() == 2; }, "the reports")
@@ -243,19 +242,21 @@ TEST_F(Runs, PrintWritesTheTextResultsUnderTheNamesUpperCasedAndNothingForChecks
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   std::string text_printout;
+  std::vector<std::string> reports;
   ProgramRun run;
   run.act([&] {
-       WinSetFocus(HWND_DESKTOP, hwnd_oldef);
-       WinSetWindowText(hwnd_oldef, old_file.c_str());
-       WinSetWindowText(hwnd_newef, new_file.c_str());
+       WinSetFocus(HWND_DESKTOP, window().hwnd_oldef);
+       WinSetWindowText(window().hwnd_oldef, old_file.c_str());
+       WinSetWindowText(window().hwnd_newef, new_file.c_str());
      })
       .choose(IDM_COMPARE)
       .wait_until([] { return list_items().size() == 2; }, "the reports")
       .wait_for_run_end()
-      .act([] { WinSetWindowText(hwnd_oldef, "typed-after-the-run"); })
+      .act([] { WinSetWindowText(window().hwnd_oldef, "typed-after-the-run"); })
       .choose(IDM_PRINT)
       .act([&] {
         text_printout = printed();
+        reports = list_items();
         std::filesystem::remove(printer);
       })
       .choose(IDM_CHECKSUM)
@@ -264,7 +265,8 @@ TEST_F(Runs, PrintWritesTheTextResultsUnderTheNamesUpperCasedAndNothingForChecks
   EXPECT_EQ(run.run({}), 0);
   // A name typed after the run prints upper-cased, as batch mode prints names.
   EXPECT_NE(text_printout.find("Old File: TYPED-AFTER-THE-RUN\r\n"), std::string::npos) << text_printout;
-  for (const std::string& line : list_items()) EXPECT_NE(text_printout.find(line), std::string::npos) << line;
+  EXPECT_EQ(reports.size(), 2u);
+  for (const std::string& line : reports) EXPECT_NE(text_printout.find(line), std::string::npos) << line;
   EXPECT_FALSE(std::filesystem::exists(printer)) << "nothing is printed for the checksum type";
 }
 
@@ -289,7 +291,7 @@ TEST_F(Runs, WorkerThatCannotBeCreatedLeavesTheControlsAndTheImagesAsBefore) {
   EXPECT_EQ(run.run({old_file, new_file}), 0);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "Compare Error");
-  EXPECT_EQ(boxes()[0].owner, hwndmain);
+  EXPECT_EQ(boxes()[0].owner, run.main_frame);
 }
 
 TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
@@ -306,7 +308,6 @@ TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     pm::resetForTests();
-    reset_shell_state();
     TID worker = 0;
     ProgramRun run;
     run.choose(IDM_SLOW)
