@@ -101,10 +101,11 @@ void tick() {
       pm::chooseMenuItem(menu, IDM_COMPARE);
       break;
     case Watch::Stage::running:
-      if (running_worker() == 0 && WinIsWindowEnabled(main.hwnd_oldef) && rows_in_view() >= 1 &&
-          static_cast<size_t>(rows_in_view()) == results().text.size()) {
+      if (running::program() && running_worker(running::program()->results) == 0 &&
+          WinIsWindowEnabled(main.hwnd_oldef) && rows_in_view() >= 1 &&
+          static_cast<size_t>(rows_in_view()) == running::program()->results.text.size()) {
         watch.ended = Clock::now();
-        watch.reports = results().text.size();
+        watch.reports = running::program()->results.text.size();
         watch.stage = Watch::Stage::scrolling;
       }
       break;

@@ -38,7 +38,9 @@ using MPARAM = std::uintptr_t;
 using MRESULT = std::uintptr_t;
 
 using PFNWP = MRESULT (*)(HWND, ULONG, MPARAM, MPARAM);
-using PFNTHREAD = void (*)(ULONG);
+// A thread's argument is as wide as a pointer, so that it can carry one.
+using ULONG_PTR = std::uintptr_t;
+using PFNTHREAD = void (*)(ULONG_PTR);
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -395,7 +397,7 @@ constexpr ULONG DCWW_NOWAIT = 1;
 
 // Starts a real thread running pfn(param); the stack is at least the platform's minimum.
 // *ptid holds the new id before pfn runs. With CREATE_SUSPENDED, pfn waits for DosResumeThread.
-APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack);
+APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG flag, ULONG cbStack);
 APIRET DosResumeThread(TID tid);
 // Idle-time class -> SCHED_IDLE, regular class -> SCHED_OTHER, for that one thread.
 APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG PorTid);

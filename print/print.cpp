@@ -91,7 +91,7 @@ void print_hex(const Program& program) {
   PrinterStream p;
   if (!open_printer(p, program.window.hwndmain)) return;
   write_headers(p, program.names);
-  const engine::HexResults& rows = results().hex;
+  const engine::HexResults& rows = program.results.hex;
   for (size_t index = 0, count = rows.size(); index < count; ++index) p.write(hex_row_lines(rows.row(index)));
   close_printer(p, program.window.hwndmain);
 }

@@ -82,13 +82,13 @@ struct Outcome {
   bool trouble = false;
 };
 
-void install_handlers(const BatchOptions& options, Outcome& outcome, std::FILE* err) {
+void install_handlers(const BatchOptions& options, Outcome& outcome, const Results& results, std::FILE* err) {
   auto& d = pm::headless::driver();
-  d.onMessageBox = [&options, &outcome, err](const pm::headless::MessageBoxRecord& box) {
+  d.onMessageBox = [&options, &outcome, &results, err](const pm::headless::MessageBoxRecord& box) {
     outcome.trouble = true;
     bool oldFile = box.title == "Old File Error";
     bool newFile = box.title == "New File Error";
-    const engine::FileProblem& problem = results().run.outcome.problem;
+    const engine::FileProblem& problem = results.run.outcome.problem;
     if (oldFile || newFile)
       std::fprintf(err, "veldrift: %s: %s: %s\n", file_problem_text(oldFile, problem).c_str(),
                    options.names[oldFile ? 0 : 1].c_str(), problem.reason().c_str());
@@ -141,10 +141,11 @@ std::string sha256_line(const std::string& digest, const std::string& name) {
   return (escaped.size() != name.size() ? "\\" : "") + digest + "  " + escaped + "\n";
 }
 
-bool write_report(std::FILE* out, const BatchOptions& options, const FileNames& names) {
+bool write_report(std::FILE* out, const BatchOptions& options, const Program& program) {
+  const FileNames& names = program.names;
   Output o(out);
   o.write(std::string("Old File: ") + names.sz_OldFileName_EF + "\nNew File: " + names.sz_NewFileName_EF + "\n");
-  const Results& all = results();
+  const Results& all = program.results;
   switch (all.run.type) {
     case CompareType::checksum:
       o.write(checksum_text(all.run.outcome.old_sum) + "\n" + checksum_text(all.run.outcome.new_sum) + "\n");
@@ -164,14 +165,15 @@ bool write_report(std::FILE* out, const BatchOptions& options, const FileNames& 
   return o.finish();
 }
 
-int verdict() { return results().run.outcome.verdict == engine::Verdict::differ ? kDifferent : kSame; }
+int verdict(const Results& results) {
+  return results.run.outcome.verdict == engine::Verdict::differ ? kDifferent : kSame;
+}
 
-void shut_down(const MainWindow& w) {
-  run_shutdown();
+void shut_down(Program& program) {
+  const MainWindow& w = program.window;
+  run_shutdown(program.results);
   WinDestroyWindow(w.hwndmain);
   WinDestroyMsgQueue(w.hmq);
-  results().text.clear();
-  results().hex.clear();
   WinTerminate(w.hab);
   pm::headless::driver().reset();
 }
@@ -229,19 +231,19 @@ int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
   w.hmq = WinCreateMsgQueue(w.hab, 0);
   WinRegisterClass(w.hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, sizeof(Program*));
   Outcome outcome;
-  install_handlers(options, outcome, err);
+  install_handlers(options, outcome, program.results, err);
   create_main_window(program);
 
   choose_and_wait(w, IDM_COMPARE);
   if (!outcome.trouble) {
     if (options.print) {
       choose_and_wait(w, IDM_PRINT);
-    } else if (!write_report(out, options, program.names)) {
+    } else if (!write_report(out, options, program)) {
       std::fprintf(err, "veldrift: the report could not be written to standard output: %s\n", std::strerror(errno));
       outcome.trouble = true;
     }
   }
-  int status = outcome.trouble ? kTrouble : verdict();
-  shut_down(w);
+  int status = outcome.trouble ? kTrouble : verdict(program.results);
+  shut_down(program);
   return status;
 }

@@ -87,11 +87,11 @@ void select_speed(Settings& s, const MainWindow& w, ULONG speed) {
   }
 }
 
-void refresh(const Settings& s, const MainWindow& w) {
+void refresh(const Settings& s, const MainWindow& w, Results& results) {
   if (s.do_hex_compare) {
-    reset_hex(w);
+    reset_hex(w, results);
   } else {
-    results().text.clear();
+    results.text.clear();
     WinSendMsg(w.hwnd_lb, LM_DELETEALL, 0, 0);
   }
 }
@@ -156,9 +156,9 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       if (!copy_typed_names(program)) return 0;
       return run_compare(program, hwnd);
     case IDM_STOP:
-      return run_stop(hwnd, msg, mp1, mp2);
+      return run_stop(program.results, hwnd, msg, mp1, mp2);
     case IDM_REFRESH:
-      refresh(s, w);
+      refresh(s, w, program.results);
       return 0;
     case IDM_PRINT:
       print(program);

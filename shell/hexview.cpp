@@ -68,7 +68,7 @@ void define_container(MainWindow& w) {
   WinSendMsg(w.hwnd_container, CM_INSERTDETAILFIELDINFO, MPFROMP(w.pFieldInfoHead), MPFROMP(&w.FieldInsertInfo));
 }
 
-void reset_hex(const MainWindow& w) {
-  results().hex.clear();
+void reset_hex(const MainWindow& w, Results& results) {
+  results.hex.clear();
   WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, MPFROMLONG(1), 0);
 }

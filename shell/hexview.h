@@ -6,6 +6,7 @@
 #include "pm/pm.h"
 
 struct MainWindow;
+struct Results;
 
 // The view's settings, font and columns; called once, right after the main
 // window has created its hwnd_container.
@@ -13,4 +14,4 @@ void define_container(MainWindow& window);
 
 // Refresh with the Hex type: empties the view and the hex results. Not
 // during a run.
-void reset_hex(const MainWindow& window);
+void reset_hex(const MainWindow& window, Results& results);

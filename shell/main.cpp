@@ -149,7 +149,7 @@ int veldrift_main(int argc, char** argv) {
   // container releases when it is destroyed.
   std::string why;
   if (!save_settings(program.settings, &why)) tell_settings_not_written(w.hwndmain, why);
-  run_shutdown();
+  run_shutdown(program.results);
   WinDestroyWindow(w.hwndCl);
   WinDestroyMsgQueue(w.hmq);
   WinTerminate(w.hab);

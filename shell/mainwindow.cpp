@@ -81,7 +81,7 @@ MRESULT wm_create(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
   w.hwndmain = hwnd;
   create_children(w, hwnd);
   define_container(w);
-  attach_result_views(w);
+  attach_result_views(program);
   WinSendMsg(w.hwnd_oldef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
   WinSendMsg(w.hwnd_newef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
   WinSetWindowText(w.hwnd_oldef, program.names.sz_OldFileName_EF);
@@ -183,7 +183,7 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return help_active_window(hwnd, msg, mp1, mp2);
     case UM_NEWFILE_ERROR:
     case UM_OLDFILE_ERROR:
-      return run_open_error(hwnd, msg, mp1, mp2);
+      return run_open_error(program.results, hwnd, msg, mp1, mp2);
     case UM_COMPARE_DONE:
     case UM_HEX_DONE:
       return run_restore(program, hwnd, msg, mp1, mp2);

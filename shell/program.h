@@ -3,10 +3,16 @@
 #pragma once
 
 #include "shell/mainwindow.h"
+#include "shell/resultviews.h"
+#include "shell/runcontrol.h"
 #include "shell/settings.h"
 
 struct Program {
   Settings settings;
   FileNames names;
   MainWindow window;
+  Results results;
+  // What the result views show, read from the results.
+  TextRowSource text_rows{results.text};
+  HexRowSource hex_rows{results.hex};
 };

@@ -5,7 +5,7 @@
 #include "engine/resultstore.h"
 #include "pm/rowsource.h"
 
-struct MainWindow;
+struct Program;
 
 // The text reports, one row each.
 class TextRowSource : public pm::RowSource {
@@ -31,4 +31,4 @@ class HexRowSource : public pm::RowSource {
 };
 
 // Sets the row sources of both result views; once, after they are created.
-void attach_result_views(const MainWindow& window);
+void attach_result_views(Program& program);

@@ -17,8 +17,6 @@ constexpr ULONG kTextStack = 16384;
 constexpr ULONG kHexStack = 4096;
 constexpr ULONG kOpenErrorStyle = MB_CANCEL | MB_ICONEXCLAMATION;
 
-CurrentRun& run() { return results().run; }
-
 // ----------------------------------------------------------------- names
 
 // A name buffer's text as typed, kept before the buffer is upper-cased.
@@ -105,9 +103,12 @@ std::shared_ptr<engine::Image> load(CurrentRun& r, engine::InputFile& file, bool
   return std::make_shared<engine::Image>(std::move(loaded.image));
 }
 
-void compare(ULONG) {
-  CurrentRun& r = run();
-  engine::TextResults& text = results().text;
+// Each worker is given the results it fills as its thread's argument.
+Results& results_of(ULONG_PTR param) { return *reinterpret_cast<Results*>(param); }
+
+void compare(ULONG_PTR param) {
+  CurrentRun& r = results_of(param).run;
+  engine::TextResults& text = results_of(param).text;
   try {
     std::shared_ptr<engine::Image> old_image = load(r, *r.old_file, true);
     std::shared_ptr<engine::Image> new_image = old_image ? load(r, *r.new_file, false) : nullptr;
@@ -127,10 +128,10 @@ void compare(ULONG) {
   end_worker(r, UM_COMPARE_DONE);
 }
 
-void hexcompare(ULONG) {
-  CurrentRun& r = run();
+void hexcompare(ULONG_PTR param) {
+  CurrentRun& r = results_of(param).run;
   try {
-    engine::HexWriter out(results().hex);
+    engine::HexWriter out(results_of(param).hex);
     engine::HexOutcome outcome = engine::compare_hex(*r.old_file, *r.new_file, r.hex_options, r.stop_requested, out);
     r.outcome.verdict = outcome.verdict;
     r.outcome.stopped = outcome.stopped;
@@ -141,8 +142,8 @@ void hexcompare(ULONG) {
   end_worker(r, UM_HEX_DONE);
 }
 
-void checksumcompare(ULONG) {
-  CurrentRun& r = run();
+void checksumcompare(ULONG_PTR param) {
+  CurrentRun& r = results_of(param).run;
   engine::ChecksumOutcome outcome = engine::checksum_files(*r.old_file, *r.new_file, r.stop_requested);
   r.outcome.old_sum = outcome.old_sum;
   r.outcome.new_sum = outcome.new_sum;
@@ -193,7 +194,7 @@ CompareType chosen_type(const Settings& s) {
 }
 
 // The options of the run, taken from the flags when it starts.
-void take_options(CurrentRun& r, const Settings& s) {
+void take_options(CurrentRun& r, const Settings& s, const engine::HexResults& hex) {
   r.type = chosen_type(s);
   r.outcome.type = r.type;
   r.text_options.ignore_leading = s.ignore_leading != 0;
@@ -202,39 +203,40 @@ void take_options(CurrentRun& r, const Settings& s) {
   r.text_options.fewest_changes = s.fewest_changes != 0;
   r.text_options.ignore_blank_lines = s.ignore_blanklines != 0;
   r.hex_options.show_all = s.hexshowalldata != 0;
-  r.hex_first_row = results().hex.size();
+  r.hex_first_row = hex.size();
 }
 
-APIRET start_worker(CurrentRun& r, TID& tid) {
-  switch (r.type) {
+APIRET start_worker(Results& all, TID& tid) {
+  const auto param = reinterpret_cast<ULONG_PTR>(&all);
+  switch (all.run.type) {
     case CompareType::hex:
-      return DosCreateThread(&tid, hexcompare, 0, CREATE_SUSPENDED, kHexStack);
+      return DosCreateThread(&tid, hexcompare, param, CREATE_SUSPENDED, kHexStack);
     case CompareType::checksum:
-      return DosCreateThread(&tid, checksumcompare, 0, CREATE_SUSPENDED, kTextStack);
+      return DosCreateThread(&tid, checksumcompare, param, CREATE_SUSPENDED, kTextStack);
     case CompareType::text:
       break;
   }
-  return DosCreateThread(&tid, compare, 0, CREATE_SUSPENDED, kTextStack);
+  return DosCreateThread(&tid, compare, param, CREATE_SUSPENDED, kTextStack);
 }
 
 // The rows a hex view shows while a run goes on: whole blocks of the refresh
 // rate; at its end every row.
-size_t hex_rows_to_show(const CurrentRun& r, USHORT hexdisp_cnt, bool ended) {
-  const size_t rows = results().hex.size();
+size_t hex_rows_to_show(const Results& all, USHORT hexdisp_cnt, bool ended) {
+  const CurrentRun& r = all.run;
+  const size_t rows = all.hex.size();
   if (ended) return rows;
   const size_t block = hexdisp_cnt ? hexdisp_cnt : 1;
   return r.hex_first_row + (rows - r.hex_first_row) / block * block;
 }
 
-void show_results(const Settings& s, const MainWindow& w, bool ended) {
-  Results& all = results();
+void show_results(Results& all, const Settings& s, const MainWindow& w, bool ended) {
   all.text.notice().taken();
   all.hex.notice().taken();
   if (all.text.shown() != all.text.size()) {
     all.text.show(all.text.size());
     WinSendMsg(w.hwnd_lb, LM_ROWSCHANGED, 0, 0);
   }
-  const size_t hex_rows = hex_rows_to_show(all.run, s.hexdisp_cnt, ended);
+  const size_t hex_rows = hex_rows_to_show(all, s.hexdisp_cnt, ended);
   if (all.hex.shown() != hex_rows) {
     all.hex.show(hex_rows);
     WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, 0, 0);
@@ -243,19 +245,15 @@ void show_results(const Settings& s, const MainWindow& w, bool ended) {
 
 }  // namespace
 
-Results& results() {
-  static Results all;
-  return all;
-}
-
-TID running_worker() { return run().ThreadID; }
+TID running_worker(const Results& results) { return results.run.ThreadID; }
 
 // The worker is created suspended, so that ThreadID (which the worker clears at
 // its end) and its priority class are set before it runs. A worker that cannot
 // be created leaves every control as it was and the files closed.
 MRESULT run_compare(Program& program, HWND) {
   const MainWindow& w = program.window;
-  CurrentRun& r = run();
+  Results& all = program.results;
+  CurrentRun& r = all.run;
   join_last_worker(r);
   r.stop_requested = false;
   r.window = w.hwndmain;
@@ -263,12 +261,12 @@ MRESULT run_compare(Program& program, HWND) {
     close_files(r);
     return 0;
   }
-  take_options(r, program.settings);
+  take_options(r, program.settings, all.hex);
   auto tell_results = [window = r.window] { WinPostMsg(window, UM_RESULTS, 0, 0); };
-  results().text.notice().set_teller(tell_results);
-  results().hex.notice().set_teller(tell_results);
+  all.text.notice().set_teller(tell_results);
+  all.hex.notice().set_teller(tell_results);
   TID tid = 0;
-  if (start_worker(r, tid) != NO_ERROR) {
+  if (start_worker(all, tid) != NO_ERROR) {
     close_files(r);
     WinMessageBox(HWND_DESKTOP, w.hwndmain,
                   "The comparison could not be started: the system has no thread to give it. "
@@ -285,23 +283,23 @@ MRESULT run_compare(Program& program, HWND) {
   return 0;
 }
 
-MRESULT run_stop(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  run().stop_requested = true;
+MRESULT run_stop(Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  results.run.stop_requested = true;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  show_results(program.settings, program.window, false);
+  show_results(program.results, program.settings, program.window, false);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  CurrentRun& r = run();
+  CurrentRun& r = program.results.run;
   join_last_worker(r);
-  show_results(program.settings, program.window, true);
+  show_results(program.results, program.settings, program.window, true);
   controls_idle(program.window, r);
   if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
-    WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr);
+    WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, &r.outcome);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -318,8 +316,8 @@ std::string file_problem_text(bool old_file, const engine::FileProblem& problem)
   }
 }
 
-MRESULT run_open_error(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  const RunOutcome& outcome = run().outcome;
+MRESULT run_open_error(const Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  const RunOutcome& outcome = results.run.outcome;
   const bool old_file = msg == UM_OLDFILE_ERROR;
   std::string text = file_problem_text(old_file, outcome.problem);
   // The designed box says only which file could not be opened; every other
@@ -340,8 +338,8 @@ MRESULT run_no_memory(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPA
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-void run_shutdown() {
-  CurrentRun& r = run();
+void run_shutdown(Results& results) {
+  CurrentRun& r = results.run;
   if (!r.last_worker) return;
   r.stop_requested = true;
   join_last_worker(r);

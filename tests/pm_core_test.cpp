@@ -90,7 +90,7 @@ TEST_F(PmCore, PostFromAnotherThreadWakesTheWaitingLoop) {
   static HWND target;
   target = w;
   ASSERT_EQ(DosCreateThread(
-                &tid, [](ULONG) {
+                &tid, [](ULONG_PTR) {
                   DosSleep(20);
                   WinPostMsg(target, WM_USER, 0, 0);
                   WinPostMsg(target, WM_QUIT, 0, 0);
@@ -152,7 +152,7 @@ TEST_F(PmCore, SleepingThreadCanBeGivenTheIdleClass) {
   release = false;
   TID tid = 0;
   ASSERT_EQ(DosCreateThread(
-                &tid, [](ULONG) {
+                &tid, [](ULONG_PTR) {
                   while (!release) DosSleep(1);
                 },
                 0, 0, 4096),

@@ -247,6 +247,7 @@ TEST_F(Printing, ANamedPipeThatNobodyReadsIsNotWaitedFor) {
 // Hex rows as the hex comparison hands them to the results.
 class HexRows {
  public:
+  explicit HexRows(engine::HexResults& hex) : hex_(hex) {}
   // One row of bytes of each file (at most 16; fewer where that file ends).
   void addRow(unsigned long offset, const std::string& oldBytes, const std::string& newBytes) {
     engine::HexRow r;
@@ -255,17 +256,16 @@ class HexRows {
     r.new_count = static_cast<std::uint8_t>(newBytes.size());
     std::memcpy(r.old_bytes, oldBytes.data(), oldBytes.size());
     std::memcpy(r.new_bytes, newBytes.data(), newBytes.size());
-    results().hex.append(&r, 1);
+    hex_.append(&r, 1);
   }
+
+ private:
+  engine::HexResults& hex_;
 };
 
 class HexPrinting : public Printing {
  protected:
-  void TearDown() override {
-    results().hex.clear();
-    Printing::TearDown();
-  }
-  HexRows rows;
+  HexRows rows{program.results.hex};
 };
 
 TEST_F(HexPrinting, EmptyHexResultPrintsTheTwoHeaderLinesOnly) {

@@ -157,8 +157,11 @@ class ProgramRun {
   ProgramRun& choose_now(USHORT id) { return act([id] { handle_now(id); }); }
   // Waits until a text or hex run has ended and its end message was handled.
   ProgramRun& wait_for_run_end() {
-    return wait_until([] { return running_worker() == 0 && item_enabled(IDM_COMPARE) && !item_enabled(IDM_STOP); },
-                      "the run to end");
+    return wait_until(
+        [] {
+          return running_worker(program().results) == 0 && item_enabled(IDM_COMPARE) && !item_enabled(IDM_STOP);
+        },
+        "the run to end");
   }
   ProgramRun& on_dialog(ULONG id, std::function<void(HWND)> handler) {
     dialog_handlers_[id] = std::move(handler);
@@ -249,15 +252,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pm::resetForTests();
-    results().run.stop_requested = false;
-    results().run.ThreadID = 0;
   }
-  void TearDown() override {
-    run_shutdown();
-    results().text.clear();
-    results().hex.clear();
-    pm::resetForTests();
-  }
+  void TearDown() override { pm::resetForTests(); }
 
   const std::vector<pm::headless::MessageBoxRecord>& boxes() { return pm::headless::driver().messageBoxes; }
 

@@ -68,7 +68,7 @@ TEST_F(Help, HelpMenuWorksBeforeAndDuringARun) {
       .choose_now(IDM_HELP_FOR_HELP)
       .choose_now(IDM_HELP_INDEX)
       .act([&] {
-        EXPECT_NE(running_worker(), 0u) << "the run is still going on";
+        EXPECT_NE(running_worker(program().results), 0u) << "the run is still going on";
         during = take_shown();
       })
       .choose_now(IDM_STOP)

@@ -54,7 +54,7 @@ TEST_F(Runs, TextCompareFillsTheListWithTheControlsFollowingTheRunAndASecondRunA
       .choose_now(IDM_COMPARE)
       .act([] {
         EXPECT_EQ(controls(), kRunning);
-        EXPECT_NE(running_worker(), 0u);
+        EXPECT_NE(running_worker(program().results), 0u);
       })
       .wait_for_run_end()
       .act([&] {
@@ -134,7 +134,7 @@ TEST_F(Runs, ChecksumShowsBothSumsInItsDialogOnceTheRunHasEnded) {
       .wait_for_run_end()
       .act([] {
         EXPECT_EQ(controls(), kAtStart);
-        EXPECT_EQ(running_worker(), 0u);
+        EXPECT_EQ(running_worker(program().results), 0u);
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, new_file, "checksum"}), 0);
@@ -164,7 +164,7 @@ TEST_F(Runs, StopEndsARunInItsMainLoopAndInItsTail) {
     run.choose_now(IDM_COMPARE)
         .choose_now(IDM_STOP)
         .act([] {
-          EXPECT_EQ(results().run.stop_requested.load(), true);
+          EXPECT_EQ(program().results.run.stop_requested.load(), true);
           EXPECT_EQ(controls(), kRunning) << "the controls stay until the worker has ended";
         })
         .choose_now(IDM_STOP)
@@ -202,7 +202,7 @@ TEST_F(Runs, MissingFileShowsItsBoxAndChangesNoControl) {
         .wait_until([this] { return !boxes().empty(); }, "the open-error box")
         .act([] {
           EXPECT_EQ(controls(), kAtStart);
-          EXPECT_EQ(running_worker(), 0u);
+          EXPECT_EQ(running_worker(program().results), 0u);
           EXPECT_TRUE(list_items().empty());
         })
         .choose(IDM_EXIT);
@@ -282,7 +282,7 @@ TEST_F(Runs, WorkerThatCannotBeCreatedLeavesTheControlsAndTheImagesAsBefore) {
       .act([] {
         pm::refuseThreadsForTests(false);
         EXPECT_EQ(controls(), kAtStart);
-        EXPECT_EQ(running_worker(), 0u);
+        EXPECT_EQ(running_worker(program().results), 0u);
       })
       .choose(IDM_COMPARE)
       .wait_until([] { return list_items().size() == 2; }, "the reports of a second try")
@@ -313,12 +313,11 @@ TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
     run.choose(IDM_SLOW)
         .choose_now(IDM_COMPARE)
         .act([&] {
-          worker = running_worker();
+          worker = running_worker(program().results);
           EXPECT_NE(worker, 0u);
         })
         .choose(IDM_EXIT);
     EXPECT_EQ(run.run({c.old_file, c.new_file, c.type}), 0);
-    EXPECT_EQ(running_worker(), 0u);
     EXPECT_EQ(DosWaitThread(&worker, DCWW_WAIT), ERROR_INVALID_THREADID) << "the worker was already joined";
     std::vector<BYTE> stored = stored_options();
     ASSERT_EQ(stored.size(), 40u);

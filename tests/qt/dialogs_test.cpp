@@ -135,7 +135,7 @@ TEST_F(DialogsOnDesktop, SettingDialogsShowTheirValuesAndAnswerButtonsEnterEscap
 }
 
 TEST_F(DialogsOnDesktop, WelcomeAndChecksumDialogsFromTheirTemplates) {
-  RunOutcome& outcome = results().run.outcome;
+  RunOutcome outcome;
   outcome.old_sum = outcome.new_sum = 0x12345678;
   outcome.old_sha256 = outcome.new_sha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
   Scenario s;
@@ -158,9 +158,8 @@ TEST_F(DialogsOnDesktop, WelcomeAndChecksumDialogsFromTheirTemplates) {
   });
   EXPECT_TRUE(s.run([&] {
     WinDlgBox(HWND_DESKTOP, owner_, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
-    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_checksum_dlg, 0, 600, nullptr);
+    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_checksum_dlg, 0, 600, &outcome);
   }));
-  results().run.outcome = RunOutcome{};
 }
 
 TEST_F(DialogsOnDesktop, FileDialogStartsAtTheLastNameAndItsF1AsksTheOwnerForHelp) {
