@@ -22,6 +22,7 @@
 #include "shell/main.h"
 #include "shell/mainwindow.h"
 #include "shell/runcontrol.h"
+#include "tests/running_program.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -88,7 +89,8 @@ void tick() {
     WinPostMsg(welcome, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     return;
   }
-  HWND menu = WinWindowFromID(hwndmain, FID_MENU);
+  const MainWindow& main = running::window();
+  HWND menu = WinWindowFromID(main.hwndmain, FID_MENU);
   switch (watch.stage) {
     case Watch::Stage::welcome:
       watch.stage = Watch::Stage::compare;
@@ -99,10 +101,11 @@ void tick() {
       pm::chooseMenuItem(menu, IDM_COMPARE);
       break;
     case Watch::Stage::running:
-      if (running_worker() == 0 && WinIsWindowEnabled(hwnd_oldef) && rows_in_view() >= 1 &&
-          static_cast<size_t>(rows_in_view()) == results().text.size()) {
+      if (running::program() && running_worker(running::program()->results) == 0 &&
+          WinIsWindowEnabled(main.hwnd_oldef) && rows_in_view() >= 1 &&
+          static_cast<size_t>(rows_in_view()) == running::program()->results.text.size()) {
         watch.ended = Clock::now();
-        watch.reports = results().text.size();
+        watch.reports = running::program()->results.text.size();
         watch.stage = Watch::Stage::scrolling;
       }
       break;

@@ -33,6 +33,7 @@ struct Window {
   std::map<ULONG, std::vector<BYTE>> presparams;
   std::unique_ptr<ControlData> data;
   LONG textLimit = 32;  // entry fields
+  std::vector<PVOID> windowWords{nullptr};  // QWL_USER first, then the class's own words
 
   // A modal dialog run by WinDlgBox.
   bool isDialog = false;
@@ -51,6 +52,7 @@ struct WindowClass {
   PFNWP proc = nullptr;
   ULONG style = 0;
   std::unique_ptr<ControlData> (*makeData)() = nullptr;
+  ULONG cbWindowData = 0;
 };
 
 // The live window for a handle, or null for 0, a stale or a foreign handle.

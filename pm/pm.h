@@ -38,7 +38,9 @@ using MPARAM = std::uintptr_t;
 using MRESULT = std::uintptr_t;
 
 using PFNWP = MRESULT (*)(HWND, ULONG, MPARAM, MPARAM);
-using PFNTHREAD = void (*)(ULONG);
+// A thread's argument is as wide as a pointer, so that it can carry one.
+using ULONG_PTR = std::uintptr_t;
+using PFNTHREAD = void (*)(ULONG_PTR);
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -326,6 +328,13 @@ constexpr LONG QW_PARENT = 5;
 constexpr LONG QW_OWNER = 6;
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
 ULONG WinQueryWindowUShortId(HWND hwnd);
+// Window words: every window has QWL_USER for its owner's use; a program class
+// has further pointer-sized words at multiples of sizeof(PVOID) up to the
+// cbWindowData it was registered with. A bad index or handle sets nothing and
+// reads as null.
+constexpr LONG QWL_USER = 0;
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
 
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 // Copies at most cchBufferMax - 1 characters and a terminating NUL; returns the count copied.
@@ -388,7 +397,7 @@ constexpr ULONG DCWW_NOWAIT = 1;
 
 // Starts a real thread running pfn(param); the stack is at least the platform's minimum.
 // *ptid holds the new id before pfn runs. With CREATE_SUSPENDED, pfn waits for DosResumeThread.
-APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack);
+APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG flag, ULONG cbStack);
 APIRET DosResumeThread(TID tid);
 // Idle-time class -> SCHED_IDLE, regular class -> SCHED_OTHER, for that one thread.
 APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG PorTid);

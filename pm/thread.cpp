@@ -22,7 +22,7 @@ constexpr size_t kMinimumStack = 1024 * 1024;
 // once the id is published (and, for a suspended thread, on DosResumeThread).
 struct Start {
   PFNTHREAD pfn;
-  ULONG param;
+  ULONG_PTR param;
   std::mutex mutex;
   std::condition_variable opened;
   bool open = false;
@@ -85,7 +85,7 @@ void refuseThreadsForTests(bool refuse) {
 
 }  // namespace pm
 
-APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack) {
+APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG flag, ULONG cbStack) {
   if (!ptid || !pfn) return ERROR_INVALID_PARAMETER;
   auto start = std::make_shared<Start>();
   start->pfn = pfn;

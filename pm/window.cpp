@@ -119,10 +119,10 @@ BOOL WinTerminate(HAB) {
   return TRUE;
 }
 
-BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG) {
+BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
   if (!pszClassName || !pfnWndProc) return FALSE;
   ensureBuiltinClasses();
-  desktop().classes[pszClassName] = WindowClass{pfnWndProc, flStyle, nullptr};
+  desktop().classes[pszClassName] = WindowClass{pfnWndProc, flStyle, nullptr, cbWindowData};
   return TRUE;
 }
 
@@ -151,6 +151,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   w->enabled = (flStyle & WS_DISABLED) == 0;
   w->proc = cls->second.proc;
   if (cls->second.makeData) w->data = cls->second.makeData();
+  w->windowWords.assign(std::max<size_t>(1, (cls->second.cbWindowData + sizeof(PVOID) - 1) / sizeof(PVOID)), nullptr);
   if (w->cls == WC_ENTRYFIELD) w->text.resize(std::min<size_t>(w->text.size(), w->textLimit));
 
   auto& siblings = siblingsOf(hwndParent);
@@ -211,6 +212,29 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
 ULONG WinQueryWindowUShortId(HWND hwnd) {
   Window* w = window(hwnd);
   return w ? (w->id & 0xFFFF) : 0;
+}
+
+namespace {
+
+PVOID* windowWord(HWND hwnd, LONG index) {
+  Window* w = window(hwnd);
+  if (!w || index < 0 || index % static_cast<LONG>(sizeof(PVOID)) != 0) return nullptr;
+  size_t slot = static_cast<size_t>(index) / sizeof(PVOID);
+  return slot < w->windowWords.size() ? &w->windowWords[slot] : nullptr;
+}
+
+}  // namespace
+
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
+  PVOID* word = windowWord(hwnd, index);
+  if (!word) return FALSE;
+  *word = p;
+  return TRUE;
+}
+
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
+  PVOID* word = windowWord(hwnd, index);
+  return word ? *word : nullptr;
 }
 
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {

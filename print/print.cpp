@@ -3,6 +3,7 @@
 #include "print/hexrow.h"
 #include "print/printerstream.h"
 #include "shell/mainwindow.h"
+#include "shell/program.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
 
@@ -20,19 +21,19 @@ constexpr PCSZ kJobTitle = "Veldrift";
 // Item indexes above 16 bits ride in the upper half of a 64-bit parameter.
 static_assert(sizeof(MPARAM) >= 8);
 
-void tell_print_failure(const char* what, const std::string& why) {
+void tell_print_failure(HWND owner, const char* what, const std::string& why) {
   std::string text = std::string(what) + "\n" + why;
-  WinMessageBox(HWND_DESKTOP, hwndmain, text.c_str(), "Print", 0, MB_OK | MB_ERROR);
+  WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "Print", 0, MB_OK | MB_ERROR);
 }
 
-bool open_printer(PrinterStream& p) {
+bool open_printer(PrinterStream& p, HWND owner) {
   if (p.open(kJobTitle)) return true;
-  tell_print_failure("Nothing was printed: the printer could not be opened.", p.error());
+  tell_print_failure(owner, "Nothing was printed: the printer could not be opened.", p.error());
   return false;
 }
 
-void close_printer(PrinterStream& p) {
-  if (!p.close()) tell_print_failure("The printout is incomplete: the printer stopped taking it.", p.error());
+void close_printer(PrinterStream& p, HWND owner) {
+  if (!p.close()) tell_print_failure(owner, "The printout is incomplete: the printer stopped taking it.", p.error());
 }
 
 // A name as loading leaves it in its buffer: a..z upper-cased. A name the
@@ -45,9 +46,9 @@ std::string printed_name(const char* buffer) {
   return name;
 }
 
-void write_headers(PrinterStream& p) {
-  p.write("Old File: " + printed_name(sz_OldFileName_EF) + "\n");
-  p.write("New File: " + printed_name(sz_NewFileName_EF) + "\n");
+void write_headers(PrinterStream& p, const FileNames& names) {
+  p.write("Old File: " + printed_name(names.sz_OldFileName_EF) + "\n");
+  p.write("New File: " + printed_name(names.sz_NewFileName_EF) + "\n");
 }
 
 // Reads item index of the list box whole into text (n characters and a
@@ -68,11 +69,12 @@ size_t query_item_text(HWND hwnd, size_t index, size_t n, std::vector<char>& tex
 
 }  // namespace
 
-void print_lb() {
+void print_lb(const Program& program) {
   PrinterStream p;
-  if (!open_printer(p)) return;
+  if (!open_printer(p, program.window.hwndmain)) return;
+  const HWND hwnd_lb = program.window.hwnd_lb;
   size_t count = LONGFROMMR(WinSendMsg(hwnd_lb, LM_QUERYITEMCOUNT, 0, 0));
-  write_headers(p);
+  write_headers(p, program.names);
   std::vector<char> text;
   for (size_t index = 0; index < count; ++index) {
     auto length = static_cast<LONG>(
@@ -82,14 +84,14 @@ void print_lb() {
     p.write(std::string_view(text.data(), std::min(copied, n)));
     p.write("\n\r");
   }
-  close_printer(p);
+  close_printer(p, program.window.hwndmain);
 }
 
-void print_hex() {
+void print_hex(const Program& program) {
   PrinterStream p;
-  if (!open_printer(p)) return;
-  write_headers(p);
-  const engine::HexResults& rows = results().hex;
+  if (!open_printer(p, program.window.hwndmain)) return;
+  write_headers(p, program.names);
+  const engine::HexResults& rows = program.results.hex;
   for (size_t index = 0, count = rows.size(); index < count; ++index) p.write(hex_row_lines(rows.row(index)));
-  close_printer(p);
+  close_printer(p, program.window.hwndmain);
 }

@@ -65,15 +65,15 @@ bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
   return true;
 }
 
-void apply_options(const BatchOptions& options) {
-  if (options.ignoreLeading) ignore_leading = 1;
-  if (options.ignoreTrailing) ignore_trailing = 1;
-  if (options.minimal) fewest_changes = 1;
+void apply_options(const BatchOptions& options, Settings& s) {
+  if (options.ignoreLeading) s.ignore_leading = 1;
+  if (options.ignoreTrailing) s.ignore_trailing = 1;
+  if (options.minimal) s.fewest_changes = 1;
   if (options.showAll) {
-    if (do_hex_compare)
-      hexshowalldata = 1;
-    else if (!do_checksum_compare)
-      asciishowalldata = 1;
+    if (s.do_hex_compare)
+      s.hexshowalldata = 1;
+    else if (!s.do_checksum_compare)
+      s.asciishowalldata = 1;
   }
 }
 
@@ -82,13 +82,13 @@ struct Outcome {
   bool trouble = false;
 };
 
-void install_handlers(const BatchOptions& options, Outcome& outcome, std::FILE* err) {
+void install_handlers(const BatchOptions& options, Outcome& outcome, const Results& results, std::FILE* err) {
   auto& d = pm::headless::driver();
-  d.onMessageBox = [&options, &outcome, err](const pm::headless::MessageBoxRecord& box) {
+  d.onMessageBox = [&options, &outcome, &results, err](const pm::headless::MessageBoxRecord& box) {
     outcome.trouble = true;
     bool oldFile = box.title == "Old File Error";
     bool newFile = box.title == "New File Error";
-    const engine::FileProblem& problem = results().run.outcome.problem;
+    const engine::FileProblem& problem = results.run.outcome.problem;
     if (oldFile || newFile)
       std::fprintf(err, "veldrift: %s: %s: %s\n", file_problem_text(oldFile, problem).c_str(),
                    options.names[oldFile ? 0 : 1].c_str(), problem.reason().c_str());
@@ -103,9 +103,10 @@ void install_handlers(const BatchOptions& options, Outcome& outcome, std::FILE* 
 
 // Chooses a menu item and lets the program work until the run it starts has
 // ended: the entry fields come back when the worker's end message is handled.
-void choose_and_wait(USHORT id) {
-  pm::chooseMenuItem(WinWindowFromID(hwndmain, FID_MENU), id);
-  pm::headless::runUntil([] { return WinIsWindowEnabled(hwnd_oldef) != FALSE; }, std::chrono::hours(24 * 365));
+void choose_and_wait(const MainWindow& w, USHORT id) {
+  pm::chooseMenuItem(WinWindowFromID(w.hwndmain, FID_MENU), id);
+  const HWND field = w.hwnd_oldef;
+  pm::headless::runUntil([field] { return WinIsWindowEnabled(field) != FALSE; }, std::chrono::hours(24 * 365));
 }
 
 // Standard output in large blocks: a million reports in a few hundred writes.
@@ -140,10 +141,11 @@ std::string sha256_line(const std::string& digest, const std::string& name) {
   return (escaped.size() != name.size() ? "\\" : "") + digest + "  " + escaped + "\n";
 }
 
-bool write_report(std::FILE* out, const BatchOptions& options) {
+bool write_report(std::FILE* out, const BatchOptions& options, const Program& program) {
+  const FileNames& names = program.names;
   Output o(out);
-  o.write(std::string("Old File: ") + sz_OldFileName_EF + "\nNew File: " + sz_NewFileName_EF + "\n");
-  const Results& all = results();
+  o.write(std::string("Old File: ") + names.sz_OldFileName_EF + "\nNew File: " + names.sz_NewFileName_EF + "\n");
+  const Results& all = program.results;
   switch (all.run.type) {
     case CompareType::checksum:
       o.write(checksum_text(all.run.outcome.old_sum) + "\n" + checksum_text(all.run.outcome.new_sum) + "\n");
@@ -163,15 +165,16 @@ bool write_report(std::FILE* out, const BatchOptions& options) {
   return o.finish();
 }
 
-int verdict() { return results().run.outcome.verdict == engine::Verdict::differ ? kDifferent : kSame; }
+int verdict(const Results& results) {
+  return results.run.outcome.verdict == engine::Verdict::differ ? kDifferent : kSame;
+}
 
-void shut_down() {
-  run_shutdown();
-  WinDestroyWindow(hwndmain);
-  WinDestroyMsgQueue(hmq);
-  results().text.clear();
-  results().hex.clear();
-  WinTerminate(hab);
+void shut_down(Program& program) {
+  const MainWindow& w = program.window;
+  run_shutdown(program.results);
+  WinDestroyWindow(w.hwndmain);
+  WinDestroyMsgQueue(w.hmq);
+  WinTerminate(w.hab);
   pm::headless::driver().reset();
 }
 
@@ -211,35 +214,36 @@ int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return kTrouble;
   }
 
-  reset_settings();
-  reset_shell_state();
-  hab = WinInitialize(0);
+  // The default settings: the stored ones are neither read nor changed.
+  Program program;
+  MainWindow& w = program.window;
+  w.hab = WinInitialize(0);
   std::vector<char*> commandLine{argv[0]};
   for (std::string& name : options.names) commandLine.push_back(name.data());
-  const std::string& refused = apply_command_line(static_cast<int>(commandLine.size()), commandLine.data());
+  const std::string refused = apply_command_line(static_cast<int>(commandLine.size()), commandLine.data(), program);
   if (!refused.empty()) {
     std::fprintf(err, "veldrift: %s", refused.c_str());
-    WinTerminate(hab);
+    WinTerminate(w.hab);
     return kTrouble;
   }
-  apply_options(options);
+  apply_options(options, program.settings);
 
-  hmq = WinCreateMsgQueue(hab, 0);
-  WinRegisterClass(hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, 0);
+  w.hmq = WinCreateMsgQueue(w.hab, 0);
+  WinRegisterClass(w.hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, sizeof(Program*));
   Outcome outcome;
-  install_handlers(options, outcome, err);
-  create_main_window();
+  install_handlers(options, outcome, program.results, err);
+  create_main_window(program);
 
-  choose_and_wait(IDM_COMPARE);
+  choose_and_wait(w, IDM_COMPARE);
   if (!outcome.trouble) {
     if (options.print) {
-      choose_and_wait(IDM_PRINT);
-    } else if (!write_report(out, options)) {
+      choose_and_wait(w, IDM_PRINT);
+    } else if (!write_report(out, options, program)) {
       std::fprintf(err, "veldrift: the report could not be written to standard output: %s\n", std::strerror(errno));
       outcome.trouble = true;
     }
   }
-  int status = outcome.trouble ? kTrouble : verdict();
-  shut_down();
+  int status = outcome.trouble ? kTrouble : verdict(program.results);
+  shut_down(program);
   return status;
 }

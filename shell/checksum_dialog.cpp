@@ -22,7 +22,10 @@ std::string checksum_text(std::uint32_t sum) { return std::to_string(static_cast
 MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
-      const RunOutcome& outcome = results().run.outcome;
+      // The run's outcome comes as the dialog's creation data.
+      const auto* shown = static_cast<const RunOutcome*>(PVOIDFROMMP(mp2));
+      if (!shown) return 0;
+      const RunOutcome& outcome = *shown;
       set_field(hwnd, EF_CHECKSUM_OLD, outcome.old_sum);
       set_field(hwnd, EF_CHECKSUM_NEW, outcome.new_sum);
       set_digest(hwnd, EF_CHECKSUM_OLD_SHA256, outcome.old_sha256);

@@ -23,7 +23,7 @@ constexpr ULONG ST_CHECKSUM_VERDICT = 610;
 inline constexpr PCSZ szFilesIdentical = "The files are identical.";
 inline constexpr PCSZ szFilesDiffer = "The files differ.";
 
-// Shows the last run's sums at initialisation; "Okay" (and any other command)
+// Shows the sums of the RunOutcome given as creation data at initialisation; "Okay" (and any other command)
 // ends the dialog, a close request does not.
 MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 

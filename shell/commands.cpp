@@ -5,217 +5,216 @@
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
 #include "shell/mainwindow.h"
+#include "shell/program.h"
 #include "shell/setting_dialogs.h"
 #include "shell/settings.h"
 #include "shell/std_dialogs.h"
 #include "shell/welcome.h"
 
-HWND hwndMenu = 0;
-ULONG optionset = 0;
-ULONG what_file_dlg = 0;
-
 namespace {
 
-void set_item_attr(USHORT id, USHORT mask, USHORT value) {
-  WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(mask, value));
+void set_item_attr(const MainWindow& w, USHORT id, USHORT mask, USHORT value) {
+  WinSendMsg(w.hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(mask, value));
 }
 
-BOOL item_checked(USHORT id) {
-  return WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_CHECKED)) != 0;
+BOOL item_checked(const MainWindow& w, USHORT id) {
+  return WinSendMsg(w.hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_CHECKED)) != 0;
 }
 
-void marks_from_flags() {
-  mark_item(IDM_ASCII, do_ascii_compare);
-  mark_item(IDM_CHECKSUM, do_checksum_compare);
-  mark_item(IDM_HEX, do_hex_compare);
-  mark_item(IDM_IGNORE_LEADING, ignore_leading);
-  mark_item(IDM_IGNORE_TRAILING, ignore_trailing);
-  mark_item(IDM_IGNORE_BLANKLINES, ignore_blanklines);
-  mark_item(IDM_FEWEST_CHANGES, fewest_changes);
-  mark_item(IDM_ASCII_SHOWALL, asciishowalldata);
-  mark_item(IDM_HEX_SHOWALL, hexshowalldata);
-  if (speed_ch == slow_speed_ch) {
-    mark_item(IDM_REGULAR, 0);
-    mark_item(IDM_SLOW, 1);
+void marks_from_flags(const MainWindow& w, const Settings& s) {
+  mark_item(w, IDM_ASCII, s.do_ascii_compare);
+  mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
+  mark_item(w, IDM_HEX, s.do_hex_compare);
+  mark_item(w, IDM_IGNORE_LEADING, s.ignore_leading);
+  mark_item(w, IDM_IGNORE_TRAILING, s.ignore_trailing);
+  mark_item(w, IDM_IGNORE_BLANKLINES, s.ignore_blanklines);
+  mark_item(w, IDM_FEWEST_CHANGES, s.fewest_changes);
+  mark_item(w, IDM_ASCII_SHOWALL, s.asciishowalldata);
+  mark_item(w, IDM_HEX_SHOWALL, s.hexshowalldata);
+  if (s.speed_ch == slow_speed_ch) {
+    mark_item(w, IDM_REGULAR, 0);
+    mark_item(w, IDM_SLOW, 1);
   }
 }
 
-void select_ascii(HWND hwnd) {
-  if (do_ascii_compare) return;
-  do_ascii_compare = 1;
-  mark_item(IDM_ASCII, do_ascii_compare);
-  do_hex_compare = 0;
-  do_checksum_compare = 0;
-  mark_item(IDM_CHECKSUM, do_checksum_compare);
-  mark_item(IDM_HEX, do_hex_compare);
-  view_switch(hwnd, TRUE);
+void select_ascii(Settings& s, const MainWindow& w, HWND hwnd) {
+  if (s.do_ascii_compare) return;
+  s.do_ascii_compare = 1;
+  mark_item(w, IDM_ASCII, s.do_ascii_compare);
+  s.do_hex_compare = 0;
+  s.do_checksum_compare = 0;
+  mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
+  mark_item(w, IDM_HEX, s.do_hex_compare);
+  view_switch(w, hwnd, TRUE);
 }
 
-void select_hex(HWND hwnd) {
-  if (do_hex_compare) return;
-  do_hex_compare = 1;
-  mark_item(IDM_HEX, do_hex_compare);
-  do_ascii_compare = 0;
-  do_checksum_compare = 0;
-  mark_item(IDM_ASCII, do_ascii_compare);
-  mark_item(IDM_CHECKSUM, do_checksum_compare);
-  view_switch(hwnd, TRUE);
+void select_hex(Settings& s, const MainWindow& w, HWND hwnd) {
+  if (s.do_hex_compare) return;
+  s.do_hex_compare = 1;
+  mark_item(w, IDM_HEX, s.do_hex_compare);
+  s.do_ascii_compare = 0;
+  s.do_checksum_compare = 0;
+  mark_item(w, IDM_ASCII, s.do_ascii_compare);
+  mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
+  view_switch(w, hwnd, TRUE);
 }
 
-void select_checksum(HWND hwnd) {
-  if (do_checksum_compare) return;
-  do_checksum_compare = 1;
-  mark_item(IDM_CHECKSUM, do_checksum_compare);
-  do_ascii_compare = 0;
-  do_hex_compare = 0;
-  mark_item(IDM_ASCII, do_ascii_compare);
-  mark_item(IDM_HEX, do_hex_compare);
-  view_switch(hwnd, TRUE);
+void select_checksum(Settings& s, const MainWindow& w, HWND hwnd) {
+  if (s.do_checksum_compare) return;
+  s.do_checksum_compare = 1;
+  mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
+  s.do_ascii_compare = 0;
+  s.do_hex_compare = 0;
+  mark_item(w, IDM_ASCII, s.do_ascii_compare);
+  mark_item(w, IDM_HEX, s.do_hex_compare);
+  view_switch(w, hwnd, TRUE);
 }
 
 // The toggles read the check mark, not the flag.
-void toggle(USHORT id, ULONG& flag) {
-  flag = item_checked(id) ? 0 : 1;
-  mark_item(id, flag);
+void toggle(const MainWindow& w, USHORT id, ULONG& flag) {
+  flag = item_checked(w, id) ? 0 : 1;
+  mark_item(w, id, flag);
 }
 
-void select_speed(ULONG speed) {
-  speed_ch = speed;
+void select_speed(Settings& s, const MainWindow& w, ULONG speed) {
+  s.speed_ch = speed;
   if (speed == regular_speed_ch) {
-    mark_item(IDM_REGULAR, 1);
-    mark_item(IDM_SLOW, 0);
+    mark_item(w, IDM_REGULAR, 1);
+    mark_item(w, IDM_SLOW, 0);
   } else {
-    mark_item(IDM_REGULAR, 0);
-    mark_item(IDM_SLOW, 1);
+    mark_item(w, IDM_REGULAR, 0);
+    mark_item(w, IDM_SLOW, 1);
   }
 }
 
-void refresh() {
-  if (do_hex_compare) {
-    reset_hex();
+void refresh(const Settings& s, const MainWindow& w, Results& results) {
+  if (s.do_hex_compare) {
+    reset_hex(w, results);
   } else {
-    results().text.clear();
-    WinSendMsg(hwnd_lb, LM_DELETEALL, 0, 0);
+    results.text.clear();
+    WinSendMsg(w.hwnd_lb, LM_DELETEALL, 0, 0);
   }
 }
 
 // Typed names count as the field shows them, focus or no focus: the menu does
 // not take the focus from a field on every desktop.
-void print() {
-  if (!copy_typed_names()) return;
-  if (do_hex_compare)
-    print_hex();
-  else if (!do_checksum_compare)
-    print_lb();
+void print(Program& program) {
+  if (!copy_typed_names(program)) return;
+  if (program.settings.do_hex_compare)
+    print_hex(program);
+  else if (!program.settings.do_checksum_compare)
+    print_lb(program);
 }
 
-MRESULT show_setting_dialog(PFNWP proc, ULONG id) {
-  WinDlgBox(HWND_DESKTOP, hwndmain, proc, 0, id, nullptr);
+// The dialog edits the settings it is given as its creation data.
+MRESULT show_setting_dialog(Settings& s, const MainWindow& w, PFNWP proc, ULONG id) {
+  WinDlgBox(HWND_DESKTOP, w.hwndmain, proc, 0, id, &s);
   return 0;
 }
 
-MRESULT show_welcome() {
-  WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
+MRESULT show_welcome(const MainWindow& w) {
+  WinDlgBox(HWND_DESKTOP, w.hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
   return 0;
 }
 
-MRESULT exit_program(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  show_welcome();
+MRESULT exit_program(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  show_welcome(w);
   WinPostMsg(hwnd, WM_QUIT, 0, 0);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
 
-void mark_item(USHORT id, ULONG flag) { set_item_attr(id, MIA_CHECKED, flag ? MIA_CHECKED : 0); }
-
-void disable_item(USHORT id, BOOL disable) { set_item_attr(id, MIA_DISABLED, disable ? MIA_DISABLED : 0); }
-
-bool item_disabled(USHORT id) {
-  return WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED)) != 0;
+void mark_item(const MainWindow& w, USHORT id, ULONG flag) {
+  set_item_attr(w, id, MIA_CHECKED, flag ? MIA_CHECKED : 0);
 }
 
-void reset_menu_state() {
-  hwndMenu = 0;
-  optionset = 0;
-  what_file_dlg = 0;
+void disable_item(const MainWindow& w, USHORT id, BOOL disable) {
+  set_item_attr(w, id, MIA_DISABLED, disable ? MIA_DISABLED : 0);
 }
 
-MRESULT menu_select(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  hwndMenu = HWNDFROMMP(mp2);
-  if (!optionset) {
-    marks_from_flags();
-    optionset = 1;
+bool item_disabled(const MainWindow& w, USHORT id) {
+  return WinSendMsg(w.hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED)) != 0;
+}
+
+MRESULT menu_select(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  MainWindow& w = program.window;
+  w.hwndMenu = HWNDFROMMP(mp2);
+  if (!w.optionset) {
+    marks_from_flags(w, program.settings);
+    w.optionset = 1;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  what_file_dlg = LONGFROMMP(mp1);
+MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Settings& s = program.settings;
+  MainWindow& w = program.window;
+  w.what_file_dlg = LONGFROMMP(mp1);
   switch (SHORT1FROMMP(mp1)) {
     case IDM_COMPARE:
-      if (!copy_typed_names()) return 0;
-      return run_compare(hwnd);
+      if (!copy_typed_names(program)) return 0;
+      return run_compare(program, hwnd);
     case IDM_STOP:
-      return run_stop(hwnd, msg, mp1, mp2);
+      return run_stop(program.results, hwnd, msg, mp1, mp2);
     case IDM_REFRESH:
-      refresh();
+      refresh(s, w, program.results);
       return 0;
     case IDM_PRINT:
-      print();
+      print(program);
       return 0;
     case IDM_OLD:
     case IDM_NEW:
-      return file_dialog(SHORT1FROMMP(mp1));
+      return file_dialog(program, SHORT1FROMMP(mp1));
     case IDM_FONTS:
-      font_dialog();
+      font_dialog(w, s);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case IDM_TABS:
-      return show_setting_dialog(dlgproc_tabs_dlg, IDD_TABS);
+      return show_setting_dialog(s, w, dlgproc_tabs_dlg, IDD_TABS);
     case IDM_HEX_REFRESH:
-      return show_setting_dialog(dlgproc_hexdisp_dlg, IDD_HEXDISP);
+      return show_setting_dialog(s, w, dlgproc_hexdisp_dlg, IDD_HEXDISP);
     case IDM_HELP_FOR_HELP:
     case IDM_EXT_HELP:
     case IDM_KEYS_HELP:
     case IDM_HELP_INDEX:
-      return help_command(SHORT1FROMMP(mp1));
+      return help_command(w, SHORT1FROMMP(mp1));
     case IDM_EXIT:
-      return exit_program(hwnd, msg, mp1, mp2);
+      return exit_program(w, hwnd, msg, mp1, mp2);
     case IDM_ASCII:
-      select_ascii(hwnd);
+      select_ascii(s, w, hwnd);
       return 0;
     case IDM_HEX:
-      select_hex(hwnd);
+      select_hex(s, w, hwnd);
       return 0;
     case IDM_CHECKSUM:
-      select_checksum(hwnd);
+      select_checksum(s, w, hwnd);
       return 0;
     case IDM_ASCII_SHOWALL:
-      toggle(IDM_ASCII_SHOWALL, asciishowalldata);
+      toggle(w, IDM_ASCII_SHOWALL, s.asciishowalldata);
       return 0;
     case IDM_IGNORE_LEADING:
-      toggle(IDM_IGNORE_LEADING, ignore_leading);
+      toggle(w, IDM_IGNORE_LEADING, s.ignore_leading);
       return 0;
     case IDM_IGNORE_TRAILING:
-      toggle(IDM_IGNORE_TRAILING, ignore_trailing);
+      toggle(w, IDM_IGNORE_TRAILING, s.ignore_trailing);
       return 0;
     case IDM_IGNORE_BLANKLINES:
-      toggle(IDM_IGNORE_BLANKLINES, ignore_blanklines);
+      toggle(w, IDM_IGNORE_BLANKLINES, s.ignore_blanklines);
       return 0;
     case IDM_FEWEST_CHANGES:
-      toggle(IDM_FEWEST_CHANGES, fewest_changes);
+      toggle(w, IDM_FEWEST_CHANGES, s.fewest_changes);
       return 0;
     case IDM_HEX_SHOWALL:
-      toggle(IDM_HEX_SHOWALL, hexshowalldata);
+      toggle(w, IDM_HEX_SHOWALL, s.hexshowalldata);
       return 0;
     case IDM_REGULAR:
-      select_speed(regular_speed_ch);
+      select_speed(s, w, regular_speed_ch);
       return 0;
     case IDM_SLOW:
-      select_speed(slow_speed_ch);
+      select_speed(s, w, slow_speed_ch);
       return 0;
     case IDM_ABOUT:
-      return show_welcome();
+      return show_welcome(w);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -5,6 +5,9 @@
 
 #include "pm/pm.h"
 
+struct MainWindow;
+struct Program;
+
 // Menu item ids.
 constexpr USHORT IDM_FILE = 301;
 constexpr USHORT IDM_OLD = 302;
@@ -37,23 +40,14 @@ constexpr USHORT IDM_IGNORE_BLANKLINES = 414;
 constexpr USHORT IDM_HEX_REFRESH = 415;
 constexpr USHORT IDM_FEWEST_CHANGES = 416;
 
-// The menu window learned from the last WM_MENUSELECT; every menu operation goes to it.
-extern HWND hwndMenu;
-// 1 once the check marks have been set from the flags.
-extern ULONG optionset;
-// The whole first parameter of the last WM_COMMAND.
-extern ULONG what_file_dlg;
-
 // WM_MENUSELECT and WM_COMMAND of the main window.
-MRESULT menu_select(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT menu_command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT menu_select(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The check mark of item id on when flag is nonzero, else off.
-void mark_item(USHORT id, ULONG flag);
+void mark_item(const MainWindow& window, USHORT id, ULONG flag);
 // Item id disabled (TRUE) or enabled (FALSE).
-void disable_item(USHORT id, BOOL disable);
+void disable_item(const MainWindow& window, USHORT id, BOOL disable);
 // Whether a menu item is disabled now.
-bool item_disabled(USHORT id);
+bool item_disabled(const MainWindow& window, USHORT id);
 
-// The state at process start (no menu learned, marks not set). For tests and batch mode.
-void reset_menu_state();

@@ -4,17 +4,18 @@
 #include "pm/stddlg.h"
 #include "shell/commands.h"
 #include "shell/main.h"
+#include "shell/mainwindow.h"
 
-MRESULT help_command(USHORT command) {
+MRESULT help_command(const MainWindow& w, USHORT command) {
   switch (command) {
     case IDM_HELP_FOR_HELP:
-      WinSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, HM_RESOURCEID);
+      WinSendMsg(w.hwndHelp, HM_DISPLAY_HELP, 0, HM_RESOURCEID);
       break;
     case IDM_EXT_HELP:
-      WinSendMsg(hwndHelp, HM_EXT_HELP, 0, 0);
+      WinSendMsg(w.hwndHelp, HM_EXT_HELP, 0, 0);
       break;
     case IDM_HELP_INDEX:
-      WinSendMsg(hwndHelp, HM_HELP_INDEX, 0, 0);
+      WinSendMsg(w.hwndHelp, HM_HELP_INDEX, 0, 0);
       break;
     default:  // 323: nothing
       break;
@@ -22,10 +23,10 @@ MRESULT help_command(USHORT command) {
   return 0;
 }
 
-MRESULT help_request(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT help_request(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (SHORT1FROMMP(mp1) == DID_HELP_PB) {
-    mp2 = MPFROMLONG(what_file_dlg);
-    WinSendMsg(hwndHelp, HM_DISPLAY_HELP, mp2, HM_RESOURCEID);
+    mp2 = MPFROMLONG(w.what_file_dlg);
+    WinSendMsg(w.hwndHelp, HM_DISPLAY_HELP, mp2, HM_RESOURCEID);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -8,11 +8,6 @@
 #include <cstddef>
 #include <cstring>
 
-CNRINFO cnrinfo;
-PFIELDINFO pFieldInfo = nullptr;
-PFIELDINFO pFieldInfoHead = nullptr;
-FIELDINFOINSERT FieldInsertInfo;
-
 namespace {
 
 char szContainTitle[] = "Hex Compare";
@@ -37,42 +32,43 @@ void fill_column(PFIELDINFO field, char* title, std::size_t column) {
 
 }  // namespace
 
-void define_container() {
-  std::memset(&cnrinfo, 0, sizeof cnrinfo);
-  cnrinfo.cb = 92;
-  cnrinfo.flWindowAttr = CV_DETAIL | CA_CONTAINERTITLE | CA_TITLESEPARATOR | CA_DETAILSVIEWTITLES;
-  cnrinfo.pszCnrTitle = szContainTitle;
-  WinSendMsg(hwnd_container, CM_SETCNRINFO, MPFROMP(&cnrinfo), MPFROMLONG(0x0005));
+void define_container(MainWindow& w) {
+  std::memset(&w.cnrinfo, 0, sizeof w.cnrinfo);
+  w.cnrinfo.cb = 92;
+  w.cnrinfo.flWindowAttr = CV_DETAIL | CA_CONTAINERTITLE | CA_TITLESEPARATOR | CA_DETAILSVIEWTITLES;
+  w.cnrinfo.pszCnrTitle = szContainTitle;
+  WinSendMsg(w.hwnd_container, CM_SETCNRINFO, MPFROMP(&w.cnrinfo), MPFROMLONG(0x0005));
 
-  WinSetPresParam(hwnd_container, PP_FONTNAMESIZE, sizeof szFont, szFont);
+  WinSetPresParam(w.hwnd_container, PP_FONTNAMESIZE, sizeof szFont, szFont);
 
-  pFieldInfo = static_cast<PFIELDINFO>(PVOIDFROMMR(WinSendMsg(hwnd_container, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(5), 0)));
-  pFieldInfoHead = pFieldInfo;
-  if (!pFieldInfo) return;
-  fill_column(pFieldInfo, szColumn1, 0);
+  w.pFieldInfo = static_cast<PFIELDINFO>(
+      PVOIDFROMMR(WinSendMsg(w.hwnd_container, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(5), 0)));
+  w.pFieldInfoHead = w.pFieldInfo;
+  if (!w.pFieldInfo) return;
+  fill_column(w.pFieldInfo, szColumn1, 0);
 
-  cnrinfo.pFieldInfoLast = pFieldInfo;
-  cnrinfo.xVertSplitbar = 16;
-  WinSendMsg(hwnd_container, CM_SETCNRINFO, MPFROMP(&cnrinfo), MPFROMLONG(0x0110));
+  w.cnrinfo.pFieldInfoLast = w.pFieldInfo;
+  w.cnrinfo.xVertSplitbar = 16;
+  WinSendMsg(w.hwnd_container, CM_SETCNRINFO, MPFROMP(&w.cnrinfo), MPFROMLONG(0x0110));
 
-  pFieldInfo = pFieldInfo->pNextFieldInfo;
-  fill_column(pFieldInfo, szColumn2, 1);
-  pFieldInfo = pFieldInfo->pNextFieldInfo;
-  fill_column(pFieldInfo, szColumn3, 2);
-  pFieldInfo = pFieldInfo->pNextFieldInfo;
-  fill_column(pFieldInfo, szColumn4, 3);
-  pFieldInfo = pFieldInfo->pNextFieldInfo;
-  fill_column(pFieldInfo, szColumn5, 4);
+  w.pFieldInfo = w.pFieldInfo->pNextFieldInfo;
+  fill_column(w.pFieldInfo, szColumn2, 1);
+  w.pFieldInfo = w.pFieldInfo->pNextFieldInfo;
+  fill_column(w.pFieldInfo, szColumn3, 2);
+  w.pFieldInfo = w.pFieldInfo->pNextFieldInfo;
+  fill_column(w.pFieldInfo, szColumn4, 3);
+  w.pFieldInfo = w.pFieldInfo->pNextFieldInfo;
+  fill_column(w.pFieldInfo, szColumn5, 4);
 
-  std::memset(&FieldInsertInfo, 0, sizeof FieldInsertInfo);
-  FieldInsertInfo.cb = 16;
-  FieldInsertInfo.pFieldInfoOrder = cma_order<FIELDINFO>(CMA_END);
-  FieldInsertInfo.fInvalidateFieldInfo = 1;
-  FieldInsertInfo.cFieldInfoInsert = 5;
-  WinSendMsg(hwnd_container, CM_INSERTDETAILFIELDINFO, MPFROMP(pFieldInfoHead), MPFROMP(&FieldInsertInfo));
+  std::memset(&w.FieldInsertInfo, 0, sizeof w.FieldInsertInfo);
+  w.FieldInsertInfo.cb = 16;
+  w.FieldInsertInfo.pFieldInfoOrder = cma_order<FIELDINFO>(CMA_END);
+  w.FieldInsertInfo.fInvalidateFieldInfo = 1;
+  w.FieldInsertInfo.cFieldInfoInsert = 5;
+  WinSendMsg(w.hwnd_container, CM_INSERTDETAILFIELDINFO, MPFROMP(w.pFieldInfoHead), MPFROMP(&w.FieldInsertInfo));
 }
 
-void reset_hex() {
-  results().hex.clear();
-  WinSendMsg(hwnd_container, CM_ROWSCHANGED, MPFROMLONG(1), 0);
+void reset_hex(const MainWindow& w, Results& results) {
+  results.hex.clear();
+  WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, MPFROMLONG(1), 0);
 }

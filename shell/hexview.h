@@ -5,15 +5,13 @@
 #include "pm/container.h"
 #include "pm/pm.h"
 
-extern CNRINFO cnrinfo;
-extern PFIELDINFO pFieldInfo;
-extern PFIELDINFO pFieldInfoHead;
-extern FIELDINFOINSERT FieldInsertInfo;
+struct MainWindow;
+struct Results;
 
 // The view's settings, font and columns; called once, right after the main
-// window has created hwnd_container.
-void define_container();
+// window has created its hwnd_container.
+void define_container(MainWindow& window);
 
 // Refresh with the Hex type: empties the view and the hex results. Not
 // during a run.
-void reset_hex();
+void reset_hex(const MainWindow& window, Results& results);

@@ -10,13 +10,6 @@
 #include <cstring>
 #include <string>
 
-HAB hab = 0;
-HMQ hmq = 0;
-HWND hwndHelp = 0;
-HWND hwndCl = 0;
-HELPINIT helpinit{};
-FILEDLG pfdFiledlg{};
-
 namespace {
 
 constexpr PCSZ pszFullFile = "*.*";
@@ -26,12 +19,9 @@ constexpr USHORT kHelpTable = 800;
 constexpr ULONG flFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                                FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON | FCF_SYSMODAL;
 
-// What the command line asked for that could not be taken over.
-std::string refused_names;
-
 // A name that does not fit its buffer is refused whole: a cut name would name
-// another file.
-void take_name(const char* arg, char* buffer, PCSZ which) {
+// another file. What was refused is added to refused_names.
+void take_name(const char* arg, char* buffer, PCSZ which, std::string& refused_names) {
   buffer[0] = '\0';
   if (std::strlen(arg) >= kFileNameBufferSize) {
     refused_names += std::string("The ") + which + " file name given on the command line is longer than " +
@@ -43,41 +33,55 @@ void take_name(const char* arg, char* buffer, PCSZ which) {
 
 }  // namespace
 
-const std::string& apply_command_line(int argc, char** argv) {
-  refused_names.clear();
+std::string apply_command_line(int argc, char** argv, Program& program) {
+  std::string refused_names;
+  FileNames& names = program.names;
   if (argc >= 2)
-    take_name(argv[1], sz_OldFileName_EF, "old");
+    take_name(argv[1], names.sz_OldFileName_EF, "old", refused_names);
   else
-    sz_OldFileName_EF[0] = '\0';
+    names.sz_OldFileName_EF[0] = '\0';
   if (argc >= 3)
-    take_name(argv[2], sz_NewFileName_EF, "new");
+    take_name(argv[2], names.sz_NewFileName_EF, "new", refused_names);
   else
-    sz_NewFileName_EF[0] = '\0';
+    names.sz_NewFileName_EF[0] = '\0';
   if (argc >= 4) {
+    Settings& s = program.settings;
     char type = argv[3][0];
     if (type == 'h' || type == 'H') {
-      do_ascii_compare = 0;
-      do_hex_compare = 1;
-      do_checksum_compare = 0;
+      s.do_ascii_compare = 0;
+      s.do_hex_compare = 1;
+      s.do_checksum_compare = 0;
     }
     if (type == 'c' || type == 'C') {
-      do_ascii_compare = 0;
-      do_hex_compare = 0;
-      do_checksum_compare = 1;
+      s.do_ascii_compare = 0;
+      s.do_hex_compare = 0;
+      s.do_checksum_compare = 1;
     }
   }
   return refused_names;
 }
 
-void create_main_window() {
+// The client is created apart from its frame so that its creation data can
+// carry the program's records to WM_CREATE.
+void create_main_window(Program& program) {
   ULONG flCreate = flFrameFlags;
-  hwndmain = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, szClassName, "Veldrift", 0, 0, kMainResources, &hwndCl);
-  WinSetWindowPos(hwndmain, HWND_TOP, 30, 30, 300, 210, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MAXIMIZE);
+  MainWindow& w = program.window;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, nullptr, "Veldrift", 0, 0, kMainResources, nullptr);
+  w.hwndCl = WinCreateWindow(frame, szClassName, nullptr, WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                             &program, nullptr);
+  w.hwndmain = frame;
+  WinSetWindowPos(w.hwndmain, HWND_TOP, 30, 30, 300, 210, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MAXIMIZE);
+}
+
+Program* program_of(HWND frame_or_client) {
+  if (WinQueryWindowUShortId(frame_or_client) != FID_CLIENT)
+    frame_or_client = WinWindowFromID(frame_or_client, FID_CLIENT);
+  return static_cast<Program*>(WinQueryWindowPtr(frame_or_client, QWL_USER));
 }
 
 namespace {
 
-void prepare_file_dialog() {
+void prepare_file_dialog(FILEDLG& pfdFiledlg) {
   std::memset(&pfdFiledlg, 0, sizeof pfdFiledlg);
   pfdFiledlg.cbSize = sizeof pfdFiledlg;
   pfdFiledlg.fl = FDS_CENTER | FDS_OPEN_DIALOG;
@@ -85,7 +89,7 @@ void prepare_file_dialog() {
 }
 
 // "Program Error", and which help library could not be used and why.
-std::string help_load_error() {
+std::string help_load_error(HWND hwndHelp) {
   std::string text = "Program Error";
   pm::Window* instance = pm::window(hwndHelp);
   auto* help = instance ? instance->as<pm::HelpInstanceData>() : nullptr;
@@ -93,7 +97,7 @@ std::string help_load_error() {
   return text;
 }
 
-void prepare_help() {
+void prepare_help(HELPINIT& helpinit) {
   helpinit = HELPINIT{};
   helpinit.cb = sizeof helpinit;
   helpinit.ulReturnCode = 0;
@@ -111,49 +115,43 @@ void prepare_help() {
 }  // namespace
 
 int veldrift_main(int argc, char** argv) {
-  hab = WinInitialize(0);
-  load_settings();
-  apply_command_line(argc, argv);
-  hmq = WinCreateMsgQueue(hab, 0);
-  WinRegisterClass(hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, 0);
-  prepare_file_dialog();
-  prepare_help();
-  hwndHelp = WinCreateHelpInstance(hab, &helpinit);
+  Program program;
+  MainWindow& w = program.window;
+  w.hab = WinInitialize(0);
+  load_settings(program.settings);
+  const std::string refused_names = apply_command_line(argc, argv, program);
+  w.hmq = WinCreateMsgQueue(w.hab, 0);
+  WinRegisterClass(w.hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, sizeof(Program*));
+  prepare_file_dialog(w.pfdFiledlg);
+  prepare_help(w.helpinit);
+  w.hwndHelp = WinCreateHelpInstance(w.hab, &w.helpinit);
 
-  create_main_window();
+  create_main_window(program);
 
-  if (!WinAssociateHelpInstance(hwndHelp, hwndmain))
-    return static_cast<int>(WinMessageBox(HWND_DESKTOP, hwndmain, help_load_error().c_str(), "HELP LOAD ERROR", 0,
-                                          MB_OK | MB_ERROR));
+  if (!WinAssociateHelpInstance(w.hwndHelp, w.hwndmain)) {
+    ULONG answer = WinMessageBox(HWND_DESKTOP, w.hwndmain, help_load_error(w.hwndHelp).c_str(), "HELP LOAD ERROR",
+                                 0, MB_OK | MB_ERROR);
+    // The windows outlive the records, which end with this function.
+    WinSetWindowPtr(w.hwndCl, QWL_USER, nullptr);
+    return static_cast<int>(answer);
+  }
 
-  WinSetFocus(HWND_DESKTOP, hwndmain);
+  WinSetFocus(HWND_DESKTOP, w.hwndmain);
   if (!refused_names.empty())
-    WinMessageBox(HWND_DESKTOP, hwndmain, refused_names.c_str(), "Command Line Error", 0, MB_OK | MB_WARNING);
-  WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
+    WinMessageBox(HWND_DESKTOP, w.hwndmain, refused_names.c_str(), "Command Line Error", 0, MB_OK | MB_WARNING);
+  WinDlgBox(HWND_DESKTOP, w.hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
 
   QMSG qmsg;
-  while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+  while (WinGetMsg(w.hab, &qmsg, 0, 0, 0)) WinDispatchMsg(w.hab, &qmsg);
 
   // The settings are saved first and a worker still running is stopped and
   // joined next, before the windows go: a hex worker fills records that the
   // container releases when it is destroyed.
   std::string why;
-  if (!save_settings(&why)) tell_settings_not_written(hwndmain, why);
-  run_shutdown();
-  WinDestroyWindow(hwndCl);
-  WinDestroyMsgQueue(hmq);
-  WinTerminate(hab);
+  if (!save_settings(program.settings, &why)) tell_settings_not_written(w.hwndmain, why);
+  run_shutdown(program.results);
+  WinDestroyWindow(w.hwndCl);
+  WinDestroyMsgQueue(w.hmq);
+  WinTerminate(w.hab);
   return 0;
-}
-
-void reset_shell_state() {
-  hab = 0;
-  hmq = 0;
-  hwndHelp = 0;
-  hwndCl = 0;
-  helpinit = HELPINIT{};
-  pfdFiledlg = FILEDLG{};
-  reset_main_window_state();
-  reset_menu_state();
-  reset_font_dialog_state();
 }

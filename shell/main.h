@@ -1,18 +1,11 @@
-// Start-up and shutdown: the program's main and the window-system state it keeps.
+// Start-up and shutdown: the program's main, which owns the program's records.
 #pragma once
 
 #include "pm/help.h"
 #include "pm/stddlg.h"
+#include "shell/program.h"
 
 #include <string>
-
-extern HAB hab;
-extern HMQ hmq;
-extern HWND hwndHelp;
-extern HWND hwndCl;
-extern HELPINIT helpinit;
-// The file dialogs' one record, prepared once at start-up.
-extern FILEDLG pfdFiledlg;
 
 // The main window class's name.
 inline constexpr PCSZ szClassName = "Veldrift";
@@ -20,14 +13,15 @@ inline constexpr PCSZ szClassName = "Veldrift";
 // Takes the old and the new name and the type from the command line. A name
 // too long for its buffer is refused whole; the text returned tells the user
 // which (empty when both were taken).
-const std::string& apply_command_line(int argc, char** argv);
-// Creates the main window with its menu and children, and shows it maximised.
-void create_main_window();
+std::string apply_command_line(int argc, char** argv, Program& program);
+// Creates the main window with its menu and children, and shows it maximised;
+// its window procedure reaches program through the client's window data.
+void create_main_window(Program& program);
+// The records of the main window, given its frame or its client; null for any
+// other window. For tests and benchmarks that look into a running program.
+Program* program_of(HWND frame_or_client);
 
 // Arguments: old file name, new file name, and a type whose first character
 // selects hex ('h', 'H') or checksum ('c', 'C'). Returns the exit status.
 int veldrift_main(int argc, char** argv);
 
-// The state at process start of main, the main window and the menu. For tests
-// and batch mode, which may run the program more than once in one process.
-void reset_shell_state();

@@ -3,6 +3,7 @@
 #include "shell/commands.h"
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
+#include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
@@ -10,99 +11,87 @@
 
 #include <string>
 
-HWND hwndmain = 0;
-HWND hwnd_oldgb = 0;
-HWND hwnd_newgb = 0;
-HWND hwnd_oldef = 0;
-HWND hwnd_newef = 0;
-HWND hwnd_lb = 0;
-HWND hwnd_container = 0;
-
-SHORT cxClient = 0;
-SHORT cyClient = 0;
-SHORT ypos = 0;
-HPS hpsScreen = 0;
-
 namespace {
 
 constexpr LONG kNameBufferSize = static_cast<LONG>(kFileNameBufferSize);
 
-// Set while the user is told that a typed name was not taken: the box may take
-// the focus from the entry field, and that loss of focus must not tell again.
-bool telling_refused_name = false;
-
 // A typed name is taken whole or not at all: the field holds up to 260 bytes,
 // one more than the buffer, so a name cut to fit would name another file than
 // the field shows. A refused name leaves its buffer empty.
-bool take_typed_name(HWND field, char* buffer, PCSZ which, PCSZ title) {
+bool take_typed_name(MainWindow& window, HWND field, char* buffer, PCSZ which, PCSZ title) {
   if (WinQueryWindowTextLength(field) < kNameBufferSize) {
     WinQueryWindowText(field, kNameBufferSize, buffer);
     return true;
   }
   buffer[0] = '\0';
-  if (telling_refused_name) return false;
-  telling_refused_name = true;
+  if (window.telling_refused_name) return false;
+  window.telling_refused_name = true;
   std::string text = std::string("The ") + which + " file name typed is longer than " +
                      std::to_string(kNameBufferSize - 1) + " characters and was not used.";
-  WinMessageBox(HWND_DESKTOP, hwndmain, text.c_str(), title, 0, MB_OK | MB_WARNING);
-  telling_refused_name = false;
+  WinMessageBox(HWND_DESKTOP, window.hwndmain, text.c_str(), title, 0, MB_OK | MB_WARNING);
+  window.telling_refused_name = false;
   return false;
 }
 
-bool take_typed_old_name() { return take_typed_name(hwnd_oldef, sz_OldFileName_EF, "old", "Old File"); }
-bool take_typed_new_name() { return take_typed_name(hwnd_newef, sz_NewFileName_EF, "new", "New File"); }
+bool take_typed_old_name(Program& p) {
+  return take_typed_name(p.window, p.window.hwnd_oldef, p.names.sz_OldFileName_EF, "old", "Old File");
+}
+bool take_typed_new_name(Program& p) {
+  return take_typed_name(p.window, p.window.hwnd_newef, p.names.sz_NewFileName_EF, "new", "New File");
+}
 
 HWND create_child(HWND hwnd, PCSZ cls, PCSZ text, ULONG style, ULONG id) {
   return WinCreateWindow(hwnd, cls, text, style, 0, 0, 0, 0, hwnd, HWND_TOP, id, nullptr, nullptr);
 }
 
-void create_children(HWND hwnd) {
-  hwnd_oldgb = create_child(hwnd, WC_STATIC, "Old File", WS_VISIBLE | SS_GROUPBOX, ID_OLDFILE_GB);
-  hwnd_newgb = create_child(hwnd, WC_STATIC, "New File", WS_VISIBLE | SS_GROUPBOX, ID_NEWFILE_GB);
-  hwnd_oldef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_OLDFILE_EF);
-  hwnd_newef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_NEWFILE_EF);
-  hwnd_lb = create_child(hwnd, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL, ID_RESULT_LB);
-  hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY | CCS_MINIRECORDCORE, ID_RESULT_CONTAINER);
+void create_children(MainWindow& w, HWND hwnd) {
+  w.hwnd_oldgb = create_child(hwnd, WC_STATIC, "Old File", WS_VISIBLE | SS_GROUPBOX, ID_OLDFILE_GB);
+  w.hwnd_newgb = create_child(hwnd, WC_STATIC, "New File", WS_VISIBLE | SS_GROUPBOX, ID_NEWFILE_GB);
+  w.hwnd_oldef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_OLDFILE_EF);
+  w.hwnd_newef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_NEWFILE_EF);
+  w.hwnd_lb = create_child(hwnd, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL, ID_RESULT_LB);
+  w.hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY | CCS_MINIRECORDCORE, ID_RESULT_CONTAINER);
 }
 
 // The three tests in this order, each on the flag's value at that moment:
 // text wins over hex, hex over checksum.
-void choose_initial_view(HWND hwnd) {
-  if (do_ascii_compare) {
-    do_ascii_compare = 1;
-    do_hex_compare = 0;
-    do_checksum_compare = 0;
-    view_switch(hwnd, TRUE);
+void choose_initial_view(Settings& s, const MainWindow& w, HWND hwnd) {
+  if (s.do_ascii_compare) {
+    s.do_ascii_compare = 1;
+    s.do_hex_compare = 0;
+    s.do_checksum_compare = 0;
+    view_switch(w, hwnd, TRUE);
   }
-  if (do_hex_compare) {
-    do_hex_compare = 1;
-    do_ascii_compare = 0;
-    do_checksum_compare = 0;
-    view_switch(hwnd, TRUE);
+  if (s.do_hex_compare) {
+    s.do_hex_compare = 1;
+    s.do_ascii_compare = 0;
+    s.do_checksum_compare = 0;
+    view_switch(w, hwnd, TRUE);
   }
-  if (do_checksum_compare) {
-    do_checksum_compare = 1;
-    do_ascii_compare = 0;
-    do_hex_compare = 0;
-    view_switch(hwnd, TRUE);
+  if (s.do_checksum_compare) {
+    s.do_checksum_compare = 1;
+    s.do_ascii_compare = 0;
+    s.do_hex_compare = 0;
+    view_switch(w, hwnd, TRUE);
   }
 }
 
-MRESULT wm_create(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  hwndmain = hwnd;
-  create_children(hwnd);
-  define_container();
-  attach_result_views();
-  WinSendMsg(hwnd_oldef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
-  WinSendMsg(hwnd_newef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
-  WinSetWindowText(hwnd_oldef, sz_OldFileName_EF);
-  WinSetWindowText(hwnd_newef, sz_NewFileName_EF);
-  choose_initial_view(hwnd);
+MRESULT wm_create(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  MainWindow& w = program.window;
+  w.hwndmain = hwnd;
+  create_children(w, hwnd);
+  define_container(w);
+  attach_result_views(program);
+  WinSendMsg(w.hwnd_oldef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
+  WinSendMsg(w.hwnd_newef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
+  WinSetWindowText(w.hwnd_oldef, program.names.sz_OldFileName_EF);
+  WinSetWindowText(w.hwnd_newef, program.names.sz_NewFileName_EF);
+  choose_initial_view(program.settings, w, hwnd);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 // A vertical position in signed 16-bit arithmetic, 0 when negative.
-SHORT clamp_y(LONG y) {
+SHORT clamp_y(SHORT& ypos, LONG y) {
   ypos = static_cast<SHORT>(y);
   if (ypos < 0) ypos = 0;
   return ypos;
@@ -112,95 +101,96 @@ void place(HWND window, LONG x, LONG y, LONG cx, LONG cy) {
   WinSetWindowPos(window, HWND_TOP, x, y, cx, cy, SWP_SIZE | SWP_MOVE);
 }
 
-MRESULT wm_size(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  cxClient = static_cast<SHORT>(SHORT1FROMMP(mp2));
-  cyClient = static_cast<SHORT>(SHORT2FROMMP(mp2));
-  place(hwnd_oldgb, 1, clamp_y(cyClient - 45), cxClient - 1, 45);
-  place(hwnd_oldef, 6, clamp_y(cyClient - 40), cxClient - 12, 22);
-  place(hwnd_newgb, 1, clamp_y(cyClient - 90), cxClient - 1, 45);
-  place(hwnd_newef, 6, clamp_y(cyClient - 85), cxClient - 12, 22);
-  place(do_hex_compare ? hwnd_container : hwnd_lb, 1, 1, cxClient - 5, clamp_y(cyClient - 90));
+MRESULT wm_size(const Settings& s, MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  w.cxClient = static_cast<SHORT>(SHORT1FROMMP(mp2));
+  w.cyClient = static_cast<SHORT>(SHORT2FROMMP(mp2));
+  const SHORT cx = w.cxClient, cy = w.cyClient;
+  place(w.hwnd_oldgb, 1, clamp_y(w.ypos, cy - 45), cx - 1, 45);
+  place(w.hwnd_oldef, 6, clamp_y(w.ypos, cy - 40), cx - 12, 22);
+  place(w.hwnd_newgb, 1, clamp_y(w.ypos, cy - 90), cx - 1, 45);
+  place(w.hwnd_newef, 6, clamp_y(w.ypos, cy - 85), cx - 12, 22);
+  place(s.do_hex_compare ? w.hwnd_container : w.hwnd_lb, 1, 1, cx - 5, clamp_y(w.ypos, cy - 90));
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT wm_paint(HWND hwnd) {
+MRESULT wm_paint(MainWindow& w, HWND hwnd) {
   RECTL rcl;
-  hpsScreen = WinBeginPaint(hwnd, 0, nullptr);
+  w.hpsScreen = WinBeginPaint(hwnd, 0, nullptr);
   WinQueryWindowRect(hwnd, &rcl);
-  WinFillRect(hpsScreen, &rcl, CLR_BACKGROUND);
-  WinEndPaint(hpsScreen);
+  WinFillRect(w.hpsScreen, &rcl, CLR_BACKGROUND);
+  WinEndPaint(w.hpsScreen);
   return 0;
 }
 
-MRESULT wm_control(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT wm_control(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (SHORT2FROMMP(mp1) == EN_KILLFOCUS) {
-    if (SHORT1FROMMP(mp1) == ID_OLDFILE_EF) take_typed_old_name();
-    if (SHORT1FROMMP(mp1) == ID_NEWFILE_EF) take_typed_new_name();
+    if (SHORT1FROMMP(mp1) == ID_OLDFILE_EF) take_typed_old_name(program);
+    if (SHORT1FROMMP(mp1) == ID_NEWFILE_EF) take_typed_new_name(program);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 // Closing cannot be cancelled: the welcome box only delays it.
-MRESULT wm_close(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
+MRESULT wm_close(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  WinDlgBox(HWND_DESKTOP, w.hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
 
-void view_switch(HWND hwnd, BOOL relayout) {
-  WinSetWindowPos(hwnd_lb, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | SWP_SHOW);
-  WinSetWindowPos(hwnd_container, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+void view_switch(const MainWindow& w, HWND hwnd, BOOL relayout) {
+  WinSetWindowPos(w.hwnd_lb, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+  WinSetWindowPos(w.hwnd_container, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | SWP_SHOW);
   if (relayout)
-    WinSendMsg(hwnd, WM_SIZE, 0, MPFROM2SHORT(static_cast<USHORT>(cxClient), static_cast<USHORT>(cyClient)));
+    WinSendMsg(hwnd, WM_SIZE, 0, MPFROM2SHORT(static_cast<USHORT>(w.cxClient), static_cast<USHORT>(w.cyClient)));
 }
 
 // Only a field whose text changed since it was last looked at is copied, so
 // the upper-cased names that loading leaves in the buffers stay for printing.
-bool copy_typed_names() {
+bool copy_typed_names(Program& program) {
   bool taken = true;
-  if (WinSendMsg(hwnd_oldef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_old_name() && taken;
-  if (WinSendMsg(hwnd_newef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_new_name() && taken;
+  if (WinSendMsg(program.window.hwnd_oldef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_old_name(program) && taken;
+  if (WinSendMsg(program.window.hwnd_newef, EM_QUERYCHANGED, 0, 0)) taken = take_typed_new_name(program) && taken;
   return taken;
 }
 
-void reset_main_window_state() {
-  hwndmain = hwnd_oldgb = hwnd_newgb = hwnd_oldef = hwnd_newef = hwnd_lb = hwnd_container = 0;
-  cxClient = cyClient = ypos = 0;
-  hpsScreen = 0;
-}
-
+// The program's records come with WM_CREATE as its creation data and stay in
+// the window's QWL_USER word; without them the window does only default processing.
 MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp1));
+  auto* records = static_cast<Program*>(WinQueryWindowPtr(hwnd, QWL_USER));
+  if (!records) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  Program& program = *records;
   switch (msg) {
     case WM_CREATE:
-      return wm_create(hwnd, msg, mp1, mp2);
+      return wm_create(program, hwnd, msg, mp1, mp2);
     case WM_SIZE:
-      return wm_size(hwnd, msg, mp1, mp2);
+      return wm_size(program.settings, program.window, hwnd, msg, mp1, mp2);
     case WM_COMMAND:
-      return menu_command(hwnd, msg, mp1, mp2);
+      return menu_command(program, hwnd, msg, mp1, mp2);
     case WM_PAINT:
-      return wm_paint(hwnd);
+      return wm_paint(program.window, hwnd);
     case WM_CLOSE:
-      return wm_close(hwnd, msg, mp1, mp2);
+      return wm_close(program.window, hwnd, msg, mp1, mp2);
     case WM_CONTROL:
-      return wm_control(hwnd, msg, mp1, mp2);
+      return wm_control(program, hwnd, msg, mp1, mp2);
     case WM_MENUSELECT:
-      return menu_select(hwnd, msg, mp1, mp2);
+      return menu_select(program, hwnd, msg, mp1, mp2);
     case WM_HELP:
-      return help_request(hwnd, msg, mp1, mp2);
+      return help_request(program.window, hwnd, msg, mp1, mp2);
     case WM_ACTIVATE:
     case WM_INITMENU:
       return help_active_window(hwnd, msg, mp1, mp2);
     case UM_NEWFILE_ERROR:
     case UM_OLDFILE_ERROR:
-      return run_open_error(hwnd, msg, mp1, mp2);
+      return run_open_error(program.results, hwnd, msg, mp1, mp2);
     case UM_COMPARE_DONE:
     case UM_HEX_DONE:
-      return run_restore(hwnd, msg, mp1, mp2);
+      return run_restore(program, hwnd, msg, mp1, mp2);
     case UM_RESULTS:
-      return run_results(hwnd, msg, mp1, mp2);
+      return run_results(program, hwnd, msg, mp1, mp2);
     case UM_NO_MEMORY:
-      return run_no_memory(hwnd, msg, mp1, mp2);
+      return run_no_memory(program.window, hwnd, msg, mp1, mp2);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -2,6 +2,7 @@
 
 #include "pm/container.h"
 #include "shell/mainwindow.h"
+#include "shell/program.h"
 #include "shell/runcontrol.h"
 
 std::string TextRowSource::rowText(size_t row, size_t column) const {
@@ -26,9 +27,7 @@ std::string HexRowSource::rowText(size_t row, size_t column) const {
   }
 }
 
-void attach_result_views() {
-  static TextRowSource text_rows(results().text);
-  static HexRowSource hex_rows(results().hex);
-  WinSendMsg(hwnd_lb, LM_SETROWSOURCE, MPFROMP(&text_rows), 0);
-  WinSendMsg(hwnd_container, CM_SETROWSOURCE, MPFROMP(&hex_rows), 0);
+void attach_result_views(Program& program) {
+  WinSendMsg(program.window.hwnd_lb, LM_SETROWSOURCE, MPFROMP(&program.text_rows), 0);
+  WinSendMsg(program.window.hwnd_container, CM_SETROWSOURCE, MPFROMP(&program.hex_rows), 0);
 }

@@ -5,6 +5,8 @@
 #include "engine/resultstore.h"
 #include "pm/rowsource.h"
 
+struct Program;
+
 // The text reports, one row each.
 class TextRowSource : public pm::RowSource {
  public:
@@ -29,4 +31,4 @@ class HexRowSource : public pm::RowSource {
 };
 
 // Sets the row sources of both result views; once, after they are created.
-void attach_result_views();
+void attach_result_views(Program& program);

@@ -3,6 +3,7 @@
 #include "shell/checksum_dialog.h"
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
+#include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/settings.h"
 
@@ -16,15 +17,9 @@ constexpr ULONG kTextStack = 16384;
 constexpr ULONG kHexStack = 4096;
 constexpr ULONG kOpenErrorStyle = MB_CANCEL | MB_ICONEXCLAMATION;
 
-CurrentRun& run() { return results().run; }
-
 // ----------------------------------------------------------------- names
 
 // A name buffer's text as typed, kept before the buffer is upper-cased.
-struct TypedName {
-  char text[kFileNameBufferSize + 1];
-};
-
 TypedName typed_name(const char* buffer) {
   TypedName name;
   size_t n = strnlen(buffer, kFileNameBufferSize);
@@ -39,18 +34,9 @@ void upper_case(char* buffer) {
     if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<char>(buffer[i] - 0x20);
 }
 
-// The names as last given, before the buffers were upper-cased. Linux tells
-// names apart by case, so a buffer still holding the upper-cased form of the
-// name last given (a second Compare with nothing retyped) opens that name.
-struct GivenNames {
-  TypedName old_name{};
-  TypedName new_name{};
-};
-GivenNames& given_names() {
-  static GivenNames names;
-  return names;
-}
-
+// Linux tells names apart by case, so a buffer still holding the upper-cased
+// form of the name last given (a second Compare with nothing retyped) opens
+// that name.
 std::string name_as_given(const char* buffer, TypedName& given) {
   TypedName upper = given;
   upper_case(upper.text);
@@ -61,23 +47,23 @@ std::string name_as_given(const char* buffer, TypedName& given) {
 // Opens both named files (without waiting for a pipe's writer); false, with
 // the error message posted, when one cannot be opened. Upper-cases both name
 // buffers, as loading always has.
-bool open_files(CurrentRun& r) {
-  const std::string old_name = name_as_given(sz_OldFileName_EF, given_names().old_name);
-  const std::string new_name = name_as_given(sz_NewFileName_EF, given_names().new_name);
-  upper_case(sz_OldFileName_EF);
-  upper_case(sz_NewFileName_EF);
+bool open_files(CurrentRun& r, FileNames& names) {
+  const std::string old_name = name_as_given(names.sz_OldFileName_EF, names.old_given);
+  const std::string new_name = name_as_given(names.sz_NewFileName_EF, names.new_given);
+  upper_case(names.sz_OldFileName_EF);
+  upper_case(names.sz_NewFileName_EF);
   r.outcome = RunOutcome{};
   r.old_file = std::make_unique<engine::InputFile>(old_name, r.stop_requested);
   if (r.old_file->problem()) {
     r.outcome.problem = r.old_file->problem();
     r.outcome.old_file = true;
-    WinPostMsg(hwndmain, UM_OLDFILE_ERROR, 0, 0);
+    WinPostMsg(r.window, UM_OLDFILE_ERROR, 0, 0);
     return false;
   }
   r.new_file = std::make_unique<engine::InputFile>(new_name, r.stop_requested);
   if (r.new_file->problem()) {
     r.outcome.problem = r.new_file->problem();
-    WinPostMsg(hwndmain, UM_NEWFILE_ERROR, 0, 0);
+    WinPostMsg(r.window, UM_NEWFILE_ERROR, 0, 0);
     return false;
   }
   return true;
@@ -90,22 +76,20 @@ void close_files(CurrentRun& r) {
 
 // --------------------------------------------------------------- workers
 
-void tell_results() { WinPostMsg(hwndmain, UM_RESULTS, 0, 0); }
-
 // Every worker ends alike: files closed, ThreadID cleared, the end message
 // posted last.
 void end_worker(CurrentRun& r, ULONG end_message) {
   close_files(r);
-  if (r.outcome.out_of_memory) WinPostMsg(hwndmain, UM_NO_MEMORY, 0, 0);
+  if (r.outcome.out_of_memory) WinPostMsg(r.window, UM_NO_MEMORY, 0, 0);
   r.ThreadID = 0;
-  WinPostMsg(hwndmain, end_message, 0, 0);
+  WinPostMsg(r.window, end_message, 0, 0);
 }
 
 void post_file_problem(CurrentRun& r, bool old_file, const engine::FileProblem& problem) {
   if (problem.kind == engine::FileProblem::Kind::stopped) return;
   r.outcome.problem = problem;
   r.outcome.old_file = old_file;
-  WinPostMsg(hwndmain, old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
+  WinPostMsg(r.window, old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
 }
 
 // Loads a file whole for the text comparison; null (the problem posted) when
@@ -119,9 +103,12 @@ std::shared_ptr<engine::Image> load(CurrentRun& r, engine::InputFile& file, bool
   return std::make_shared<engine::Image>(std::move(loaded.image));
 }
 
-void compare(ULONG) {
-  CurrentRun& r = run();
-  engine::TextResults& text = results().text;
+// Each worker is given the results it fills as its thread's argument.
+Results& results_of(ULONG_PTR param) { return *reinterpret_cast<Results*>(param); }
+
+void compare(ULONG_PTR param) {
+  CurrentRun& r = results_of(param).run;
+  engine::TextResults& text = results_of(param).text;
   try {
     std::shared_ptr<engine::Image> old_image = load(r, *r.old_file, true);
     std::shared_ptr<engine::Image> new_image = old_image ? load(r, *r.new_file, false) : nullptr;
@@ -141,10 +128,10 @@ void compare(ULONG) {
   end_worker(r, UM_COMPARE_DONE);
 }
 
-void hexcompare(ULONG) {
-  CurrentRun& r = run();
+void hexcompare(ULONG_PTR param) {
+  CurrentRun& r = results_of(param).run;
   try {
-    engine::HexWriter out(results().hex);
+    engine::HexWriter out(results_of(param).hex);
     engine::HexOutcome outcome = engine::compare_hex(*r.old_file, *r.new_file, r.hex_options, r.stop_requested, out);
     r.outcome.verdict = outcome.verdict;
     r.outcome.stopped = outcome.stopped;
@@ -155,8 +142,8 @@ void hexcompare(ULONG) {
   end_worker(r, UM_HEX_DONE);
 }
 
-void checksumcompare(ULONG) {
-  CurrentRun& r = run();
+void checksumcompare(ULONG_PTR param) {
+  CurrentRun& r = results_of(param).run;
   engine::ChecksumOutcome outcome = engine::checksum_files(*r.old_file, *r.new_file, r.stop_requested);
   r.outcome.old_sum = outcome.old_sum;
   r.outcome.new_sum = outcome.new_sum;
@@ -178,141 +165,141 @@ void join_last_worker(CurrentRun& r) {
 }
 
 // The controls of a running comparison, in the order they change at its start.
-void controls_running() {
-  disable_item(IDM_STOP, FALSE);
-  for (USHORT id : {IDM_OPTIONS, IDM_OLD, IDM_NEW, IDM_REFRESH, IDM_COMPARE, IDM_PRINT}) disable_item(id, TRUE);
-  WinEnableWindow(hwnd_oldef, FALSE);
-  WinEnableWindow(hwnd_newef, FALSE);
+void controls_running(const MainWindow& w) {
+  disable_item(w, IDM_STOP, FALSE);
+  for (USHORT id : {IDM_OPTIONS, IDM_OLD, IDM_NEW, IDM_REFRESH, IDM_COMPARE, IDM_PRINT}) disable_item(w, id, TRUE);
+  WinEnableWindow(w.hwnd_oldef, FALSE);
+  WinEnableWindow(w.hwnd_newef, FALSE);
 }
 
 // Refresh and Print become available with the end of the first text or hex
 // run; a checksum run leaves them as they were.
-void controls_idle(const CurrentRun& r) {
-  WinEnableWindow(hwnd_oldef, TRUE);
-  WinEnableWindow(hwnd_newef, TRUE);
+void controls_idle(const MainWindow& w, const CurrentRun& r) {
+  WinEnableWindow(w.hwnd_oldef, TRUE);
+  WinEnableWindow(w.hwnd_newef, TRUE);
   const BOOL keep = r.type == CompareType::checksum && r.refresh_and_print_disabled;
-  disable_item(IDM_OPTIONS, FALSE);
-  disable_item(IDM_OLD, FALSE);
-  disable_item(IDM_NEW, FALSE);
-  disable_item(IDM_REFRESH, keep);
-  disable_item(IDM_COMPARE, FALSE);
-  disable_item(IDM_PRINT, keep);
-  disable_item(IDM_STOP, TRUE);
+  disable_item(w, IDM_OPTIONS, FALSE);
+  disable_item(w, IDM_OLD, FALSE);
+  disable_item(w, IDM_NEW, FALSE);
+  disable_item(w, IDM_REFRESH, keep);
+  disable_item(w, IDM_COMPARE, FALSE);
+  disable_item(w, IDM_PRINT, keep);
+  disable_item(w, IDM_STOP, TRUE);
 }
 
-CompareType chosen_type() {
-  if (do_checksum_compare) return CompareType::checksum;
-  if (do_hex_compare) return CompareType::hex;
+CompareType chosen_type(const Settings& s) {
+  if (s.do_checksum_compare) return CompareType::checksum;
+  if (s.do_hex_compare) return CompareType::hex;
   return CompareType::text;
 }
 
 // The options of the run, taken from the flags when it starts.
-void take_options(CurrentRun& r) {
-  r.type = chosen_type();
+void take_options(CurrentRun& r, const Settings& s, const engine::HexResults& hex) {
+  r.type = chosen_type(s);
   r.outcome.type = r.type;
-  r.text_options.ignore_leading = ignore_leading != 0;
-  r.text_options.ignore_trailing = ignore_trailing != 0;
-  r.text_options.show_all = asciishowalldata != 0;
-  r.text_options.fewest_changes = fewest_changes != 0;
-  r.text_options.ignore_blank_lines = ignore_blanklines != 0;
-  r.hex_options.show_all = hexshowalldata != 0;
-  r.hex_first_row = results().hex.size();
+  r.text_options.ignore_leading = s.ignore_leading != 0;
+  r.text_options.ignore_trailing = s.ignore_trailing != 0;
+  r.text_options.show_all = s.asciishowalldata != 0;
+  r.text_options.fewest_changes = s.fewest_changes != 0;
+  r.text_options.ignore_blank_lines = s.ignore_blanklines != 0;
+  r.hex_options.show_all = s.hexshowalldata != 0;
+  r.hex_first_row = hex.size();
 }
 
-APIRET start_worker(CurrentRun& r, TID& tid) {
-  switch (r.type) {
+APIRET start_worker(Results& all, TID& tid) {
+  const auto param = reinterpret_cast<ULONG_PTR>(&all);
+  switch (all.run.type) {
     case CompareType::hex:
-      return DosCreateThread(&tid, hexcompare, 0, CREATE_SUSPENDED, kHexStack);
+      return DosCreateThread(&tid, hexcompare, param, CREATE_SUSPENDED, kHexStack);
     case CompareType::checksum:
-      return DosCreateThread(&tid, checksumcompare, 0, CREATE_SUSPENDED, kTextStack);
+      return DosCreateThread(&tid, checksumcompare, param, CREATE_SUSPENDED, kTextStack);
     case CompareType::text:
       break;
   }
-  return DosCreateThread(&tid, compare, 0, CREATE_SUSPENDED, kTextStack);
+  return DosCreateThread(&tid, compare, param, CREATE_SUSPENDED, kTextStack);
 }
 
 // The rows a hex view shows while a run goes on: whole blocks of the refresh
 // rate; at its end every row.
-size_t hex_rows_to_show(const CurrentRun& r, bool ended) {
-  const size_t rows = results().hex.size();
+size_t hex_rows_to_show(const Results& all, USHORT hexdisp_cnt, bool ended) {
+  const CurrentRun& r = all.run;
+  const size_t rows = all.hex.size();
   if (ended) return rows;
   const size_t block = hexdisp_cnt ? hexdisp_cnt : 1;
   return r.hex_first_row + (rows - r.hex_first_row) / block * block;
 }
 
-void show_results(bool ended) {
-  Results& all = results();
+void show_results(Results& all, const Settings& s, const MainWindow& w, bool ended) {
   all.text.notice().taken();
   all.hex.notice().taken();
   if (all.text.shown() != all.text.size()) {
     all.text.show(all.text.size());
-    WinSendMsg(hwnd_lb, LM_ROWSCHANGED, 0, 0);
+    WinSendMsg(w.hwnd_lb, LM_ROWSCHANGED, 0, 0);
   }
-  const size_t hex_rows = hex_rows_to_show(all.run, ended);
+  const size_t hex_rows = hex_rows_to_show(all, s.hexdisp_cnt, ended);
   if (all.hex.shown() != hex_rows) {
     all.hex.show(hex_rows);
-    WinSendMsg(hwnd_container, CM_ROWSCHANGED, 0, 0);
+    WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, 0, 0);
   }
 }
 
 }  // namespace
 
-Results& results() {
-  static Results all;
-  return all;
-}
-
-TID running_worker() { return run().ThreadID; }
+TID running_worker(const Results& results) { return results.run.ThreadID; }
 
 // The worker is created suspended, so that ThreadID (which the worker clears at
 // its end) and its priority class are set before it runs. A worker that cannot
 // be created leaves every control as it was and the files closed.
-MRESULT run_compare(HWND) {
-  CurrentRun& r = run();
+MRESULT run_compare(Program& program, HWND) {
+  const MainWindow& w = program.window;
+  Results& all = program.results;
+  CurrentRun& r = all.run;
   join_last_worker(r);
   r.stop_requested = false;
-  if (!open_files(r)) {
+  r.window = w.hwndmain;
+  if (!open_files(r, program.names)) {
     close_files(r);
     return 0;
   }
-  take_options(r);
-  results().text.notice().set_teller(tell_results);
-  results().hex.notice().set_teller(tell_results);
+  take_options(r, program.settings, all.hex);
+  auto tell_results = [window = r.window] { WinPostMsg(window, UM_RESULTS, 0, 0); };
+  all.text.notice().set_teller(tell_results);
+  all.hex.notice().set_teller(tell_results);
   TID tid = 0;
-  if (start_worker(r, tid) != NO_ERROR) {
+  if (start_worker(all, tid) != NO_ERROR) {
     close_files(r);
-    WinMessageBox(HWND_DESKTOP, hwndmain,
+    WinMessageBox(HWND_DESKTOP, w.hwndmain,
                   "The comparison could not be started: the system has no thread to give it. "
                   "Close other programs and try again.",
                   "Compare Error", 0, MB_OK | MB_ERROR);
     return 0;
   }
-  r.refresh_and_print_disabled = item_disabled(IDM_REFRESH) && item_disabled(IDM_PRINT);
-  controls_running();
+  r.refresh_and_print_disabled = item_disabled(w, IDM_REFRESH) && item_disabled(w, IDM_PRINT);
+  controls_running(w);
   r.ThreadID = tid;
   r.last_worker = tid;
-  DosSetPriority(PRTYS_THREAD, speed_ch, 0, r.ThreadID);
+  DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
   DosResumeThread(tid);
   return 0;
 }
 
-MRESULT run_stop(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  run().stop_requested = true;
+MRESULT run_stop(Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  results.run.stop_requested = true;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT run_results(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  show_results(false);
+MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  show_results(program.results, program.settings, program.window, false);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT run_restore(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  CurrentRun& r = run();
+MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  CurrentRun& r = program.results.run;
   join_last_worker(r);
-  show_results(true);
-  controls_idle(r);
+  show_results(program.results, program.settings, program.window, true);
+  controls_idle(program.window, r);
   if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
-    WinDlgBox(HWND_DESKTOP, hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr);
+    WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, &r.outcome);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -329,8 +316,8 @@ std::string file_problem_text(bool old_file, const engine::FileProblem& problem)
   }
 }
 
-MRESULT run_open_error(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  const RunOutcome& outcome = run().outcome;
+MRESULT run_open_error(const Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  const RunOutcome& outcome = results.run.outcome;
   const bool old_file = msg == UM_OLDFILE_ERROR;
   std::string text = file_problem_text(old_file, outcome.problem);
   // The designed box says only which file could not be opened; every other
@@ -344,15 +331,15 @@ MRESULT run_open_error(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT run_no_memory(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  WinMessageBox(HWND_DESKTOP, hwndmain,
+MRESULT run_no_memory(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  WinMessageBox(HWND_DESKTOP, w.hwndmain,
                 "Not enough memory to keep the results. The comparison has stopped with the results shown so far.",
                 "Compare", 0, MB_OK | MB_ICONEXCLAMATION);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-void run_shutdown() {
-  CurrentRun& r = run();
+void run_shutdown(Results& results) {
+  CurrentRun& r = results.run;
   if (!r.last_worker) return;
   r.stop_requested = true;
   join_last_worker(r);

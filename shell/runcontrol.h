@@ -15,6 +15,9 @@
 #include <memory>
 #include <string>
 
+struct MainWindow;
+struct Program;
+
 constexpr ULONG UM_NEWFILE_ERROR = WM_USER + 0x001;
 constexpr ULONG UM_OLDFILE_ERROR = WM_USER + 0x002;
 constexpr ULONG UM_COMPARE_DONE = WM_USER + 0x003;
@@ -49,6 +52,7 @@ struct CurrentRun {
   std::atomic<bool> stop_requested{false};
   std::atomic<TID> ThreadID{0};
   TID last_worker = 0;  // kept apart from ThreadID, which the worker clears, to wait for its thread
+  HWND window = 0;      // the main window, taken at the start: the worker posts its messages to it
   CompareType type = CompareType::text;
   std::unique_ptr<engine::InputFile> old_file;
   std::unique_ptr<engine::InputFile> new_file;
@@ -66,26 +70,24 @@ struct Results {
   engine::HexResults hex;
   CurrentRun run;
 };
-Results& results();
-
 // The running worker's thread id; 0 when none runs.
-TID running_worker();
+TID running_worker(const Results& results);
 
 // Compare (307): opens both files and starts the worker.
-MRESULT run_compare(HWND hwnd);
+MRESULT run_compare(Program& program, HWND hwnd);
 // Stop (310): asks the running worker to stop.
-MRESULT run_stop(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT run_stop(Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_COMPARE_DONE and UM_HEX_DONE: the last results are shown, the controls
 // come back; after a checksum run its dialog shows both sums.
-MRESULT run_restore(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_RESULTS: the view shows what has been handed over.
-MRESULT run_results(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_OLDFILE_ERROR and UM_NEWFILE_ERROR: the box that says which file and why.
-MRESULT run_open_error(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT run_open_error(const Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_NO_MEMORY: the box that says the run stopped for want of memory.
-MRESULT run_no_memory(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT run_no_memory(const MainWindow& window, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // At the end of main: stops a worker that still runs and waits for its thread.
-void run_shutdown();
+void run_shutdown(Results& results);
 
 // The text of a file problem's box, and the system's reason.
 std::string file_problem_text(bool old_file, const engine::FileProblem& problem);

@@ -1,5 +1,6 @@
 // The tab-width dialog (500) and the hex refresh-rate dialog (1100): each edits
-// one setting with a spin button.
+// one setting with a spin button. Each is given the Settings it edits as its
+// creation data (WinDlgBox's pCreateParams).
 #pragma once
 
 #include "pm/pm.h"

@@ -1,25 +1,10 @@
-// The option flags, the two file-name buffers and the 40-byte settings record
-// through which the flags persist in the user profile.
+// The option flags with the 40-byte settings record through which they persist
+// in the user profile, and the two file-name buffers.
 #pragma once
 
 #include "pm/pm.h"
 
 #include <string>
-
-extern ULONG ignore_leading;
-extern ULONG ignore_trailing;
-extern ULONG ignore_blanklines;
-extern ULONG asciishowalldata;
-extern ULONG hexshowalldata;
-extern ULONG do_ascii_compare;
-extern ULONG do_hex_compare;
-extern ULONG do_checksum_compare;
-extern USHORT tab_cnt;
-extern USHORT hexdisp_cnt;
-extern ULONG speed_ch;
-// Fewest Changes: text lines matched by a shortest edit script. Kept under
-// its own key beside the 40-byte record, which stays as it is.
-extern ULONG fewest_changes;
 
 constexpr ULONG slow_speed_ch = PRTYC_IDLETIME;
 constexpr ULONG regular_speed_ch = PRTYC_REGULAR;
@@ -32,29 +17,58 @@ constexpr USHORT kHexDispCntMax = 1000;
 constexpr USHORT kHexDispCntDefault = 10;
 
 constexpr size_t kFileNameBufferSize = 260;
-extern char sz_OldFileName_EF[kFileNameBufferSize];
-extern char sz_NewFileName_EF[kFileNameBufferSize];
-
 constexpr ULONG kOptionsSize = 40;
-extern BYTE OPTIONS[kOptionsSize];
-extern ULONG ulBufferMax;
+
+// The option flags, as a new run of the program starts with them.
+struct Settings {
+  ULONG ignore_leading = 0;
+  ULONG ignore_trailing = 0;
+  ULONG ignore_blanklines = 0;
+  ULONG asciishowalldata = 0;
+  ULONG hexshowalldata = 0;
+  ULONG do_ascii_compare = 1;
+  ULONG do_hex_compare = 0;
+  ULONG do_checksum_compare = 0;
+  USHORT tab_cnt = kTabCntDefault;
+  USHORT hexdisp_cnt = kHexDispCntDefault;
+  ULONG speed_ch = regular_speed_ch;
+  // Fewest Changes: text lines matched by a shortest edit script. Kept under
+  // its own key beside the 40-byte record, which stays as it is.
+  ULONG fewest_changes = 0;
+  // The record through which the flags persist in the user profile.
+  BYTE OPTIONS[kOptionsSize] = {};
+  ULONG ulBufferMax = kOptionsSize;
+  // Set when loading found that the profile cannot be kept: then nothing is saved.
+  bool profile_not_kept = false;
+};
+
+// A name as the user gave it, kept apart from its buffer, which loading upper-cases.
+struct TypedName {
+  char text[kFileNameBufferSize + 1] = "";
+};
+
+// The two file-name buffers, and the names as last given before the buffers
+// were upper-cased.
+struct FileNames {
+  char sz_OldFileName_EF[kFileNameBufferSize] = "";
+  char sz_NewFileName_EF[kFileNameBufferSize] = "";
+  TypedName old_given;
+  TypedName new_given;
+};
 
 // Reads the profile entry VELDRIFT/OPTIONS into the flags, each made the
 // nearest sound setting; defaults stay when there is none. When the profile
 // cannot be kept (no home folder is known, or its file is not a regular file)
 // the user is told, and the settings are neither read nor saved in this run.
-void load_settings();
+void load_settings(Settings& settings);
 // Writes the flags, made sound, to the profile entry. False, with the reason
 // in why, when they could not be written. Nothing is written, and the result
 // is true, when load_settings found that the profile cannot be kept.
-bool save_settings(std::string* why = nullptr);
+bool save_settings(Settings& settings, std::string* why = nullptr);
 // Tells the user that the settings were not written, and why.
 void tell_settings_not_written(HWND owner, const std::string& why);
 // Puts every flag that is out of range to the nearest sound setting: a boolean
 // that is not 0 reads as 1; of the type flags exactly one stays set, the first
 // set of text, hex and checksum, else text; a speed other than slow is
 // regular; a count outside its dialog's range gets its default.
-void make_settings_sound();
-// Puts every flag back to its default, empties both names and zeroes OPTIONS
-// (the state at process start, profile not yet looked at). For tests and batch mode.
-void reset_settings();
+void make_settings_sound(Settings& settings);

@@ -6,22 +6,17 @@
 #include "pm/gpi.h"
 #include "pm/stddlg.h"
 
-extern PCSZ pszOldFileTitle;
-extern PCSZ pszNewFileTitle;
+struct MainWindow;
+struct Program;
+struct Settings;
 
-// The font dialog's state, used by command 309 only.
-extern FONTMETRICS fm;
-extern char szFamilyname[260];
-extern FONTDLG pfdFontdlg;
-extern HWND hwndFontDlg;
-extern char fontname[260];
+inline constexpr PCSZ pszOldFileTitle = "Specify Old File";
+inline constexpr PCSZ pszNewFileTitle = "Specify New File";
 
 // Commands 302 (old file) and 303 (new file): the file dialog; an accepted
 // name goes into the matching entry field and name buffer. Answers 0.
-MRESULT file_dialog(USHORT command);
+MRESULT file_dialog(Program& program, USHORT command);
 // Command 309: the font dialog; an accepted font becomes the font of the hex
 // result container for the hex type, else of the text result list box.
-void font_dialog();
+void font_dialog(MainWindow& window, const Settings& settings);
 
-// The state at process start. For tests and batch mode.
-void reset_font_dialog_state();

@@ -72,10 +72,9 @@ class ChecksumDialog : public ::testing::Test {
     pm::resetForTests();
     WinInitialize(0);
   }
-  void TearDown() override {
-    pm::resetForTests();
-    results().run.outcome = RunOutcome{};
-  }
+  void TearDown() override { pm::resetForTests(); }
+  // What the dialog is given to show.
+  RunOutcome outcome;
   // Both files summed as a checksum run sums them, for the dialog to show.
   void load(const std::string& oldFile, const std::string& newFile) {
     std::atomic<bool> never{false};
@@ -83,7 +82,7 @@ class ChecksumDialog : public ::testing::Test {
     engine::InputFile newInput(dir.write("new", newFile), never);
     engine::ChecksumOutcome sums = engine::checksum_files(oldInput, newInput, never);
     ASSERT_FALSE(sums.problem);
-    RunOutcome& outcome = results().run.outcome;
+    outcome = RunOutcome{};
     outcome.old_sum = sums.old_sum;
     outcome.new_sum = sums.new_sum;
     outcome.old_sha256 = sums.old_sha256;
@@ -110,7 +109,7 @@ class ChecksumDialog : public ::testing::Test {
       WinPostMsg(dlg, WM_CLOSE, 0, 0);
       WinPostMsg(relayWindow, WM_USER, MPFROMHWND(dlg), MPFROM2SHORT(command, 0));
     };
-    ULONG result = WinDlgBox(HWND_DESKTOP, 0, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, nullptr);
+    ULONG result = WinDlgBox(HWND_DESKTOP, 0, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, &outcome);
     pm::pumpPending();
     return result;
   }

@@ -39,6 +39,29 @@ class PmCore : public ::testing::Test {
   }
 };
 
+TEST_F(PmCore, WindowWordsKeepAPointerEachUpToTheClassWindowData) {
+  int first = 0, second = 0;
+  HWND plain = makeWindow();
+  EXPECT_EQ(WinQueryWindowPtr(plain, QWL_USER), nullptr);
+  EXPECT_TRUE(WinSetWindowPtr(plain, QWL_USER, &first));
+  EXPECT_EQ(WinQueryWindowPtr(plain, QWL_USER), &first);
+  EXPECT_FALSE(WinSetWindowPtr(plain, sizeof(PVOID), &second)) << "the class has no words of its own";
+
+  WinRegisterClass(0, "TwoWords", recording_proc, 0, 2 * sizeof(PVOID));
+  HWND words = WinCreateWindow(HWND_DESKTOP, "TwoWords", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 2, nullptr, nullptr);
+  EXPECT_TRUE(WinSetWindowPtr(words, sizeof(PVOID), &second));
+  EXPECT_EQ(WinQueryWindowPtr(words, sizeof(PVOID)), &second);
+  EXPECT_EQ(WinQueryWindowPtr(words, QWL_USER), nullptr);
+  for (LONG bad : {LONG{-8}, LONG{1}, static_cast<LONG>(2 * sizeof(PVOID))}) {
+    EXPECT_FALSE(WinSetWindowPtr(words, bad, &first)) << bad;
+    EXPECT_EQ(WinQueryWindowPtr(words, bad), nullptr) << bad;
+  }
+
+  WinDestroyWindow(plain);
+  EXPECT_FALSE(WinSetWindowPtr(plain, QWL_USER, &first)) << "a stale handle";
+  EXPECT_EQ(WinQueryWindowPtr(plain, QWL_USER), nullptr);
+}
+
 TEST_F(PmCore, StaleAndForeignHandlesDoNothing) {
   HWND w = makeWindow();
   ASSERT_NE(w, 0u);
@@ -67,7 +90,7 @@ TEST_F(PmCore, PostFromAnotherThreadWakesTheWaitingLoop) {
   static HWND target;
   target = w;
   ASSERT_EQ(DosCreateThread(
-                &tid, [](ULONG) {
+                &tid, [](ULONG_PTR) {
                   DosSleep(20);
                   WinPostMsg(target, WM_USER, 0, 0);
                   WinPostMsg(target, WM_QUIT, 0, 0);
@@ -129,7 +152,7 @@ TEST_F(PmCore, SleepingThreadCanBeGivenTheIdleClass) {
   release = false;
   TID tid = 0;
   ASSERT_EQ(DosCreateThread(
-                &tid, [](ULONG) {
+                &tid, [](ULONG_PTR) {
                   while (!release) DosSleep(1);
                 },
                 0, 0, 4096),

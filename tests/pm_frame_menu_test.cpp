@@ -220,7 +220,7 @@ TEST(PmThreads, SuspendedThreadRunsOnlyAfterResumeAndSeesWhatWasPublishedBefore)
   published = 0;
   seenByThread = 0;
   TID tid = 0;
-  ASSERT_EQ(DosCreateThread(&tid, [](ULONG) { seenByThread = published.load(); }, 0, CREATE_SUSPENDED, 4096),
+  ASSERT_EQ(DosCreateThread(&tid, [](ULONG_PTR) { seenByThread = published.load(); }, 0, CREATE_SUSPENDED, 4096),
             NO_ERROR);
   ASSERT_NE(tid, 0u);
   DosSleep(20);
@@ -232,7 +232,7 @@ TEST(PmThreads, SuspendedThreadRunsOnlyAfterResumeAndSeesWhatWasPublishedBefore)
 
   pm::refuseThreadsForTests(true);
   TID refused = 0;
-  EXPECT_NE(DosCreateThread(&refused, [](ULONG) {}, 0, 0, 4096), NO_ERROR);
+  EXPECT_NE(DosCreateThread(&refused, [](ULONG_PTR) {}, 0, 0, 4096), NO_ERROR);
   EXPECT_EQ(refused, 0u);
   pm::resetForTests();
 }

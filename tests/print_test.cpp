@@ -5,6 +5,7 @@
 #include "pm/pm.h"
 #include "print/print.h"
 #include "shell/mainwindow.h"
+#include "shell/program.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
 
@@ -42,12 +43,13 @@ class Printing : public ::testing::Test {
     pm::resetForTests();
     WinInitialize(0);
     WinRegisterClass(0, "PrintTestMain", plain_proc, 0, 0);
-    hwndmain = WinCreateWindow(HWND_DESKTOP, "PrintTestMain", "Veldrift", 0, 0, 0, 100, 100, 0, HWND_TOP, 300,
-                               nullptr, nullptr);
-    hwnd_lb = WinCreateWindow(hwndmain, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 100, 100, hwndmain, HWND_TOP, 107,
-                              nullptr, nullptr);
-    std::strcpy(sz_OldFileName_EF, "OLD.TXT");
-    std::strcpy(sz_NewFileName_EF, "NEW.TXT");
+    MainWindow& w = program.window;
+    w.hwndmain = WinCreateWindow(HWND_DESKTOP, "PrintTestMain", "Veldrift", 0, 0, 0, 100, 100, 0, HWND_TOP, 300,
+                                 nullptr, nullptr);
+    w.hwnd_lb = WinCreateWindow(w.hwndmain, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 100, 100, w.hwndmain, HWND_TOP, 107,
+                                nullptr, nullptr);
+    std::strcpy(program.names.sz_OldFileName_EF, "OLD.TXT");
+    std::strcpy(program.names.sz_NewFileName_EF, "NEW.TXT");
     output = std::filesystem::path(::testing::TempDir()) /
              (std::string("veldrift-print-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove(output);
@@ -56,27 +58,26 @@ class Printing : public ::testing::Test {
   void TearDown() override {
     unsetenv("VELDRIFT_PRINTER");
     std::filesystem::remove(output);
-    hwndmain = hwnd_lb = 0;
-    sz_OldFileName_EF[0] = sz_NewFileName_EF[0] = '\0';
     pm::resetForTests();
   }
   void addItem(const std::string& text) {
-    WinSendMsg(hwnd_lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(text.c_str()));
+    WinSendMsg(program.window.hwnd_lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(text.c_str()));
   }
   const std::string headers = "Old File: OLD.TXT\r\nNew File: NEW.TXT\r\n";
   std::filesystem::path output;
+  Program program;
 };
 
 // A name taken as typed prints as loading leaves it, as batch mode prints it.
 TEST_F(Printing, TheHeaderShowsTheNamesUpperCasedAsBatchModeDoes) {
-  std::strcpy(sz_OldFileName_EF, "/tmp/Old.txt");
-  std::strcpy(sz_NewFileName_EF, "new.TXT");
-  print_lb();
+  std::strcpy(program.names.sz_OldFileName_EF, "/tmp/Old.txt");
+  std::strcpy(program.names.sz_NewFileName_EF, "new.TXT");
+  print_lb(program);
   EXPECT_EQ(readFile(output), "Old File: /TMP/OLD.TXT\r\nNew File: NEW.TXT\r\n");
 }
 
 TEST_F(Printing, EmptyTextResultPrintsTheTwoHeaderLinesOnly) {
-  print_lb();
+  print_lb(program);
   EXPECT_EQ(readFile(output), headers);
   EXPECT_TRUE(pm::headless::driver().messageBoxes.empty());
 }
@@ -84,7 +85,7 @@ TEST_F(Printing, EmptyTextResultPrintsTheTwoHeaderLinesOnly) {
 TEST_F(Printing, TextItemsPrintWholeWithTheirFinalSpaceFollowedByCrLfCr) {
   addItem("Del     0 first line ");
   addItem("Ins     3 tab\there, and a % sign ");
-  print_lb();
+  print_lb(program);
   EXPECT_EQ(readFile(output), headers +
                                   "Del     0 first line \r\n\r"
                                   "Ins     3 tab\there, and a % sign \r\n\r");
@@ -98,7 +99,7 @@ TEST_F(Printing, ListsBeyondSixteenBitIndexesAndItemsBeyondSixteenBitLengthsPrin
     addItem(item);
     expected += item + "\r\n\r";
   }
-  print_lb();
+  print_lb(program);
   std::string printed = readFile(output);
   ASSERT_EQ(printed.size(), expected.size());
   EXPECT_TRUE(printed == expected);
@@ -108,17 +109,17 @@ TEST_F(Printing, DashPrintsToStandardOutput) {
   setenv("VELDRIFT_PRINTER", "-", 1);
   addItem("Ins     0 a ");
   ::testing::internal::CaptureStdout();
-  print_lb();
+  print_lb(program);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), headers + "Ins     0 a \r\n\r");
 }
 
 TEST_F(Printing, APrinterThatCannotBeOpenedIsReportedAndNothingIsWritten) {
   setenv("VELDRIFT_PRINTER", "/nonexistent-folder/printer", 1);
   addItem("Del     0 a ");
-  print_lb();
+  print_lb(program);
   auto& boxes = pm::headless::driver().messageBoxes;
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].owner, hwndmain);
+  EXPECT_EQ(boxes[0].owner, program.window.hwndmain);
   EXPECT_EQ(boxes[0].title, "Print");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_ERROR);
   EXPECT_EQ(boxes[0].text,
@@ -130,7 +131,7 @@ TEST_F(Printing, NoDefaultCupsDestinationIsReported) {
   unsetenv("VELDRIFT_PRINTER");
   // A scheduler that cannot be reached: nothing can be printed.
   setenv("CUPS_SERVER", (output.string() + ".no-scheduler").c_str(), 1);
-  print_lb();
+  print_lb(program);
   unsetenv("CUPS_SERVER");
   auto& boxes = pm::headless::driver().messageBoxes;
   ASSERT_EQ(boxes.size(), 1u);
@@ -173,37 +174,37 @@ TEST_F(Printing, AFailedWriteIsReportedAsAnIncompletePrintoutWithItsReason) {
     std::string reason;
   } cases[] = {
       {"a file on a full disk",
-       [] {
+       [this] {
          setenv("VELDRIFT_PRINTER", "/dev/full", 1);
-         print_lb();
+         print_lb(program);
        },
        "/dev/full: No space left on device"},
       {"standard output on a full disk",
-       [] {
+       [this] {
          setenv("VELDRIFT_PRINTER", "-", 1);
          int full = open("/dev/full", O_WRONLY);
          {
            StdoutOn on(full);
-           print_lb();
+           print_lb(program);
          }
          close(full);
        },
        "standard output: No space left on device"},
       {"standard output into a closed pipe",
-       [] {
+       [this] {
          setenv("VELDRIFT_PRINTER", "-", 1);
          int ends[2];
          ASSERT_EQ(pipe(ends), 0);
          close(ends[0]);
          {
            StdoutOn on(ends[1]);
-           print_lb();
+           print_lb(program);
          }
          close(ends[1]);
        },
        "standard output: Broken pipe"},
       {"a named pipe whose reader goes away",
-       [&fifo] {
+       [this, &fifo] {
          setenv("VELDRIFT_PRINTER", fifo.c_str(), 1);
          int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
          ASSERT_GE(reader, 0);
@@ -212,7 +213,7 @@ TEST_F(Printing, AFailedWriteIsReportedAsAnIncompletePrintoutWithItsReason) {
            poll(&ready, 1, 60000);
            close(reader);
          });
-         print_lb();
+         print_lb(program);
          leaves.join();
        },
        fifo + ": Broken pipe"},
@@ -235,7 +236,7 @@ TEST_F(Printing, ANamedPipeThatNobodyReadsIsNotWaitedFor) {
   std::filesystem::remove(fifo);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   setenv("VELDRIFT_PRINTER", fifo.c_str(), 1);
-  print_lb();
+  print_lb(program);
   std::filesystem::remove(fifo);
   auto& boxes = pm::headless::driver().messageBoxes;
   ASSERT_EQ(boxes.size(), 1u);
@@ -246,6 +247,7 @@ TEST_F(Printing, ANamedPipeThatNobodyReadsIsNotWaitedFor) {
 // Hex rows as the hex comparison hands them to the results.
 class HexRows {
  public:
+  explicit HexRows(engine::HexResults& hex) : hex_(hex) {}
   // One row of bytes of each file (at most 16; fewer where that file ends).
   void addRow(unsigned long offset, const std::string& oldBytes, const std::string& newBytes) {
     engine::HexRow r;
@@ -254,27 +256,26 @@ class HexRows {
     r.new_count = static_cast<std::uint8_t>(newBytes.size());
     std::memcpy(r.old_bytes, oldBytes.data(), oldBytes.size());
     std::memcpy(r.new_bytes, newBytes.data(), newBytes.size());
-    results().hex.append(&r, 1);
+    hex_.append(&r, 1);
   }
+
+ private:
+  engine::HexResults& hex_;
 };
 
 class HexPrinting : public Printing {
  protected:
-  void TearDown() override {
-    results().hex.clear();
-    Printing::TearDown();
-  }
-  HexRows rows;
+  HexRows rows{program.results.hex};
 };
 
 TEST_F(HexPrinting, EmptyHexResultPrintsTheTwoHeaderLinesOnly) {
-  print_hex();
+  print_hex(program);
   EXPECT_EQ(readFile(output), headers);
 }
 
 TEST_F(HexPrinting, AbcAgainstAbdPrintsTwoLinesWithEachBytesDigitsOneAboveTheOther) {
   rows.addRow(0, "abc", "abd");
-  print_hex();
+  print_hex(program);
   const std::string gap(13, ' ');
   const std::string first = "000000 666" + gap + " " + gap + "abc 666" + gap + " " + gap + "abd";
   const std::string second = "       123" + gap + " " + std::string(16, ' ') + " 124" + gap;
@@ -293,7 +294,7 @@ TEST_F(HexPrinting, AbcAgainstAbdPrintsTwoLinesWithEachBytesDigitsOneAboveTheOth
 TEST_F(HexPrinting, AShortLastRowRightAlignsItsCharactersAndLeavesMissingDigitsBlank) {
   rows.addRow(0x10, "0123456789abcdef", "0123456789abcdeX");
   rows.addRow(0x20, "xy", "");
-  print_hex();
+  print_hex(program);
   std::string printed = readFile(output).substr(headers.size());
   EXPECT_EQ(printed,
             "000010 3333333333666666 0123456789abcdef 3333333333666665 0123456789abcdeX\r\n"
@@ -307,7 +308,7 @@ TEST_F(HexPrinting, RowsPrintInTheOrderTheyCameAcrossRuns) {
   rows.addRow(0x10, "c", "d");
   rows.addRow(0x30, "e", "f");
   rows.addRow(0x00, "g", "h");  // a second run without Refresh
-  print_hex();
+  print_hex(program);
   std::string printed = readFile(output).substr(headers.size());
   std::vector<std::string> offsets;
   for (size_t at = 0; at < printed.size(); at = printed.find("\r\n", at) + 2)
@@ -319,7 +320,7 @@ TEST_F(HexPrinting, RowsPrintInTheOrderTheyCameAcrossRuns) {
 TEST_F(HexPrinting, OffsetsFromSixteenMebibytesPrintWholeAndWidenBothLinesOfTheirRow) {
   rows.addRow(0xFFFFF0, "p", "q");
   rows.addRow(0x1000000, "r", "s");
-  print_hex();
+  print_hex(program);
   std::string printed = readFile(output).substr(headers.size());
   std::vector<std::string> lines;
   for (size_t at = 0, end; (end = printed.find("\r\n", at)) != std::string::npos; at = end + 2)

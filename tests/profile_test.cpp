@@ -91,16 +91,16 @@ TEST(ProfileLocation, WithoutAnyHomeFolderTheSettingsAreNeitherReadNorSavedAndTh
     unsetenv("VELDRIFT_PROFILE");
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("HOME");
-    reset_settings();
+    Settings settings;
     boxes().clear();
-    load_settings();
+    load_settings(settings);
     std::string expected = "Veldrift cannot keep its settings: no home folder is known: neither XDG_CONFIG_HOME nor "
                            "HOME names one, and the password database has no entry for user " +
                            std::to_string(kUnknownUser) + ".\nThey are neither read nor saved in this run.";
     if (boxes().size() != 1 || boxes()[0].text != expected || boxes()[0].title != std::string("Settings")) _exit(11);
     if (boxes()[0].style != (MB_OK | MB_WARNING)) _exit(12);
-    speed_ch = slow_speed_ch;
-    if (!save_settings()) _exit(13);
+    settings.speed_ch = slow_speed_ch;
+    if (!save_settings(settings)) _exit(13);
     if (!std::filesystem::is_empty(".")) _exit(14);
     _exit(0);
   }
@@ -112,14 +112,8 @@ TEST(ProfileLocation, WithoutAnyHomeFolderTheSettingsAreNeitherReadNorSavedAndTh
 
 class ProfileFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_settings();
-    boxes().clear();
-  }
-  void TearDown() override {
-    reset_settings();
-    boxes().clear();
-  }
+  void SetUp() override { boxes().clear(); }
+  void TearDown() override { boxes().clear(); }
 
   // What lies at path, without following a link: its kind and identity.
   static std::string node(const std::string& path) {
@@ -142,6 +136,7 @@ class ProfileFile : public ::testing::Test {
   }
 
   TempFolder folder;
+  Settings settings;
 };
 
 TEST_F(ProfileFile, AnythingButARegularFileOrNoneIsReportedAndNeitherReadNorReplaced) {
@@ -187,20 +182,20 @@ TEST_F(ProfileFile, AnythingButARegularFileOrNoneIsReportedAndNeitherReadNorRepl
     EXPECT_FALSE(pm::userProfileUsable(why));
     EXPECT_EQ(why, c.why);
 
-    reset_settings();
+    settings = Settings{};
     boxes().clear();
-    load_settings();
+    load_settings(settings);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "Settings");
     EXPECT_EQ(boxes()[0].style, MB_OK | MB_WARNING);
     EXPECT_EQ(boxes()[0].text,
               "Veldrift cannot keep its settings: " + c.why + "\nThey are neither read nor saved in this run.");
-    EXPECT_EQ(do_ascii_compare, 1u);
-    EXPECT_EQ(speed_ch, regular_speed_ch);
+    EXPECT_EQ(settings.do_ascii_compare, 1u);
+    EXPECT_EQ(settings.speed_ch, regular_speed_ch);
     EXPECT_TRUE(stored_record().empty());
     if (!may_write) continue;
-    speed_ch = slow_speed_ch;
-    EXPECT_TRUE(save_settings()) << "the user was told at start-up; nothing more is written or said";
+    settings.speed_ch = slow_speed_ch;
+    EXPECT_TRUE(save_settings(settings)) << "the user was told at start-up; nothing more is written or said";
     EXPECT_EQ(boxes().size(), 1u);
     why.clear();
     EXPECT_FALSE(pm::writeProfileData("VELDRIFT", "OPTIONS", record, kOptionsSize, why));
@@ -218,22 +213,22 @@ TEST_F(ProfileFile, SymbolicLinksAreFollowedToARegularFileOrToNoneAndStayLinks) 
   ScopedEnv env("VELDRIFT_PROFILE", &link);
 
   // A link to nothing yet: the first save creates its target.
-  load_settings();
+  load_settings(settings);
   EXPECT_TRUE(boxes().empty());
-  speed_ch = slow_speed_ch;
-  ASSERT_TRUE(save_settings());
+  settings.speed_ch = slow_speed_ch;
+  ASSERT_TRUE(save_settings(settings));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   ASSERT_TRUE(std::filesystem::is_regular_file(target));
 
-  reset_settings();
-  load_settings();
-  EXPECT_EQ(speed_ch, slow_speed_ch);
-  hexdisp_cnt = 99;
-  ASSERT_TRUE(save_settings());
+  settings = Settings{};
+  load_settings(settings);
+  EXPECT_EQ(settings.speed_ch, slow_speed_ch);
+  settings.hexdisp_cnt = 99;
+  ASSERT_TRUE(save_settings(settings));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  reset_settings();
-  load_settings();
-  EXPECT_EQ(hexdisp_cnt, 99);
+  settings = Settings{};
+  load_settings(settings);
+  EXPECT_EQ(settings.hexdisp_cnt, 99);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -253,14 +248,14 @@ TEST_F(ProfileFile, AFailedWriteIsReportedWithItsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ScopedEnv env("VELDRIFT_PROFILE", &c.path);
-    reset_settings();
+    settings = Settings{};
     boxes().clear();
-    load_settings();
+    load_settings(settings);
     EXPECT_TRUE(boxes().empty());
     std::string why;
-    EXPECT_FALSE(save_settings(&why));
+    EXPECT_FALSE(save_settings(settings, &why));
     EXPECT_EQ(why, c.why);
-    EXPECT_FALSE(save_settings());
+    EXPECT_FALSE(save_settings(settings));
 
     tell_settings_not_written(HWND_DESKTOP, why);
     ASSERT_EQ(boxes().size(), 1u);

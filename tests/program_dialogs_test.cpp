@@ -40,20 +40,20 @@ TEST_F(Dialogs, FileDialogsFillFieldAndBufferAndStartFromTheNameAcceptedLast) {
   ProgramRun run;
   run.choose(IDM_OLD)
       .act([] {
-        EXPECT_EQ(text_of(hwnd_oldef), "/data/old.txt");
-        EXPECT_STREQ(sz_OldFileName_EF, "/data/old.txt");
-        EXPECT_STREQ(sz_NewFileName_EF, "");
+        EXPECT_EQ(text_of(window().hwnd_oldef), "/data/old.txt");
+        EXPECT_STREQ(program().names.sz_OldFileName_EF, "/data/old.txt");
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "");
       })
       .choose(IDM_NEW)  // cancelled
       .act([] {
-        EXPECT_EQ(text_of(hwnd_newef), "");
-        EXPECT_STREQ(sz_NewFileName_EF, "");
+        EXPECT_EQ(text_of(window().hwnd_newef), "");
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "");
       })
       .choose(IDM_NEW)
       .act([] {
-        EXPECT_EQ(text_of(hwnd_newef), "/data/new.txt");
-        EXPECT_STREQ(sz_NewFileName_EF, "/data/new.txt");
-        EXPECT_STREQ(sz_OldFileName_EF, "/data/old.txt");
+        EXPECT_EQ(text_of(window().hwnd_newef), "/data/new.txt");
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "/data/new.txt");
+        EXPECT_STREQ(program().names.sz_OldFileName_EF, "/data/old.txt");
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
@@ -64,7 +64,7 @@ TEST_F(Dialogs, FileDialogsFillFieldAndBufferAndStartFromTheNameAcceptedLast) {
   EXPECT_EQ(shown[1].title, "Specify New File");
   EXPECT_EQ(shown[1].fullFile, "/data/old.txt");
   EXPECT_EQ(shown[2].fullFile, "/data/old.txt");
-  EXPECT_EQ(shown[0].owner, hwndmain);
+  EXPECT_EQ(shown[0].owner, run.main_frame);
 }
 
 TEST_F(Dialogs, AFileNameTooLongForTheRecordIsRefusedAndChangesNothing) {
@@ -72,9 +72,9 @@ TEST_F(Dialogs, AFileNameTooLongForTheRecordIsRefusedAndChangesNothing) {
   ProgramRun run;
   run.choose(IDM_OLD)
       .act([this] {
-        EXPECT_EQ(text_of(hwnd_oldef), "");
-        EXPECT_STREQ(sz_OldFileName_EF, "");
-        EXPECT_STREQ(pfdFiledlg.szFullFile, "*.*");
+        EXPECT_EQ(text_of(window().hwnd_oldef), "");
+        EXPECT_STREQ(program().names.sz_OldFileName_EF, "");
+        EXPECT_STREQ(window().pfdFiledlg.szFullFile, "*.*");
         ASSERT_EQ(boxes().size(), 1u);
         EXPECT_EQ(boxes()[0].title, "Specify Old File");
       })
@@ -93,15 +93,15 @@ TEST_F(Dialogs, AFontAppliesToTheViewOfTheCurrentTypeOnly) {
   run.choose(IDM_HEX)
       .choose(IDM_FONTS)
       .act([] {
-        EXPECT_EQ(font_of(hwnd_container), "12.System Monospaced");
-        EXPECT_EQ(font_of(hwnd_lb), "");
-        EXPECT_STREQ(fontname, "12.System Monospaced");
+        EXPECT_EQ(font_of(window().hwnd_container), "12.System Monospaced");
+        EXPECT_EQ(font_of(window().hwnd_lb), "");
+        EXPECT_STREQ(window().fontname, "12.System Monospaced");
       })
       .choose(IDM_ASCII)
       .choose(IDM_FONTS)
       .act([] {
-        EXPECT_EQ(font_of(hwnd_lb), "08.System Monospaced");
-        EXPECT_EQ(font_of(hwnd_container), "12.System Monospaced");
+        EXPECT_EQ(font_of(window().hwnd_lb), "08.System Monospaced");
+        EXPECT_EQ(font_of(window().hwnd_container), "12.System Monospaced");
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
@@ -109,16 +109,16 @@ TEST_F(Dialogs, AFontAppliesToTheViewOfTheCurrentTypeOnly) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].initial.family, "System Proportional") << "the main window's font";
   EXPECT_EQ(shown[0].initial.nominalPointSize, 100);
-  EXPECT_EQ(shown[0].owner, hwndmain);
+  EXPECT_EQ(shown[0].owner, run.main_frame);
 }
 
 TEST_F(Dialogs, ACancelledFontDialogChangesNoViewAndReleasesItsScreenSpace) {
   ProgramRun run;
   run.choose(IDM_FONTS)
       .act([] {
-        EXPECT_EQ(font_of(hwnd_lb), "");
-        EXPECT_NE(pfdFontdlg.hpsScreen, 0u);
-        EXPECT_FALSE(WinReleasePS(pfdFontdlg.hpsScreen)) << "already released";
+        EXPECT_EQ(font_of(window().hwnd_lb), "");
+        EXPECT_NE(window().pfdFontdlg.hpsScreen, 0u);
+        EXPECT_FALSE(WinReleasePS(window().pfdFontdlg.hpsScreen)) << "already released";
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
@@ -136,10 +136,12 @@ TEST_F(Dialogs, TheSettingDialogsOpenFromTheMenuAndOkayStores) {
       .on_dialog(IDD_HEXDISP, okay_with(IDC_HEXDISP_SPIN, IDC_HEXDISP_OKAY, "250"))
       .choose(IDM_TABS)
       .choose(IDM_HEX_REFRESH)
+      .act([] {
+        EXPECT_EQ(program().settings.tab_cnt, 4);
+        EXPECT_EQ(program().settings.hexdisp_cnt, 250);
+      })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
-  EXPECT_EQ(tab_cnt, 4);
-  EXPECT_EQ(hexdisp_cnt, 250);
   EXPECT_EQ(run.dialogs_shown, (std::vector<ULONG>{200, IDD_TABS, IDD_HEXDISP, 200}));
 }
 

@@ -13,6 +13,7 @@
 #include "shell/mainwindow.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
+#include "tests/running_program.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,16 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-inline HWND menu() { return WinWindowFromID(hwndmain, FID_MENU); }
+// The records of the program that runs now.
+inline Program& program() {
+  if (Program* p = running::program()) return *p;
+  ADD_FAILURE() << "no program runs";
+  static Program none;
+  return none;
+}
+inline MainWindow& window() { return program().window; }
+
+inline HWND menu() { return WinWindowFromID(window().hwndmain, FID_MENU); }
 
 inline USHORT menu_attr(USHORT id, USHORT mask) {
   return SHORT1FROMMR(WinSendMsg(menu(), MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(mask)));
@@ -97,7 +107,7 @@ inline std::string text_of(HWND hwnd) {
 }
 
 inline std::vector<std::string> list_items() {
-  pm::Window* w = pm::window(hwnd_lb);
+  pm::Window* w = pm::window(window().hwnd_lb);
   auto* lb = w ? w->as<pm::ListBoxData>() : nullptr;
   std::vector<std::string> items;
   for (size_t i = 0, n = lb ? lb->count() : 0; i < n; ++i) items.push_back(lb->text(i));
@@ -105,7 +115,7 @@ inline std::vector<std::string> list_items() {
 }
 
 inline size_t container_records() {
-  pm::Window* w = pm::window(hwnd_container);
+  pm::Window* w = pm::window(window().hwnd_container);
   auto* cnr = w ? w->as<pm::ContainerData>() : nullptr;
   return cnr ? cnr->rowCount() : 0;
 }
@@ -147,8 +157,11 @@ class ProgramRun {
   ProgramRun& choose_now(USHORT id) { return act([id] { handle_now(id); }); }
   // Waits until a text or hex run has ended and its end message was handled.
   ProgramRun& wait_for_run_end() {
-    return wait_until([] { return running_worker() == 0 && item_enabled(IDM_COMPARE) && !item_enabled(IDM_STOP); },
-                      "the run to end");
+    return wait_until(
+        [] {
+          return running_worker(program().results) == 0 && item_enabled(IDM_COMPARE) && !item_enabled(IDM_STOP);
+        },
+        "the run to end");
   }
   ProgramRun& on_dialog(ULONG id, std::function<void(HWND)> handler) {
     dialog_handlers_[id] = std::move(handler);
@@ -181,6 +194,8 @@ class ProgramRun {
   }
 
   std::vector<ULONG> dialogs_shown;
+  // The main window's frame, for what a test looks at after the program has ended.
+  HWND main_frame = 0;
 
  private:
   static constexpr auto kStepTimeout = std::chrono::seconds(60);
@@ -201,11 +216,12 @@ class ProgramRun {
   }
 
   bool idle() {
+    if (!main_frame) main_frame = running::window().hwndmain;
     if (steps_.empty()) {
       if (Clock::now() < deadline_) return false;
       ADD_FAILURE() << "the script has ended but the program still runs";
       deadline_ = Clock::time_point::max();
-      WinPostMsg(hwndmain, WM_QUIT, 0, 0);
+      WinPostMsg(window().hwndmain, WM_QUIT, 0, 0);
       return true;
     }
     Step& step = steps_.front();
@@ -214,7 +230,7 @@ class ProgramRun {
         if (Clock::now() < deadline_) return false;
         ADD_FAILURE() << "gave up waiting for " << step.what;
         steps_.clear();
-        WinPostMsg(hwndmain, WM_QUIT, 0, 0);
+        WinPostMsg(window().hwndmain, WM_QUIT, 0, 0);
         return true;
       }
     } else {
@@ -236,17 +252,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pm::resetForTests();
-    reset_settings();
-    reset_shell_state();
-    results().run.stop_requested = false;
-    results().run.ThreadID = 0;
   }
-  void TearDown() override {
-    run_shutdown();
-    results().text.clear();
-    results().hex.clear();
-    pm::resetForTests();
-  }
+  void TearDown() override { pm::resetForTests(); }
 
   const std::vector<pm::headless::MessageBoxRecord>& boxes() { return pm::headless::driver().messageBoxes; }
 

@@ -39,10 +39,10 @@ TEST_F(Help, MenuItemsAndControlsShowTheirPanelsAndItemsWithoutOneTheExtendedHel
       {"Ascii Options > Show all data", [] { return pm::requestHelpOnMenuItem(menu(), IDM_ASCII_SHOWALL); }, 1015},
       {"File > Stop (disabled, no entry)", [] { return pm::requestHelpOnMenuItem(menu(), IDM_STOP); }, 322},
       {"Options > Fonts... (no entry)", [] { return pm::requestHelpOnMenuItem(menu(), IDM_FONTS); }, 322},
-      {"old-file field", [] { return pm::requestHelpOnControl(hwnd_oldef); }, 703},
-      {"new-file field", [] { return pm::requestHelpOnControl(hwnd_newef); }, 704},
-      {"text result list", [] { return pm::requestHelpOnControl(hwnd_lb); }, 707},
-      {"hex result container (no entry)", [] { return pm::requestHelpOnControl(hwnd_container); }, 322},
+      {"old-file field", [] { return pm::requestHelpOnControl(window().hwnd_oldef); }, 703},
+      {"new-file field", [] { return pm::requestHelpOnControl(window().hwnd_newef); }, 704},
+      {"text result list", [] { return pm::requestHelpOnControl(window().hwnd_lb); }, 707},
+      {"hex result container (no entry)", [] { return pm::requestHelpOnControl(window().hwnd_container); }, 322},
   };
   ProgramRun run;
   for (const Case& c : cases)
@@ -68,7 +68,7 @@ TEST_F(Help, HelpMenuWorksBeforeAndDuringARun) {
       .choose_now(IDM_HELP_FOR_HELP)
       .choose_now(IDM_HELP_INDEX)
       .act([&] {
-        EXPECT_NE(running_worker(), 0u) << "the run is still going on";
+        EXPECT_NE(running_worker(program().results), 0u) << "the run is still going on";
         during = take_shown();
       })
       .choose_now(IDM_STOP)
@@ -76,7 +76,7 @@ TEST_F(Help, HelpMenuWorksBeforeAndDuringARun) {
       .act([&] {
         shown().clear();
         for (USHORT command : {IDM_EXT_HELP, IDM_KEYS_HELP})
-          WinSendMsg(hwndCl, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+          WinSendMsg(window().hwndCl, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         commands = take_shown();
       })
       .choose(IDM_EXIT);

@@ -32,9 +32,10 @@ std::ostream& operator<<(std::ostream& os, const Controls& c) {
 }
 
 Controls controls() {
+  const MainWindow& w = window();
   return {item_enabled(IDM_STOP),    item_enabled(IDM_OPTIONS), item_enabled(IDM_OLD),
           item_enabled(IDM_NEW),     item_enabled(IDM_REFRESH), item_enabled(IDM_COMPARE),
-          item_enabled(IDM_PRINT),   WinIsWindowEnabled(hwnd_oldef) != 0, WinIsWindowEnabled(hwnd_newef) != 0};
+          item_enabled(IDM_PRINT),   WinIsWindowEnabled(w.hwnd_oldef) != 0, WinIsWindowEnabled(w.hwnd_newef) != 0};
 }
 
 constexpr Controls kAtStart{false, true, true, true, false, true, false, true, true};
@@ -53,7 +54,7 @@ TEST_F(Runs, TextCompareFillsTheListWithTheControlsFollowingTheRunAndASecondRunA
       .choose_now(IDM_COMPARE)
       .act([] {
         EXPECT_EQ(controls(), kRunning);
-        EXPECT_NE(running_worker(), 0u);
+        EXPECT_NE(running_worker(program().results), 0u);
       })
       .wait_for_run_end()
       .act([&] {
@@ -88,11 +89,11 @@ TEST_F(Runs, HexStartFromTheCommandLineShowsRowsInTheContainerAndRefreshEmptiesI
   size_t rows = 0;
   ProgramRun run;
   run.act([] {
-       WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
-       EXPECT_EQ(position(hwnd_container).cx, 635);
-       EXPECT_EQ(position(hwnd_container).cy, 310);
-       EXPECT_TRUE(WinIsWindowVisible(hwnd_container));
-       EXPECT_EQ(position(hwnd_lb).cx, 1);
+       WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
+       EXPECT_EQ(position(window().hwnd_container).cx, 635);
+       EXPECT_EQ(position(window().hwnd_container).cy, 310);
+       EXPECT_TRUE(WinIsWindowVisible(window().hwnd_container));
+       EXPECT_EQ(position(window().hwnd_lb).cx, 1);
        pm::openMenu(menu(), IDM_FILE);
        EXPECT_TRUE(checked(IDM_HEX));
        EXPECT_FALSE(checked(IDM_ASCII));
@@ -133,7 +134,7 @@ TEST_F(Runs, ChecksumShowsBothSumsInItsDialogOnceTheRunHasEnded) {
       .wait_for_run_end()
       .act([] {
         EXPECT_EQ(controls(), kAtStart);
-        EXPECT_EQ(running_worker(), 0u);
+        EXPECT_EQ(running_worker(program().results), 0u);
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, new_file, "checksum"}), 0);
@@ -158,14 +159,12 @@ TEST_F(Runs, StopEndsARunInItsMainLoopAndInItsTail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pm::resetForTests();
-    reset_settings();
-    reset_shell_state();
     size_t at_end = 0, later = 0;
     ProgramRun run;
     run.choose_now(IDM_COMPARE)
         .choose_now(IDM_STOP)
         .act([] {
-          EXPECT_EQ(results().run.stop_requested.load(), true);
+          EXPECT_EQ(program().results.run.stop_requested.load(), true);
           EXPECT_EQ(controls(), kRunning) << "the controls stay until the worker has ended";
         })
         .choose_now(IDM_STOP)
@@ -197,15 +196,13 @@ TEST_F(Runs, MissingFileShowsItsBoxAndChangesNoControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     pm::resetForTests();
-    reset_settings();
-    reset_shell_state();
     ProgramRun run;
     run.act([] { pm::openMenu(menu(), IDM_FILE); })
         .choose(IDM_COMPARE)
         .wait_until([this] { return !boxes().empty(); }, "the open-error box")
         .act([] {
           EXPECT_EQ(controls(), kAtStart);
-          EXPECT_EQ(running_worker(), 0u);
+          EXPECT_EQ(running_worker(program().results), 0u);
           EXPECT_TRUE(list_items().empty());
         })
         .choose(IDM_EXIT);
@@ -223,9 +220,9 @@ TEST_F(Runs, TypedButUnfocusedNamesAreTheOnesCompared) {
   std::string new_file = folder.write("new.txt", "beta\n");
   ProgramRun run;
   run.act([&] {
-       WinSetFocus(HWND_DESKTOP, hwnd_oldef);
-       WinSetWindowText(hwnd_oldef, old_file.c_str());
-       WinSetWindowText(hwnd_newef, new_file.c_str());
+       WinSetFocus(HWND_DESKTOP, window().hwnd_oldef);
+       WinSetWindowText(window().hwnd_oldef, old_file.c_str());
+       WinSetWindowText(window().hwnd_newef, new_file.c_str());
      })
       .choose(IDM_COMPARE)
       .wait_until([] { return list_items().size() == 2; }, "the reports")
@@ -245,19 +242,21 @@ TEST_F(Runs, PrintWritesTheTextResultsUnderTheNamesUpperCasedAndNothingForChecks
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   std::string text_printout;
+  std::vector<std::string> reports;
   ProgramRun run;
   run.act([&] {
-       WinSetFocus(HWND_DESKTOP, hwnd_oldef);
-       WinSetWindowText(hwnd_oldef, old_file.c_str());
-       WinSetWindowText(hwnd_newef, new_file.c_str());
+       WinSetFocus(HWND_DESKTOP, window().hwnd_oldef);
+       WinSetWindowText(window().hwnd_oldef, old_file.c_str());
+       WinSetWindowText(window().hwnd_newef, new_file.c_str());
      })
       .choose(IDM_COMPARE)
       .wait_until([] { return list_items().size() == 2; }, "the reports")
       .wait_for_run_end()
-      .act([] { WinSetWindowText(hwnd_oldef, "typed-after-the-run"); })
+      .act([] { WinSetWindowText(window().hwnd_oldef, "typed-after-the-run"); })
       .choose(IDM_PRINT)
       .act([&] {
         text_printout = printed();
+        reports = list_items();
         std::filesystem::remove(printer);
       })
       .choose(IDM_CHECKSUM)
@@ -266,7 +265,8 @@ TEST_F(Runs, PrintWritesTheTextResultsUnderTheNamesUpperCasedAndNothingForChecks
   EXPECT_EQ(run.run({}), 0);
   // A name typed after the run prints upper-cased, as batch mode prints names.
   EXPECT_NE(text_printout.find("Old File: TYPED-AFTER-THE-RUN\r\n"), std::string::npos) << text_printout;
-  for (const std::string& line : list_items()) EXPECT_NE(text_printout.find(line), std::string::npos) << line;
+  EXPECT_EQ(reports.size(), 2u);
+  for (const std::string& line : reports) EXPECT_NE(text_printout.find(line), std::string::npos) << line;
   EXPECT_FALSE(std::filesystem::exists(printer)) << "nothing is printed for the checksum type";
 }
 
@@ -282,7 +282,7 @@ TEST_F(Runs, WorkerThatCannotBeCreatedLeavesTheControlsAndTheImagesAsBefore) {
       .act([] {
         pm::refuseThreadsForTests(false);
         EXPECT_EQ(controls(), kAtStart);
-        EXPECT_EQ(running_worker(), 0u);
+        EXPECT_EQ(running_worker(program().results), 0u);
       })
       .choose(IDM_COMPARE)
       .wait_until([] { return list_items().size() == 2; }, "the reports of a second try")
@@ -291,7 +291,7 @@ TEST_F(Runs, WorkerThatCannotBeCreatedLeavesTheControlsAndTheImagesAsBefore) {
   EXPECT_EQ(run.run({old_file, new_file}), 0);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "Compare Error");
-  EXPECT_EQ(boxes()[0].owner, hwndmain);
+  EXPECT_EQ(boxes()[0].owner, run.main_frame);
 }
 
 TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
@@ -308,19 +308,16 @@ TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     pm::resetForTests();
-    reset_settings();
-    reset_shell_state();
     TID worker = 0;
     ProgramRun run;
     run.choose(IDM_SLOW)
         .choose_now(IDM_COMPARE)
         .act([&] {
-          worker = running_worker();
+          worker = running_worker(program().results);
           EXPECT_NE(worker, 0u);
         })
         .choose(IDM_EXIT);
     EXPECT_EQ(run.run({c.old_file, c.new_file, c.type}), 0);
-    EXPECT_EQ(running_worker(), 0u);
     EXPECT_EQ(DosWaitThread(&worker, DCWW_WAIT), ERROR_INVALID_THREADID) << "the worker was already joined";
     std::vector<BYTE> stored = stored_options();
     ASSERT_EQ(stored.size(), 40u);

@@ -34,13 +34,11 @@ TEST_F(ProgramSettings, ASettingsFileThatIsNoRegularFileIsReportedAndTheProgramR
   for (const auto& [path, why] : cases) {
     SCOPED_TRACE(path);
     pm::resetForTests();
-    reset_settings();
-    reset_shell_state();
     ScopedEnv env("VELDRIFT_PROFILE", &path);
     std::string before = node(path);
     bool window_shown = false;
     ProgramRun run;
-    run.act([&] { window_shown = WinIsWindowVisible(hwndmain) != 0; }).choose(IDM_SLOW).choose(IDM_EXIT);
+    run.act([&] { window_shown = WinIsWindowVisible(window().hwndmain) != 0; }).choose(IDM_SLOW).choose(IDM_EXIT);
     EXPECT_EQ(run.run({}), 0);
     EXPECT_TRUE(window_shown);
     EXPECT_EQ(std::count(run.dialogs_shown.begin(), run.dialogs_shown.end(), IDD_WELCOME), 2)

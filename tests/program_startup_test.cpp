@@ -53,14 +53,12 @@ TEST_F(Startup, CommandLineNamesAndTypeWinOverTheStoredSettingsWhichAreSavedAtTh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
     pm::resetForTests();
-    reset_settings();
-    reset_shell_state();
     std::filesystem::remove(profile);
     std::string old_field, new_field;
     ProgramRun run;
     run.act([&] {
-          old_field = text_of(hwnd_oldef);
-          new_field = text_of(hwnd_newef);
+          old_field = text_of(window().hwnd_oldef);
+          new_field = text_of(window().hwnd_newef);
         })
         .choose(IDM_EXIT);
     EXPECT_EQ(run.run(c.args), 0);
@@ -81,10 +79,10 @@ TEST_F(Startup, StoredTypeAndSpeedMarkTheMenuAtItsFirstUse) {
   bool resource_marks = false;
   ProgramRun run;
   run.act([&] {
-       EXPECT_EQ(do_hex_compare, 1u);
+       EXPECT_EQ(program().settings.do_hex_compare, 1u);
        resource_marks = checked(IDM_ASCII) && checked(IDM_REGULAR) && !checked(IDM_HEX);
        EXPECT_TRUE(pm::openMenu(menu(), IDM_TYPE));
-       EXPECT_EQ(hwndMenu, menu());
+       EXPECT_EQ(window().hwndMenu, menu());
        EXPECT_FALSE(checked(IDM_ASCII));
        EXPECT_TRUE(checked(IDM_HEX));
        EXPECT_FALSE(checked(IDM_CHECKSUM));
@@ -122,8 +120,6 @@ TEST_F(Startup, AHelpLibraryThatCannotBeUsedEndsTheProgramWithItsPathAndWhyWitho
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named.substr(0, 200));
     pm::resetForTests();
-    reset_settings();
-    reset_shell_state();
     store_hex_slow_record();
     std::vector<BYTE> before = stored_options();
     ScopedEnv noHelp("VELDRIFT_HELP", &c.named);
@@ -144,26 +140,26 @@ TEST_F(Startup, OverlongCommandLineNameIsRefusedWholeAndTheUserIsTold) {
   std::string old_field = "unset", new_field = "unset";
   ProgramRun run;
   run.act([&] {
-       old_field = text_of(hwnd_oldef);
-       new_field = text_of(hwnd_newef);
-       EXPECT_STREQ(sz_OldFileName_EF, "");
-       EXPECT_EQ(std::string(sz_NewFileName_EF), fitting_name);
+       old_field = text_of(window().hwnd_oldef);
+       new_field = text_of(window().hwnd_newef);
+       EXPECT_STREQ(program().names.sz_OldFileName_EF, "");
+       EXPECT_EQ(std::string(program().names.sz_NewFileName_EF), fitting_name);
+       EXPECT_EQ(program().settings.do_hex_compare, 1u);
      })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({long_name, fitting_name, "hex"}), 0);
   EXPECT_EQ(old_field, "");
   EXPECT_EQ(new_field, fitting_name);
-  EXPECT_EQ(do_hex_compare, 1u);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "Command Line Error");
   EXPECT_NE(boxes()[0].text.find("old file name"), std::string::npos);
   EXPECT_NE(boxes()[0].text.find("259"), std::string::npos);
-  EXPECT_EQ(boxes()[0].owner, hwndmain);
+  EXPECT_EQ(boxes()[0].owner, run.main_frame);
 }
 
 TEST_F(Startup, ClosingTheWindowShowsTheWelcomeBoxThenEndsAndSaves) {
   ProgramRun run;
-  run.choose(IDM_IGNORE_LEADING).act([] { WinPostMsg(hwndmain, WM_CLOSE, 0, 0); });
+  run.choose(IDM_IGNORE_LEADING).act([] { WinPostMsg(window().hwndmain, WM_CLOSE, 0, 0); });
   EXPECT_EQ(run.run({}), 0);
   EXPECT_EQ(run.dialogs_shown, (std::vector<ULONG>{200, 200}));
   std::vector<BYTE> stored = stored_options();
@@ -190,14 +186,14 @@ TEST_F(Startup, LayoutFollowsTheClientSize) {
   for (const Case& c : cases)
     run.act([c] {
       SCOPED_TRACE(std::to_string(c.cx) + "x" + std::to_string(c.cy));
-      WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, c.cx, c.cy, SWP_SIZE | SWP_MOVE);
-      EXPECT_EQ(cxClient, c.cx);
-      EXPECT_EQ(cyClient, c.cy);
-      expect_at(hwnd_oldgb, c.oldgb, "old group box");
-      expect_at(hwnd_oldef, c.oldef, "old entry field");
-      expect_at(hwnd_newgb, c.newgb, "new group box");
-      expect_at(hwnd_newef, c.newef, "new entry field");
-      expect_at(hwnd_lb, c.view, "list box");
+      WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, c.cx, c.cy, SWP_SIZE | SWP_MOVE);
+      EXPECT_EQ(window().cxClient, c.cx);
+      EXPECT_EQ(window().cyClient, c.cy);
+      expect_at(window().hwnd_oldgb, c.oldgb, "old group box");
+      expect_at(window().hwnd_oldef, c.oldef, "old entry field");
+      expect_at(window().hwnd_newgb, c.newgb, "new group box");
+      expect_at(window().hwnd_newef, c.newef, "new entry field");
+      expect_at(window().hwnd_lb, c.view, "list box");
     });
   run.choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
@@ -213,8 +209,6 @@ TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
   for (const Case& c : {Case{"checksum", 1, true}, Case{"no type at all", 0, true}}) {
     SCOPED_TRACE(c.what);
     pm::resetForTests();
-    reset_settings();
-    reset_shell_state();
     BYTE record[40] = {};
     record[28] = c.checksum;
     record[34] = 10;
@@ -222,10 +216,10 @@ TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
     ASSERT_TRUE(PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "OPTIONS", record, sizeof record));
     ProgramRun run;
     run.act([&] {
-         EXPECT_EQ(WinIsWindowVisible(hwnd_container) != 0, c.container_shown);
-         WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
-         expect_at(hwnd_lb, {1, 1, 635, 310}, "list box");
-         EXPECT_EQ(position(hwnd_container).cx, c.container_shown ? 1 : 0);
+         EXPECT_EQ(WinIsWindowVisible(window().hwnd_container) != 0, c.container_shown);
+         WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
+         expect_at(window().hwnd_lb, {1, 1, 635, 310}, "list box");
+         EXPECT_EQ(position(window().hwnd_container).cx, c.container_shown ? 1 : 0);
        })
         .choose(IDM_EXIT);
     EXPECT_EQ(run.run({}), 0);
@@ -234,44 +228,44 @@ TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
 
 TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
   ProgramRun run;
-  run.act([] { WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE); })
+  run.act([] { WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE); })
       .choose(IDM_CHECKSUM)
       .act([] {
-        EXPECT_EQ(do_checksum_compare, 1u);
-        EXPECT_EQ(do_ascii_compare + do_hex_compare, 0u);
+        EXPECT_EQ(program().settings.do_checksum_compare, 1u);
+        EXPECT_EQ(program().settings.do_ascii_compare + program().settings.do_hex_compare, 0u);
         EXPECT_TRUE(checked(IDM_CHECKSUM));
         EXPECT_FALSE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_HEX));
         // The result area is the list box's at once, as after a size change:
         // the window is never left with an empty area.
-        expect_at(hwnd_lb, {1, 1, 635, 310}, "list box after checksum");
-        EXPECT_TRUE(WinIsWindowVisible(hwnd_lb));
-        WinSetWindowPos(hwndmain, HWND_TOP, 0, 0, 640, 401, SWP_SIZE | SWP_MOVE);
-        expect_at(hwnd_lb, {1, 1, 635, 311}, "list box after a size change");
+        expect_at(window().hwnd_lb, {1, 1, 635, 310}, "list box after checksum");
+        EXPECT_TRUE(WinIsWindowVisible(window().hwnd_lb));
+        WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, 640, 401, SWP_SIZE | SWP_MOVE);
+        expect_at(window().hwnd_lb, {1, 1, 635, 311}, "list box after a size change");
       })
       .choose(IDM_HEX)
       .act([] {
-        EXPECT_EQ(do_hex_compare, 1u);
-        EXPECT_EQ(do_ascii_compare + do_checksum_compare, 0u);
+        EXPECT_EQ(program().settings.do_hex_compare, 1u);
+        EXPECT_EQ(program().settings.do_ascii_compare + program().settings.do_checksum_compare, 0u);
         EXPECT_TRUE(checked(IDM_HEX));
         EXPECT_FALSE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_CHECKSUM));
-        expect_at(hwnd_lb, {1, 1, 1, 1}, "list box under hex");
+        expect_at(window().hwnd_lb, {1, 1, 1, 1}, "list box under hex");
       })
       .choose(IDM_ASCII)
       .act([] {
-        EXPECT_EQ(do_ascii_compare, 1u);
+        EXPECT_EQ(program().settings.do_ascii_compare, 1u);
         EXPECT_TRUE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_HEX));
-        expect_at(hwnd_lb, {1, 1, 635, 311}, "list box back under text");
+        expect_at(window().hwnd_lb, {1, 1, 635, 311}, "list box back under text");
         // Choosing the type in force touches nothing, not even a mark gone astray.
-        mark_item(IDM_ASCII, 0);
-        WinSetWindowPos(hwnd_lb, HWND_TOP, 1, 1, 7, 7, SWP_SIZE | SWP_MOVE);
+        mark_item(window(), IDM_ASCII, 0);
+        WinSetWindowPos(window().hwnd_lb, HWND_TOP, 1, 1, 7, 7, SWP_SIZE | SWP_MOVE);
       })
       .choose(IDM_ASCII)
       .act([] {
         EXPECT_FALSE(checked(IDM_ASCII));
-        expect_at(hwnd_lb, {1, 1, 7, 7}, "list box untouched");
+        expect_at(window().hwnd_lb, {1, 1, 7, 7}, "list box untouched");
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
@@ -280,34 +274,34 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
 TEST_F(Startup, EachToggleFlipsFlagAndMarkTogetherAndTwiceRestores) {
   struct Toggle {
     USHORT id;
-    ULONG* flag;
+    ULONG Settings::*flag;
   };
-  const std::vector<Toggle> toggles = {{IDM_ASCII_SHOWALL, &asciishowalldata},
-                                       {IDM_IGNORE_LEADING, &ignore_leading},
-                                       {IDM_IGNORE_TRAILING, &ignore_trailing},
-                                       {IDM_IGNORE_BLANKLINES, &ignore_blanklines},
-                                       {IDM_FEWEST_CHANGES, &fewest_changes},
-                                       {IDM_HEX_SHOWALL, &hexshowalldata}};
+  const std::vector<Toggle> toggles = {{IDM_ASCII_SHOWALL, &Settings::asciishowalldata},
+                                       {IDM_IGNORE_LEADING, &Settings::ignore_leading},
+                                       {IDM_IGNORE_TRAILING, &Settings::ignore_trailing},
+                                       {IDM_IGNORE_BLANKLINES, &Settings::ignore_blanklines},
+                                       {IDM_FEWEST_CHANGES, &Settings::fewest_changes},
+                                       {IDM_HEX_SHOWALL, &Settings::hexshowalldata}};
   ProgramRun run;
   for (const Toggle& t : toggles) {
     run.choose(t.id).act([t] {
-      EXPECT_EQ(*t.flag, 1u) << t.id;
+      EXPECT_EQ(program().settings.*t.flag, 1u) << t.id;
       EXPECT_TRUE(checked(t.id)) << t.id;
     });
     run.choose(t.id).act([t] {
-      EXPECT_EQ(*t.flag, 0u) << t.id;
+      EXPECT_EQ(program().settings.*t.flag, 0u) << t.id;
       EXPECT_FALSE(checked(t.id)) << t.id;
     });
   }
   run.choose(IDM_SLOW)
       .act([] {
-        EXPECT_EQ(speed_ch, slow_speed_ch);
+        EXPECT_EQ(program().settings.speed_ch, slow_speed_ch);
         EXPECT_TRUE(checked(IDM_SLOW));
         EXPECT_FALSE(checked(IDM_REGULAR));
       })
       .choose(IDM_REGULAR)
       .act([] {
-        EXPECT_EQ(speed_ch, regular_speed_ch);
+        EXPECT_EQ(program().settings.speed_ch, regular_speed_ch);
         EXPECT_FALSE(checked(IDM_SLOW));
         EXPECT_TRUE(checked(IDM_REGULAR));
       })
@@ -324,16 +318,16 @@ TEST_F(Startup, EachToggleFlipsFlagAndMarkTogetherAndTwiceRestores) {
 TEST_F(Startup, TypedNameReachesTheBufferWhenItsFieldLosesTheFocus) {
   ProgramRun run;
   run.act([] {
-       WinSetFocus(HWND_DESKTOP, hwnd_oldef);
-       WinSetWindowText(hwnd_oldef, std::string(259, 'o').c_str());
-       WinSetFocus(HWND_DESKTOP, hwnd_newef);
-       WinSetWindowText(hwnd_newef, "typed-new");
+       WinSetFocus(HWND_DESKTOP, window().hwnd_oldef);
+       WinSetWindowText(window().hwnd_oldef, std::string(259, 'o').c_str());
+       WinSetFocus(HWND_DESKTOP, window().hwnd_newef);
+       WinSetWindowText(window().hwnd_newef, "typed-new");
      })
       .act([] {
-        EXPECT_EQ(std::string(sz_OldFileName_EF), std::string(259, 'o'));
-        EXPECT_STREQ(sz_NewFileName_EF, "") << "the new field has not lost the focus yet";
-        WinSetFocus(HWND_DESKTOP, hwndmain);
-        EXPECT_STREQ(sz_NewFileName_EF, "typed-new");
+        EXPECT_EQ(std::string(program().names.sz_OldFileName_EF), std::string(259, 'o'));
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "") << "the new field has not lost the focus yet";
+        WinSetFocus(HWND_DESKTOP, window().hwndmain);
+        EXPECT_STREQ(program().names.sz_NewFileName_EF, "typed-new");
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);

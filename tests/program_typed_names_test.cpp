@@ -16,20 +16,20 @@ enum class Path { focus_loss, changed_fields };
 void take_typed(HWND field, Path path) {
   if (path == Path::focus_loss) {
     WinSetFocus(HWND_DESKTOP, field);
-    WinSetFocus(HWND_DESKTOP, hwndmain);
+    WinSetFocus(HWND_DESKTOP, window().hwndmain);
   } else {
-    copy_typed_names();
+    copy_typed_names(program());
   }
 }
 
 TEST_F(TypedNames, ANameTooLongForItsBufferIsRefusedWholeAndTheUserIsTold) {
   struct Field {
     const char* which;
-    HWND* hwnd;
-    char* buffer;
+    HWND MainWindow::*hwnd;
+    char (FileNames::*buffer)[kFileNameBufferSize];
     const char* title;
-  } fields[] = {{"old", &hwnd_oldef, sz_OldFileName_EF, "Old File"},
-                {"new", &hwnd_newef, sz_NewFileName_EF, "New File"}};
+  } fields[] = {{"old", &MainWindow::hwnd_oldef, &FileNames::sz_OldFileName_EF, "Old File"},
+                {"new", &MainWindow::hwnd_newef, &FileNames::sz_NewFileName_EF, "New File"}};
   struct Length {
     size_t typed;
     bool taken;
@@ -42,25 +42,27 @@ TEST_F(TypedNames, ANameTooLongForItsBufferIsRefusedWholeAndTheUserIsTold) {
            for (const Length& l : lengths) {
              SCOPED_TRACE(std::string(f.which) + " " + std::to_string(l.typed) +
                           (path == Path::focus_loss ? " on focus loss" : " for a command"));
-             std::strcpy(f.buffer, "earlier.txt");
+             char* buffer = program().names.*f.buffer;
+             HWND field = window().*f.hwnd;
+             std::strcpy(buffer, "earlier.txt");
              pm::headless::driver().messageBoxes.clear();
              std::string name(l.typed, f.which[0]);
-             for (HWND field : {hwnd_oldef, hwnd_newef}) WinSendMsg(field, EM_QUERYCHANGED, 0, 0);
-             WinSetWindowText(*f.hwnd, name.c_str());
-             take_typed(*f.hwnd, path);
+             for (HWND each : {window().hwnd_oldef, window().hwnd_newef}) WinSendMsg(each, EM_QUERYCHANGED, 0, 0);
+             WinSetWindowText(field, name.c_str());
+             take_typed(field, path);
              if (l.taken) {
-               EXPECT_EQ(std::string(f.buffer), name);
+               EXPECT_EQ(std::string(buffer), name);
                EXPECT_TRUE(boxes().empty());
                continue;
              }
-             EXPECT_STREQ(f.buffer, "") << "neither a cut name nor the one before";
-             EXPECT_EQ(text_of(*f.hwnd).size(), 260u) << "what was typed stays in the field to be mended";
+             EXPECT_STREQ(buffer, "") << "neither a cut name nor the one before";
+             EXPECT_EQ(text_of(field).size(), 260u) << "what was typed stays in the field to be mended";
              ASSERT_EQ(boxes().size(), 1u);
              EXPECT_EQ(boxes()[0].text, std::string("The ") + f.which +
                                             " file name typed is longer than 259 characters and was not used.");
              EXPECT_EQ(boxes()[0].title, f.title);
              EXPECT_EQ(boxes()[0].style, MB_OK | MB_WARNING);
-             EXPECT_EQ(boxes()[0].owner, hwndmain);
+             EXPECT_EQ(boxes()[0].owner, window().hwndmain);
            }
      })
       .choose(IDM_EXIT);
@@ -74,16 +76,16 @@ TEST_F(TypedNames, TheFocusTheRefusalTakesFromTheFieldDoesNotTellAgain) {
   run.act([&] {
        auto& driver = pm::headless::driver();
        driver.onMessageBox = [](const pm::headless::MessageBoxRecord& box) {
-         WinSetFocus(HWND_DESKTOP, hwndmain);
+         WinSetFocus(HWND_DESKTOP, window().hwndmain);
          return pm::defaultMessageBoxAnswer(box.style);
        };
-       WinSetWindowText(hwnd_oldef, std::string(260, 'o').c_str());
-       WinSetFocus(HWND_DESKTOP, hwnd_oldef);
+       WinSetWindowText(window().hwnd_oldef, std::string(260, 'o').c_str());
+       WinSetFocus(HWND_DESKTOP, window().hwnd_oldef);
        pm::headless::driver().messageBoxes.clear();
-       copy_typed_names();
+       copy_typed_names(program());
        driver.onMessageBox = nullptr;
        EXPECT_EQ(boxes().size(), 1u);
-       EXPECT_STREQ(sz_OldFileName_EF, "");
+       EXPECT_STREQ(program().names.sz_OldFileName_EF, "");
      })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);

@@ -20,15 +20,16 @@ struct SettingDialog {
   ULONG spin;
   ULONG okay;
   ULONG cancel;
-  USHORT& setting;
+  USHORT Settings::*setting;
   LONG lower;
   LONG upper;
   USHORT firstRun;
 };
 
 SettingDialog dialogs[] = {
-    {"tabs", dlgproc_tabs_dlg, IDD_TABS, IDC_TABS_SPIN, IDC_TABS_OKAY, IDC_TABS_CANCEL, tab_cnt, 0, 10, 0},
-    {"hexdisp", dlgproc_hexdisp_dlg, IDD_HEXDISP, IDC_HEXDISP_SPIN, IDC_HEXDISP_OKAY, IDC_HEXDISP_CANCEL, hexdisp_cnt,
+    {"tabs", dlgproc_tabs_dlg, IDD_TABS, IDC_TABS_SPIN, IDC_TABS_OKAY, IDC_TABS_CANCEL, &Settings::tab_cnt, 0, 10, 0},
+    {"hexdisp", dlgproc_hexdisp_dlg, IDD_HEXDISP, IDC_HEXDISP_SPIN, IDC_HEXDISP_OKAY, IDC_HEXDISP_CANCEL,
+     &Settings::hexdisp_cnt,
      1, 1000, 10},
 };
 
@@ -38,27 +39,24 @@ class SettingDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     pm::resetForTests();
-    reset_settings();
     WinInitialize(0);
     WinRegisterClass(0, "SettingOwner", plain_proc, 0, 0);
     owner = WinCreateWindow(HWND_DESKTOP, "SettingOwner", "", WS_VISIBLE, 0, 0, 640, 480, 0, HWND_TOP, 300,
                             nullptr, nullptr);
   }
-  void TearDown() override {
-    reset_settings();
-    pm::resetForTests();
-  }
+  void TearDown() override { pm::resetForTests(); }
 
-  // Opens the dialog; act runs inside it with the dialog and its spin button.
+  // Opens the dialog on settings; act runs inside it with the dialog and its spin button.
   void run(const SettingDialog& d, const std::function<void(HWND dlg, HWND spin)>& act) {
     pm::headless::driver().onDialog = [&](HWND dlg) { act(dlg, WinWindowFromID(dlg, d.spin)); };
-    WinDlgBox(HWND_DESKTOP, owner, d.proc, 0, d.id, nullptr);
+    WinDlgBox(HWND_DESKTOP, owner, d.proc, 0, d.id, &settings);
   }
   static pm::SpinButtonData& spinState(HWND spin) { return *pm::window(spin)->as<pm::SpinButtonData>(); }
   static void press(HWND dlg, ULONG id) {
     WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(id)), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   }
   HWND owner = 0;
+  Settings settings;
 };
 
 TEST_F(SettingDialogs, OpenAtTheSettingWithTheirLimitsAndOkayStoresTheShownValue) {
@@ -72,14 +70,14 @@ TEST_F(SettingDialogs, OpenAtTheSettingWithTheirLimitsAndOkayStoresTheShownValue
       press(dlg, d.okay);
     });
     EXPECT_EQ(shown, d.firstRun) << d.name;
-    EXPECT_EQ(d.setting, 7) << d.name;
+    EXPECT_EQ(settings.*d.setting, 7) << d.name;
     run(d, [&](HWND dlg, HWND spin) {
       shown = spinState(spin).value;
       WinSendMsg(spin, SPBM_SPINUP, MPFROMLONG(2), 0);
       press(dlg, d.okay);
     });
     EXPECT_EQ(shown, 7) << d.name;
-    EXPECT_EQ(d.setting, 9) << d.name;
+    EXPECT_EQ(settings.*d.setting, 9) << d.name;
   }
 }
 
@@ -90,13 +88,13 @@ TEST_F(SettingDialogs, CancelEscapeAndAnEntryOutsideTheLimitsKeepTheSetting) {
         WinSendMsg(spin, SPBM_SPINUP, MPFROMLONG(1), 0);
         press(dlg, command);
       });
-      EXPECT_EQ(d.setting, d.firstRun) << d.name << " " << command;
+      EXPECT_EQ(settings.*d.setting, d.firstRun) << d.name << " " << command;
     }
     run(d, [&](HWND dlg, HWND spin) {
       WinSetWindowText(spin, std::to_string(d.upper + 1).c_str());
       press(dlg, d.okay);
     });
-    EXPECT_EQ(d.setting, d.firstRun) << d.name;
+    EXPECT_EQ(settings.*d.setting, d.firstRun) << d.name;
   }
 }
 
@@ -109,9 +107,9 @@ TEST_F(SettingDialogs, AStoredValueIsShownAgainAfterARestart) {
       WinSetWindowText(spin, "3");
       press(dlg, d.okay);
     });
-  save_settings();
-  reset_settings();
-  load_settings();
+  save_settings(settings);
+  settings = Settings{};
+  load_settings(settings);
   unsetenv("VELDRIFT_PROFILE");
   for (const SettingDialog& d : dialogs) {
     LONG shown = -1;

@@ -22,12 +22,8 @@ class Settings : public ::testing::Test {
   void SetUp() override {
     profile_ = dir_.file("profile.ini");
     setenv("VELDRIFT_PROFILE", profile_.c_str(), 1);
-    reset_settings();
   }
-  void TearDown() override {
-    unsetenv("VELDRIFT_PROFILE");
-    reset_settings();
-  }
+  void TearDown() override { unsetenv("VELDRIFT_PROFILE"); }
 
   static void store(const BYTE* bytes, ULONG size) {
     ASSERT_TRUE(PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "OPTIONS", bytes, size));
@@ -52,19 +48,22 @@ class Settings : public ::testing::Test {
 
   TempDir dir_;
   std::string profile_;
+  ::Settings settings;
 };
 
 TEST_F(Settings, FirstRunKeepsTheDefaultsAndSavingCreatesA40ByteEntry) {
-  load_settings();
-  EXPECT_EQ(do_ascii_compare, 1u);
-  EXPECT_EQ(do_hex_compare, 0u);
-  EXPECT_EQ(do_checksum_compare, 0u);
-  EXPECT_EQ(speed_ch, regular_speed_ch);
-  EXPECT_EQ(hexdisp_cnt, 10);
-  EXPECT_EQ(tab_cnt, 0);
-  EXPECT_EQ(ignore_leading + ignore_trailing + ignore_blanklines + asciishowalldata + hexshowalldata, 0u);
+  load_settings(settings);
+  EXPECT_EQ(settings.do_ascii_compare, 1u);
+  EXPECT_EQ(settings.do_hex_compare, 0u);
+  EXPECT_EQ(settings.do_checksum_compare, 0u);
+  EXPECT_EQ(settings.speed_ch, regular_speed_ch);
+  EXPECT_EQ(settings.hexdisp_cnt, 10);
+  EXPECT_EQ(settings.tab_cnt, 0);
+  EXPECT_EQ(settings.ignore_leading + settings.ignore_trailing + settings.ignore_blanklines +
+                settings.asciishowalldata + settings.hexshowalldata,
+            0u);
 
-  save_settings();
+  save_settings(settings);
   Record defaults{};
   defaults[20] = 1;   // text comparison
   defaults[34] = 10;  // hex refresh rate
@@ -75,42 +74,42 @@ TEST_F(Settings, FirstRunKeepsTheDefaultsAndSavingCreatesA40ByteEntry) {
 // Fewest Changes is kept under a key of its own; the 40-byte record stays as
 // it is with it on or off.
 TEST_F(Settings, FewestChangesIsKeptBesideTheRecordUnderItsOwnKey) {
-  save_settings();
+  save_settings(settings);
   const std::vector<BYTE> record = stored();
-  fewest_changes = 1;
-  save_settings();
+  settings.fewest_changes = 1;
+  save_settings(settings);
   EXPECT_EQ(stored(), record);
   BYTE flag[8] = {};
   ULONG size = sizeof flag;
   ASSERT_TRUE(PrfQueryProfileData(HINI_PROFILE, "VELDRIFT", "FEWEST_CHANGES", flag, &size));
   EXPECT_EQ(size, 4u);
   EXPECT_EQ(flag[0], 1);
-  reset_settings();
-  load_settings();
-  EXPECT_EQ(fewest_changes, 1u);
+  settings = ::Settings{};
+  load_settings(settings);
+  EXPECT_EQ(settings.fewest_changes, 1u);
   const BYTE damaged[4] = {7, 0, 0, 0};
   ASSERT_TRUE(PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "FEWEST_CHANGES", damaged, 4));
-  reset_settings();
-  load_settings();
-  EXPECT_EQ(fewest_changes, 1u);
+  settings = ::Settings{};
+  load_settings(settings);
+  EXPECT_EQ(settings.fewest_changes, 1u);
 }
 
 TEST_F(Settings, EveryFlagComesFromItsOwnSlotAndGoesBackToIt) {
   Record record = every_slot_set();
   store(record.data(), kOptionsSize);
-  load_settings();
-  EXPECT_EQ(ulBufferMax, kOptionsSize);
-  EXPECT_EQ(ignore_leading, 1u);
-  EXPECT_EQ(ignore_trailing, 1u);
-  EXPECT_EQ(ignore_blanklines, 1u);
-  EXPECT_EQ(asciishowalldata, 1u);
-  EXPECT_EQ(hexshowalldata, 1u);
-  EXPECT_EQ(do_ascii_compare, 0u);
-  EXPECT_EQ(do_hex_compare, 1u);
-  EXPECT_EQ(do_checksum_compare, 0u);
-  EXPECT_EQ(tab_cnt, 8);
-  EXPECT_EQ(hexdisp_cnt, 300);
-  EXPECT_EQ(speed_ch, slow_speed_ch);
+  load_settings(settings);
+  EXPECT_EQ(settings.ulBufferMax, kOptionsSize);
+  EXPECT_EQ(settings.ignore_leading, 1u);
+  EXPECT_EQ(settings.ignore_trailing, 1u);
+  EXPECT_EQ(settings.ignore_blanklines, 1u);
+  EXPECT_EQ(settings.asciishowalldata, 1u);
+  EXPECT_EQ(settings.hexshowalldata, 1u);
+  EXPECT_EQ(settings.do_ascii_compare, 0u);
+  EXPECT_EQ(settings.do_hex_compare, 1u);
+  EXPECT_EQ(settings.do_checksum_compare, 0u);
+  EXPECT_EQ(settings.tab_cnt, 8);
+  EXPECT_EQ(settings.hexdisp_cnt, 300);
+  EXPECT_EQ(settings.speed_ch, slow_speed_ch);
 
   // Each slot read back alone, with every other slot zero: the other flags
   // are what an all-zero record reads as.
@@ -124,10 +123,11 @@ TEST_F(Settings, EveryFlagComesFromItsOwnSlotAndGoesBackToIt) {
     one[slots[slot].at] = static_cast<BYTE>(slots[slot].value);
     one[slots[slot].at + 1] = static_cast<BYTE>(slots[slot].value >> 8);
     store(one.data(), kOptionsSize);
-    load_settings();
-    std::vector<ULONG> flags{ignore_leading, ignore_trailing, ignore_blanklines, asciishowalldata,
-                             hexshowalldata, do_ascii_compare, do_hex_compare, do_checksum_compare,
-                             tab_cnt, hexdisp_cnt, speed_ch};
+    load_settings(settings);
+    const ::Settings& s = settings;
+    std::vector<ULONG> flags{s.ignore_leading,   s.ignore_trailing,  s.ignore_blanklines,   s.asciishowalldata,
+                             s.hexshowalldata,   s.do_ascii_compare, s.do_hex_compare,      s.do_checksum_compare,
+                             s.tab_cnt,          s.hexdisp_cnt,      s.speed_ch};
     std::vector<ULONG> expected{0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 2};
     if (slot == 6 || slot == 7) expected[5] = 0;
     expected[slot] = slots[slot].value;
@@ -136,9 +136,9 @@ TEST_F(Settings, EveryFlagComesFromItsOwnSlotAndGoesBackToIt) {
 
   // Saving rebuilds the record from the flags alone.
   store(record.data(), kOptionsSize);
-  load_settings();
-  std::memset(OPTIONS, 0xEE, sizeof OPTIONS);
-  save_settings();
+  load_settings(settings);
+  std::memset(settings.OPTIONS, 0xEE, sizeof settings.OPTIONS);
+  save_settings(settings);
   EXPECT_EQ(stored(), std::vector<BYTE>(record.begin(), record.end()));
 }
 
@@ -150,9 +150,9 @@ struct Flags {
   bool operator==(const Flags&) const = default;
 };
 
-Flags current_flags() {
-  return {ignore_leading, ignore_trailing, ignore_blanklines, asciishowalldata, hexshowalldata, do_ascii_compare,
-          do_hex_compare, do_checksum_compare, tab_cnt, hexdisp_cnt, speed_ch};
+Flags current_flags(const ::Settings& s) {
+  return {s.ignore_leading, s.ignore_trailing, s.ignore_blanklines, s.asciishowalldata, s.hexshowalldata,
+          s.do_ascii_compare, s.do_hex_compare, s.do_checksum_compare, s.tab_cnt, s.hexdisp_cnt, s.speed_ch};
 }
 
 std::ostream& operator<<(std::ostream& out, const Flags& f) {
@@ -231,55 +231,55 @@ TEST_F(Settings, ADamagedRecordIsReadAsTheNearestSoundSettingsAndWrittenBackSoun
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reset_settings();
+    settings = ::Settings{};
     BYTE none = 0;  // an empty entry still needs an address: without one the entry is removed
     store(c.stored.empty() ? &none : c.stored.data(), static_cast<ULONG>(c.stored.size()));
-    load_settings();
-    EXPECT_EQ(ulBufferMax, std::min<ULONG>(static_cast<ULONG>(c.stored.size()), kOptionsSize));
-    EXPECT_EQ(current_flags(), c.read);
-    EXPECT_TRUE(save_settings());
+    load_settings(settings);
+    EXPECT_EQ(settings.ulBufferMax, std::min<ULONG>(static_cast<ULONG>(c.stored.size()), kOptionsSize));
+    EXPECT_EQ(current_flags(settings), c.read);
+    EXPECT_TRUE(save_settings(settings));
     EXPECT_EQ(stored(), record_of(c.read));
   }
 }
 
 TEST_F(Settings, FlagsSetOutOfRangeAreWrittenSound) {
-  ignore_blanklines = 5;
-  do_ascii_compare = 0;
-  tab_cnt = 200;
-  hexdisp_cnt = 0;
-  speed_ch = 0;
-  ASSERT_TRUE(save_settings());
+  settings.ignore_blanklines = 5;
+  settings.do_ascii_compare = 0;
+  settings.tab_cnt = 200;
+  settings.hexdisp_cnt = 0;
+  settings.speed_ch = 0;
+  ASSERT_TRUE(save_settings(settings));
   EXPECT_EQ(stored(), record_of(Flags{0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 2}));
 }
 
 TEST_F(Settings, ADamagedOrUnreadableProfileLeavesTheDefaults) {
   std::ofstream(profile_, std::ios::binary) << std::string("\x00\xff[VELDRIFT\n\x01OPTIONS=@ByteArray(", 27);
-  load_settings();
-  EXPECT_EQ(speed_ch, regular_speed_ch);
-  EXPECT_EQ(hexdisp_cnt, 10);
+  load_settings(settings);
+  EXPECT_EQ(settings.speed_ch, regular_speed_ch);
+  EXPECT_EQ(settings.hexdisp_cnt, 10);
 
   std::string folder = dir_.file("folder.ini");
   std::filesystem::create_directory(folder);
   setenv("VELDRIFT_PROFILE", folder.c_str(), 1);
-  load_settings();
-  save_settings();
-  EXPECT_EQ(do_ascii_compare, 1u);
-  EXPECT_EQ(speed_ch, regular_speed_ch);
+  load_settings(settings);
+  save_settings(settings);
+  EXPECT_EQ(settings.do_ascii_compare, 1u);
+  EXPECT_EQ(settings.speed_ch, regular_speed_ch);
 }
 
 TEST_F(Settings, SavingReplacesTheProfileFileWhole) {
-  save_settings();
+  save_settings(settings);
   struct stat before{};
   ASSERT_EQ(stat(profile_.c_str(), &before), 0);
-  speed_ch = slow_speed_ch;
-  save_settings();
+  settings.speed_ch = slow_speed_ch;
+  save_settings(settings);
   struct stat after{};
   ASSERT_EQ(stat(profile_.c_str(), &after), 0);
   // A new file renamed into place, never the old one rewritten.
   EXPECT_NE(before.st_ino, after.st_ino);
-  reset_settings();
-  load_settings();
-  EXPECT_EQ(speed_ch, slow_speed_ch);
+  settings = ::Settings{};
+  load_settings(settings);
+  EXPECT_EQ(settings.speed_ch, slow_speed_ch);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "shell/mainwindow.h"
 #include "tests/qt/program_as_launched.h"
 #include "tests/qt/scenario.h"
+#include "tests/running_program.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -39,11 +40,12 @@ int reportWhatTheProgramShows(int argc, char** argv) {
   s.then("the main window", [] { return !topLevel(QStringLiteral("Welcome to Veldrift")) && topLevel<QMainWindow>(); },
          [&] {
            bool mirrored = topLevel<QMainWindow>()->layoutDirection() == Qt::RightToLeft;
-           report = fieldText(hwnd_oldef).toStdString() + "\n" + fieldText(hwnd_newef).toStdString() + "\n" +
+           const MainWindow& main = running::window();
+           report = fieldText(main.hwnd_oldef).toStdString() + "\n" + fieldText(main.hwnd_newef).toStdString() + "\n" +
                     (mirrored ? "mirrored" : "left to right") + "\n";
-           WinPostMsg(hwndmain, WM_QUIT, 0, 0);
+           WinPostMsg(main.hwndmain, WM_QUIT, 0, 0);
          });
-  s.onTimeout = [] { WinPostMsg(hwndmain, WM_QUIT, 0, 0); };
+  s.onTimeout = [] { WinPostMsg(running::window().hwndmain, WM_QUIT, 0, 0); };
   int status = 2;
   bool ran = s.run([&] { status = veldrift_main(argc, argv); });
   std::fputs(report.c_str(), stdout);

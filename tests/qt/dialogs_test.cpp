@@ -46,7 +46,6 @@ class DialogsOnDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     pm::resetForTests();
-    reset_settings();
     helpRequests.clear();
     folder_ = fs::temp_directory_path() / ("veldrift-qt-dlg-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
@@ -58,7 +57,6 @@ class DialogsOnDesktop : public ::testing::Test {
   void TearDown() override {
     driver_.reset();
     pm::resetForTests();
-    reset_settings();
     fs::remove_all(folder_);
   }
   std::string write(const std::string& name, const std::string& text) {
@@ -81,6 +79,7 @@ class DialogsOnDesktop : public ::testing::Test {
   fs::path folder_;
   HWND owner_ = 0;
   std::unique_ptr<pm::qt::Installed> driver_;
+  Settings settings_;
 };
 
 TEST_F(DialogsOnDesktop, SettingDialogsShowTheirValuesAndAnswerButtonsEnterEscapeAndClose) {
@@ -107,7 +106,7 @@ TEST_F(DialogsOnDesktop, SettingDialogsShowTheirValuesAndAnswerButtonsEnterEscap
          });
   s.then("Escape kept the old value; the refresh-rate dialog shows 10",
          [&] { return !dialog("Translate Tabs To Spaces") && dialog("Hex Display Refresh Rate"); }, [&] {
-           EXPECT_EQ(tab_cnt, 0);
+           EXPECT_EQ(settings_.tab_cnt, 0);
            QWidget* d = dialog("Hex Display Refresh Rate");
            auto* spin = d->findChild<QSpinBox*>();
            ASSERT_NE(spin, nullptr);
@@ -122,21 +121,21 @@ TEST_F(DialogsOnDesktop, SettingDialogsShowTheirValuesAndAnswerButtonsEnterEscap
          });
   s.then("Enter stored the typed value; the tab-width dialog again",
          [&] { return !dialog("Hex Display Refresh Rate") && dialog("Translate Tabs To Spaces"); }, [&] {
-           EXPECT_EQ(hexdisp_cnt, 25);
+           EXPECT_EQ(settings_.hexdisp_cnt, 25);
            QWidget* d = dialog("Translate Tabs To Spaces");
            QTest::keyClick(d->findChild<QSpinBox*>(), Qt::Key_Up);
            QTest::mouseClick(button(d, "Okay"), Qt::LeftButton);
          });
   EXPECT_TRUE(s.run([&] {
-    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_tabs_dlg, 0, 500, nullptr);
-    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_hexdisp_dlg, 0, 1100, nullptr);
-    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_tabs_dlg, 0, 500, nullptr);
+    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_tabs_dlg, 0, 500, &settings_);
+    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_hexdisp_dlg, 0, 1100, &settings_);
+    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_tabs_dlg, 0, 500, &settings_);
   }));
-  EXPECT_EQ(tab_cnt, 1);
+  EXPECT_EQ(settings_.tab_cnt, 1);
 }
 
 TEST_F(DialogsOnDesktop, WelcomeAndChecksumDialogsFromTheirTemplates) {
-  RunOutcome& outcome = results().run.outcome;
+  RunOutcome outcome;
   outcome.old_sum = outcome.new_sum = 0x12345678;
   outcome.old_sha256 = outcome.new_sha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
   Scenario s;
@@ -159,9 +158,8 @@ TEST_F(DialogsOnDesktop, WelcomeAndChecksumDialogsFromTheirTemplates) {
   });
   EXPECT_TRUE(s.run([&] {
     WinDlgBox(HWND_DESKTOP, owner_, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
-    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_checksum_dlg, 0, 600, nullptr);
+    WinDlgBox(HWND_DESKTOP, owner_, dlgproc_checksum_dlg, 0, 600, &outcome);
   }));
-  results().run.outcome = RunOutcome{};
 }
 
 TEST_F(DialogsOnDesktop, FileDialogStartsAtTheLastNameAndItsF1AsksTheOwnerForHelp) {

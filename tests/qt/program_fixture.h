@@ -8,6 +8,7 @@
 #include "shell/main.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
+#include "tests/running_program.h"
 #include "tests/qt/scenario.h"
 
 #include <QAbstractItemView>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,6 @@ class ProgramOnDesktop : public ::testing::Test {
     setenv("VELDRIFT_PROFILE", profile_.c_str(), 1);
     setenv("VELDRIFT_HELP", VELDRIFT_HELP_LIBRARY, 1);
     pm::resetForTests();
-    reset_settings();
     write("old.txt", "alpha\r\nbeta\r\ngamma\r\ndelta\r\n");
     write("new.txt", "alpha\r\nBETA\r\ngamma\r\ndelta\r\nepsilon\r\n");
     driver_ = std::make_unique<pm::qt::Installed>();
@@ -47,7 +48,6 @@ class ProgramOnDesktop : public ::testing::Test {
   void TearDown() override {
     driver_.reset();
     pm::resetForTests();
-    reset_settings();
     unsetenv("VELDRIFT_PROFILE");
     unsetenv("VELDRIFT_HELP");
     std::filesystem::remove_all(folder_);
@@ -67,7 +67,7 @@ class ProgramOnDesktop : public ::testing::Test {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     int status = -1;
-    s.onTimeout = [] { WinPostMsg(hwndmain, WM_QUIT, 0, 0); };
+    s.onTimeout = [] { WinPostMsg(running::window().hwndmain, WM_QUIT, 0, 0); };
     EXPECT_TRUE(s.run([&] { status = veldrift_main(static_cast<int>(args.size()), argv.data()); }));
     return status;
   }
@@ -75,8 +75,11 @@ class ProgramOnDesktop : public ::testing::Test {
   QMainWindow* mainWindow() { return desktop::topLevel<QMainWindow>(QStringLiteral("Veldrift")); }
   QMenuBar* menuBar() { return mainWindow() ? mainWindow()->menuBar() : nullptr; }
   QWidget* widget(HWND hwnd) { return driver_->driver().widgetOf(hwnd); }
-  QTableView* listView() { return qobject_cast<QTableView*>(widget(hwnd_lb)); }
-  QTableView* table() { return widget(hwnd_container) ? widget(hwnd_container)->findChild<QTableView*>() : nullptr; }
+  QTableView* listView() { return qobject_cast<QTableView*>(widget(window().hwnd_lb)); }
+  QTableView* table() {
+    QWidget* container = widget(window().hwnd_container);
+    return container ? container->findChild<QTableView*>() : nullptr;
+  }
   QLineEdit* field(HWND hwnd) { return qobject_cast<QLineEdit*>(widget(hwnd)); }
   QWidget* dialog(const char* title) { return desktop::topLevel(QString::fromUtf8(title)); }
   QPushButton* button(QWidget* parent, const QString& text) {
@@ -116,7 +119,14 @@ class ProgramOnDesktop : public ::testing::Test {
   }
   bool welcomeShown() { return dialog("Welcome to Veldrift") != nullptr; }
   // The main window is up and takes input (no modal dialog over it).
-  bool mainReady() { return !welcomeShown() && mainWindow() && WinIsWindowEnabled(hwndmain); }
+  // The records of the program that runs now.
+  Program& program() {
+    Program* p = running::program();
+    if (!p) throw std::logic_error("no program runs");
+    return *p;
+  }
+  const MainWindow& window() { return running::window(); }
+  bool mainReady() { return !welcomeShown() && mainWindow() && WinIsWindowEnabled(window().hwndmain); }
   bool helpShown() { return driver_->driver().helpWindow() && driver_->driver().helpWindow()->isVisible(); }
   QString helpWindowTitle() { return helpShown() ? driver_->driver().helpWindow()->windowTitle() : QString(); }
   QString helpText() { return helpShown() ? driver_->driver().helpWindow()->browser()->toPlainText() : QString(); }

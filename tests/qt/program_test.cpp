@@ -41,13 +41,13 @@ TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelco
     QWidget* client = mainWindow()->centralWidget();
     int cx = client->width(), cy = client->height();
     EXPECT_GT(cx, 600);
-    EXPECT_EQ(widget(hwnd_oldgb)->geometry(), QRect(1, 0, cx - 1, 45));
-    EXPECT_EQ(widget(hwnd_oldef)->geometry(), QRect(6, 18, cx - 12, 22));
-    EXPECT_EQ(widget(hwnd_newgb)->geometry(), QRect(1, 45, cx - 1, 45));
-    EXPECT_EQ(widget(hwnd_lb)->geometry(), QRect(1, 89, cx - 5, cy - 90));
-    EXPECT_EQ(qobject_cast<QGroupBox*>(widget(hwnd_oldgb))->title(), "Old File");
-    EXPECT_EQ(field(hwnd_oldef)->text().toStdString(), path("old.txt"));
-    EXPECT_EQ(field(hwnd_newef)->text().toStdString(), path("new.txt"));
+    EXPECT_EQ(widget(window().hwnd_oldgb)->geometry(), QRect(1, 0, cx - 1, 45));
+    EXPECT_EQ(widget(window().hwnd_oldef)->geometry(), QRect(6, 18, cx - 12, 22));
+    EXPECT_EQ(widget(window().hwnd_newgb)->geometry(), QRect(1, 45, cx - 1, 45));
+    EXPECT_EQ(widget(window().hwnd_lb)->geometry(), QRect(1, 89, cx - 5, cy - 90));
+    EXPECT_EQ(qobject_cast<QGroupBox*>(widget(window().hwnd_oldgb))->title(), "Old File");
+    EXPECT_EQ(field(window().hwnd_oldef)->text().toStdString(), path("old.txt"));
+    EXPECT_EQ(field(window().hwnd_newef)->text().toStdString(), path("new.txt"));
     QStringList titles;
     for (QAction* a : menuBar()->actions()) titles << a->text();
     EXPECT_EQ(titles, QStringList({"&File", "&Type", "&Options", "&Help"}));
@@ -84,7 +84,7 @@ TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelco
   s.then("the hex view takes the result area", [&] { return table() && table()->isVisible(); }, [&] {
     EXPECT_TRUE(item("Type", "Hex")->isChecked());
     EXPECT_FALSE(item("Type", "Ascii Text")->isChecked());
-    EXPECT_LE(widget(hwnd_lb)->width(), 1);
+    EXPECT_LE(widget(window().hwnd_lb)->width(), 1);
     choose("File", "Compare");
   });
   s.then("the hex rows arrive", [&] { return rows(table()) > 0 && item("File", "Compare")->isEnabled(); }, [&] {
@@ -126,8 +126,8 @@ TEST_F(ProgramOnDesktop, FileFontTabsAndChecksumDialogsAndHelpThroughTheMenu) {
            QTest::keyClick(name, Qt::Key_Return);
          });
   s.then("the name is in the field", [&] { return !desktop::topLevel<QFileDialog>(); }, [&] {
-    EXPECT_EQ(field(hwnd_oldef)->text().toStdString(), path("old.txt"));
-    EXPECT_EQ(std::string(sz_OldFileName_EF), path("old.txt"));
+    EXPECT_EQ(field(window().hwnd_oldef)->text().toStdString(), path("old.txt"));
+    EXPECT_EQ(std::string(program().names.sz_OldFileName_EF), path("old.txt"));
     choose("Options", "Fonts...");
   });
   s.then("the font dialog", [&] { return desktop::topLevel<QFontDialog>(); }, [&] {
@@ -147,9 +147,9 @@ TEST_F(ProgramOnDesktop, FileFontTabsAndChecksumDialogsAndHelpThroughTheMenu) {
   s.then("the tab-width dialog through the menu", [&] { return dialog("Translate Tabs To Spaces"); },
          [&] { QTest::keyClick(dialog("Translate Tabs To Spaces"), Qt::Key_Escape); });
   s.then("checksum through the menu", [&] { return mainReady(); }, [&] {
-    field(hwnd_newef)->setText(QString());
-    QTest::mouseClick(field(hwnd_newef), Qt::LeftButton);
-    QTest::keyClicks(field(hwnd_newef), QString::fromStdString(path("new.txt")));
+    field(window().hwnd_newef)->setText(QString());
+    QTest::mouseClick(field(window().hwnd_newef), Qt::LeftButton);
+    QTest::keyClicks(field(window().hwnd_newef), QString::fromStdString(path("new.txt")));
     choose("Type", "Checksum");
     choose("File", "Compare");
   });
@@ -166,8 +166,8 @@ TEST_F(ProgramOnDesktop, TypedNamesCountWithoutLeavingTheFieldAndAMissingFileIsR
   s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
   s.then("type a missing old name", [&] { return mainReady(); }, [&] {
     mainWindow()->activateWindow();
-    QTest::mouseClick(field(hwnd_oldef), Qt::LeftButton);
-    QTest::keyClicks(field(hwnd_oldef), QString::fromStdString(path("missing.txt")));
+    QTest::mouseClick(field(window().hwnd_oldef), Qt::LeftButton);
+    QTest::keyClicks(field(window().hwnd_oldef), QString::fromStdString(path("missing.txt")));
     choose("File", "Compare");
   });
   s.then("the open error box", [&] { return desktop::topLevel<QMessageBox>(); }, [&] {
@@ -179,10 +179,10 @@ TEST_F(ProgramOnDesktop, TypedNamesCountWithoutLeavingTheFieldAndAMissingFileIsR
   });
   s.then("type both names, the second without leaving its field", [&] { return !desktop::topLevel<QMessageBox>(); },
          [&] {
-           field(hwnd_oldef)->selectAll();
-           QTest::keyClicks(field(hwnd_oldef), QString::fromStdString(path("old.txt")));
-           QTest::mouseClick(field(hwnd_newef), Qt::LeftButton);
-           QTest::keyClicks(field(hwnd_newef), QString::fromStdString(path("new.txt")));
+           field(window().hwnd_oldef)->selectAll();
+           QTest::keyClicks(field(window().hwnd_oldef), QString::fromStdString(path("old.txt")));
+           QTest::mouseClick(field(window().hwnd_newef), Qt::LeftButton);
+           QTest::keyClicks(field(window().hwnd_newef), QString::fromStdString(path("new.txt")));
            choose("File", "Compare");
          });
   s.then("the results of the typed names", [&] { return rows(listView()) == 3; },
@@ -203,13 +203,13 @@ TEST_F(ProgramOnDesktop, StopEndsARunningComparisonAndBringsTheMenuBack) {
   });
   s.then("a run in progress", [&] { return item("File", "Stop")->isEnabled(); }, [&] {
     EXPECT_FALSE(item("File", "Compare")->isEnabled());
-    EXPECT_FALSE(field(hwnd_oldef)->isEnabled());
+    EXPECT_FALSE(field(window().hwnd_oldef)->isEnabled());
     EXPECT_FALSE(menuBar()->actions().at(2)->isEnabled());  // Options
     choose("File", "Stop");
   });
   s.then("the run has stopped", [&] { return item("File", "Compare")->isEnabled(); }, [&] {
     EXPECT_FALSE(item("File", "Stop")->isEnabled());
-    EXPECT_TRUE(field(hwnd_oldef)->isEnabled());
+    EXPECT_TRUE(field(window().hwnd_oldef)->isEnabled());
     EXPECT_EQ(rows(listView()), 0);
     mainWindow()->close();
   });

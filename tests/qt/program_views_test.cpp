@@ -89,7 +89,7 @@ TEST_F(ProgramViews, HexColumnsFitTheirTitlesAndTheWidestOffsetAsRowsArriveInAny
   s.then("compare", [&] { return mainReady(); }, [&] { choose("File", "Compare"); });
   s.then("the rows shown one by one", [&] { return rows(table()) == 3 && item("File", "Compare")->isEnabled(); },
          [&] {
-           EXPECT_EQ(hexdisp_cnt, 1);
+           EXPECT_EQ(program().settings.hexdisp_cnt, 1);
            EXPECT_EQ(row(table(), 1, 0), "1000010\n");
            EXPECT_EQ(row(table(), 2, 0), "1000020\n");  // the end of both files
            expectEveryColumnFits({0, 1, 2});
@@ -130,8 +130,8 @@ TEST_F(ProgramViews, EveryTypeSwitchLeavesTheWindowDrawnInFull) {
     s.then("after the switch to " + types[i].toStdString(), settled, [&, i] {
       expectResultAreaDrawn(types[i].toStdString());
       // The views stand where the program put them.
-      for (HWND view : {hwnd_lb, hwnd_container})
-        EXPECT_EQ(widget(view)->geometry(), pm::qt::childRect(*pm::window(view), widget(hwndCl)->height()));
+      for (HWND view : {window().hwnd_lb, window().hwnd_container})
+        EXPECT_EQ(widget(view)->geometry(), pm::qt::childRect(*pm::window(view), widget(window().hwndCl)->height()));
       if (types[i] == "Checksum") desktop::screenshot(mainWindow(), "type-switch-to-checksum");
       if (++next < types.size())
         choose("Type", types[next]);
@@ -161,7 +161,8 @@ TEST_F(ProgramViews, TenMegabyteLinesShowAScreenfulAndTheWindowStillAnswers) {
       EXPECT_LE(shown.size(), 1281);
       EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << r;
       // The whole report stays in the list box, for copying and printing.
-      EXPECT_GT(LONGFROMMR(WinSendMsg(hwnd_lb, LM_QUERYITEMTEXTLENGTH, MPFROMLONG(r), 0)), static_cast<LONG>(kLine));
+      EXPECT_GT(LONGFROMMR(WinSendMsg(window().hwnd_lb, LM_QUERYITEMTEXTLENGTH, MPFROMLONG(r), 0)),
+                static_cast<LONG>(kLine));
     }
     desktop::screenshot(mainWindow(), "text-ten-megabyte-lines");
     // Where a shown row ends.

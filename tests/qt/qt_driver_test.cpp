@@ -106,7 +106,7 @@ TEST_F(QtDriverTest, WakeFromAnotherThreadEndsTheWaitInQtsEventLoop) {
   received.clear();
   TID tid = 0;
   ASSERT_EQ(DosCreateThread(
-                &tid, [](ULONG) {
+                &tid, [](ULONG_PTR) {
                   DosSleep(50);
                   WinPostMsg(target, WM_USER, 7, 0);
                   WinPostMsg(target, WM_QUIT, 0, 0);
@@ -204,7 +204,7 @@ TEST_F(QtDriverTest, ListViewShowsItemsPostedFromAnotherThreadInBatches) {
   TID tid = 0;
   constexpr int kItems = 20000;
   ASSERT_EQ(DosCreateThread(
-                &tid, [](ULONG) {
+                &tid, [](ULONG_PTR) {
                   char line[64];
                   for (int i = 0; i < kItems; ++i) {
                     std::snprintf(line, sizeof line, "Ins %6d: line number %d", i + 1, i);

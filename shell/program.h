@@ -1,0 +1,18 @@
+// The program's state: the records that main (or batch mode) owns for one run
+// of the program, and that the window procedure reaches through its window data.
+#pragma once
+
+#include "shell/mainwindow.h"
+#include "shell/resultviews.h"
+#include "shell/runcontrol.h"
+#include "shell/settings.h"
+
+struct Program {
+  Settings settings;
+  FileNames names;
+  MainWindow window;
+  Results results;
+  // What the result views show, read from the results.
+  TextRowSource text_rows{results.text};
+  HexRowSource hex_rows{results.hex};
+};
