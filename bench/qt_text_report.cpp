@@ -162,8 +162,10 @@ int main(int argc, char** argv) {
   const double window = std::chrono::duration<double>(watch.ended - watch.started).count();
   const double batch_median = bench::median(batch);
   std::printf("%s, %zu reports: in the window %.3f s until the last report is in the view, "
-              "longest event-loop pause %.1f ms (showing, then scrolling); batch (median of %d) %.3f s; ratio window/batch %.2f\n",
-              long_lines ? "long lines" : "realistic pair", watch.reports, window, watch.longest_pause * 1000, runs, batch_median, window / batch_median);
+              "longest event-loop pause %.1f ms (showing, then scrolling); "
+              "batch (median of %d) %.3f s; ratio window/batch %.2f\n",
+              long_lines ? "long lines" : "realistic pair", watch.reports, window, watch.longest_pause * 1000, runs,
+              batch_median, window / batch_median);
   std::filesystem::remove_all(folder);
   return 0;
 }
