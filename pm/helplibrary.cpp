@@ -1,5 +1,7 @@
 #include "pm/helplibrary.h"
 
+#include "pm/filekind.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,18 +24,9 @@ std::string errorText(int error) { return std::generic_category().message(error)
 
 std::string tooLarge() { return "the help library is larger than " + std::to_string(kLargestLibrary >> 20) + " MiB"; }
 
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a special file";
-}
-
 // What is wrong with the file st describes as a help library; empty when nothing.
 std::string unfitLibrary(const struct stat& st) {
-  if (!S_ISREG(st.st_mode)) return std::string("the help library is ") + kindOf(st.st_mode) + ", not a regular file";
+  if (!S_ISREG(st.st_mode)) return std::string("the help library is ") + fileKindName(st.st_mode) + ", not a regular file";
   if (st.st_size > kLargestLibrary) return tooLarge();
   return "";
 }

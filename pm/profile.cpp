@@ -5,6 +5,8 @@
 // would put a regular file in place of a device node.
 #include "pm/profile.h"
 
+#include "pm/filekind.h"
+
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
@@ -34,15 +36,6 @@ std::filesystem::path absoluteFolderFrom(const char* variable) {
   const char* value = std::getenv(variable);
   if (!value || value[0] != '/') return {};
   return value;
-}
-
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a special file";
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -115,7 +108,7 @@ bool usableProfileFile(const std::string& path, std::string& why) {
   struct stat st{};
   if (stat(path.c_str(), &st) == 0) {
     if (S_ISREG(st.st_mode)) return true;
-    why = path + " is " + kindOf(st.st_mode) + ", not a regular file.";
+    why = path + " is " + fileKindName(st.st_mode) + ", not a regular file.";
     return false;
   }
   // Absent, or a symbolic link to nothing yet: saving creates the file.
