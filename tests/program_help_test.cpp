@@ -2,6 +2,8 @@
 // the help tables, the Help menu, and help from inside the file dialogs.
 #include "program_harness.h"
 
+#include <sys/stat.h>
+
 #include "pm/help.h"
 #include "pm/stddlg.h"
 
@@ -57,8 +59,10 @@ TEST_F(Help, MenuItemsAndControlsShowTheirPanelsAndItemsWithoutOneTheExtendedHel
 }
 
 TEST_F(Help, HelpMenuWorksBeforeAndDuringARun) {
+  // A pipe nobody writes to: the run goes on until Stop.
   std::string old_file = folder.write("old.txt", lines(200000));
-  std::string new_file = folder.write("new.txt", "other\n");
+  std::string new_file = folder.file("pipe");
+  ASSERT_EQ(mkfifo(new_file.c_str(), 0600), 0);
   std::vector<int> before, during, commands;
   ProgramRun run;
   run.choose_now(IDM_HELP_FOR_HELP)

@@ -51,8 +51,10 @@ TEST_F(Runs, TextCompareFillsTheListWithTheControlsFollowingTheRunAndASecondRunA
        pm::openMenu(menu(), IDM_FILE);
        EXPECT_EQ(controls(), kAtStart);
      })
-      .choose_now(IDM_COMPARE)
       .act([] {
+        // In the same step as Compare: a fast worker's end message is handled
+        // only when the loop turns again.
+        ProgramRun::handle_now(IDM_COMPARE);
         EXPECT_EQ(controls(), kRunning);
         EXPECT_NE(running_worker(program().results), 0u);
       })
@@ -98,8 +100,10 @@ TEST_F(Runs, HexStartFromTheCommandLineShowsRowsInTheContainerAndRefreshEmptiesI
        EXPECT_TRUE(checked(IDM_HEX));
        EXPECT_FALSE(checked(IDM_ASCII));
      })
-      .choose_now(IDM_COMPARE)
-      .act([] { EXPECT_EQ(controls(), kRunning); })
+      .act([] {
+        ProgramRun::handle_now(IDM_COMPARE);
+        EXPECT_EQ(controls(), kRunning);
+      })
       .wait_for_run_end()
       .act([&] {
         EXPECT_EQ(controls(), kAfterRun);
@@ -161,13 +165,15 @@ TEST_F(Runs, StopEndsARunInItsMainLoopAndInItsTail) {
     pm::resetForTests();
     size_t at_end = 0, later = 0;
     ProgramRun run;
-    run.choose_now(IDM_COMPARE)
-        .choose_now(IDM_STOP)
-        .act([] {
-          EXPECT_EQ(program().results.run.stop_requested.load(), true);
-          EXPECT_EQ(controls(), kRunning) << "the controls stay until the worker has ended";
-        })
-        .choose_now(IDM_STOP)
+    // Compare and Stop in one step: the worker, however fast, cannot have its
+    // end message handled in between. Stop is sent as the menu sends it.
+    run.act([] {
+         ProgramRun::handle_now(IDM_COMPARE);
+         for (int twice = 0; twice < 2; ++twice)
+           WinSendMsg(window().hwndmain, WM_COMMAND, MPFROMSHORT(IDM_STOP), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+         EXPECT_EQ(program().results.run.stop_requested.load(), true);
+         EXPECT_EQ(controls(), kRunning) << "the controls stay until the worker has ended";
+       })
         .wait_for_run_end()
         .act([&] {
           at_end = list_items().size();
@@ -301,10 +307,11 @@ TEST_F(Runs, ExitDuringARunSavesTheSettingsThenStopsAndJoinsTheWorker) {
     ULONG hex;
   };
   const std::vector<Case> cases = {
-      {"text", folder.write("old.txt", lines("old line ", 200000)), folder.write("empty.txt", ""), 0},
-      {"hex", folder.write("old.bin", std::string(4 << 20, 'a')), folder.write("new.bin", std::string(4 << 20, 'b')),
-       1},
+      {"text", folder.write("old.txt", lines("old line ", 200000)), folder.file("text-pipe"), 0},
+      {"hex", folder.write("old.bin", std::string(4 << 20, 'a')), folder.file("hex-pipe"), 1},
   };
+  // Pipes nobody writes to: the runs go on until the program ends them.
+  for (const Case& c : cases) ASSERT_EQ(mkfifo(c.new_file.c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     pm::resetForTests();
