@@ -124,11 +124,9 @@ ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const s
   outcome.old_sha256 = old_sums.sha256;
   outcome.new_sha256 = new_sums.sha256;
   outcome.stopped = stop.load();
-  if (old_file.problem() || new_file.problem()) {
-    outcome.old_file = static_cast<bool>(old_file.problem());
-    outcome.problem = outcome.old_file ? old_file.problem() : new_file.problem();
-    if (outcome.problem.kind == FileProblem::Kind::stopped) outcome.problem = {};
-  }
+  const PairProblem pair = problem_of(old_file, new_file);
+  outcome.problem = pair.problem;
+  outcome.old_file = pair.old_file;
   return outcome;
 }
 

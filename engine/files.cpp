@@ -66,6 +66,14 @@ void install_bus_handler() {
 
 void detail::arm_bus_guard(sigjmp_buf* guard) { bus_guard = guard; }
 
+PairProblem problem_of(const InputFile& old_file, const InputFile& new_file) {
+  PairProblem pair;
+  pair.old_file = static_cast<bool>(old_file.problem());
+  pair.problem = pair.old_file ? old_file.problem() : new_file.problem();
+  if (pair.problem.kind == FileProblem::Kind::stopped) pair = {};
+  return pair;
+}
+
 size_t memory_budget() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page = sysconf(_SC_PAGESIZE);
@@ -202,10 +210,8 @@ size_t InputFile::read(std::span<char> buffer) {
 
 namespace {
 
-size_t largest_image() { return memory_budget(); }
-
 char* grow(char* block, size_t capacity) {
-  if (capacity > largest_image()) return nullptr;
+  if (capacity > memory_budget()) return nullptr;
   return static_cast<char*>(std::realloc(block, capacity));
 }
 
@@ -220,7 +226,7 @@ LoadedImage load_image(InputFile& file) {
   constexpr size_t kSlack = 2;
   constexpr size_t kFirstChunk = 1 << 16;
   const std::uint64_t claimed = file.claimed_length();
-  if (claimed >= largest_image()) {
+  if (claimed >= memory_budget()) {
     loaded.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
     return loaded;
   }

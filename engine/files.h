@@ -67,6 +67,14 @@ class InputFile {
   FileProblem problem_;
 };
 
+// Which of two files read side by side could not be read to its end: the old
+// file's problem first. A stop is not a problem of the files: then none.
+struct PairProblem {
+  FileProblem problem;
+  bool old_file = false;
+};
+PairProblem problem_of(const InputFile& old_file, const InputFile& new_file);
+
 // The most memory one image or one run's results may take: three quarters
 // of the machine's memory. More cannot be held, whatever the system would
 // promise (a device that never runs dry ends here).

@@ -45,6 +45,7 @@ class Window {
   const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(data_); }
   size_t filled() const { return filled_; }
   const FileProblem& problem() const { return file_.problem(); }
+  const InputFile& file() const { return file_; }
   void failed() { file_.mapped_bytes_failed(); }
 
  private:
@@ -85,11 +86,9 @@ class HexRun {
       first_row += kWindow / 16;
     }
     outcome.stopped = stop_.load();
-    if (old_.problem() || new_.problem()) {
-      outcome.old_file = static_cast<bool>(old_.problem());
-      outcome.problem = outcome.old_file ? old_.problem() : new_.problem();
-      if (outcome.problem.kind == FileProblem::Kind::stopped) outcome.problem = {};
-    }
+    const PairProblem pair = problem_of(old_.file(), new_.file());
+    outcome.problem = pair.problem;
+    outcome.old_file = pair.old_file;
     outcome.verdict = differs_ ? Verdict::differ : Verdict::same;
     out_.finish();
     return outcome;

@@ -139,9 +139,13 @@ void HexResults::append(const HexRow* rows, size_t count) {
     if (r.row != next) fresh.push_back({first_index + i, r.row});
     next = r.row + 1;
   }
+  // Room for the new ranges first, so that the rows and their ranges are
+  // kept together or not at all; grown by half, not to the exact size, or
+  // every block with a range would move them all.
   {
     std::lock_guard lock(ranges_mutex_);
-    ranges_.reserve(ranges_.size() + fresh.size());
+    if (ranges_.capacity() < ranges_.size() + fresh.size())
+      ranges_.reserve(std::max(ranges_.size() + fresh.size(), ranges_.capacity() * 3 / 2));
   }
   rows_.append(bytes.data(), count);
   std::lock_guard lock(ranges_mutex_);

@@ -96,7 +96,6 @@ struct TextReport {
   std::uint32_t new_line;
 
   ReportKind report_kind() const { return static_cast<ReportKind>(kind); }
-  bool is_change() const { return report_kind() != ReportKind::equal; }
 };
 static_assert(sizeof(TextReport) == 16);
 
@@ -114,7 +113,6 @@ class TextResults {
 
   // Reports handed over, in all runs.
   size_t size() const { return reports_.size(); }
-  TextReport report(size_t index) const { return reports_.at(index); }
   // The text of a report as shown, printed and written.
   std::string text(size_t index) const;
   // Empties the results and releases every image.
@@ -250,14 +248,12 @@ class BlockWriter : public Sink<Item> {
   }
   // Hands over the rest; at the end of a run (the end message follows).
   void finish() override { hand_over(); }
-  size_t handed_over() const { return handed_; }
 
  private:
   bool due() const { return std::chrono::steady_clock::now() - announced_ >= kAnnounce; }
   void hand_over() {
     if (block_.empty()) return;
     results_.append(block_.data(), block_.size());
-    handed_ += block_.size();
     block_.clear();
     unannounced_ = true;
   }
@@ -270,7 +266,6 @@ class BlockWriter : public Sink<Item> {
 
   Results& results_;
   std::vector<Item> block_;
-  size_t handed_ = 0;
   bool unannounced_ = false;
   std::chrono::steady_clock::time_point announced_{};
 };

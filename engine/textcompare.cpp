@@ -504,10 +504,6 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
   return outcome;
 }
 
-bool same_line(const char* a, const char* b, const TextOptions& options) {
-  return LineRule(options).same(line_at(a), line_at(b));
-}
-
 bool blankline(const char* s) { return blank(line_at(s)); }
 
 char* scan_ahead(char* from, const char* end, const char* target, std::uint32_t& lineno,

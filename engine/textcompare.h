@@ -71,8 +71,6 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
                          const std::atomic<bool>& stop, TextSink& out);
 
 // The pieces of the walk, for tests.
-// True when two line texts count as equal under the space options.
-bool same_line(const char* a, const char* b, const TextOptions& options);
 // True when every byte of the line's content (the text before its end mark, a
 // carriage return at its end) is a space; an empty content included.
 bool blankline(const char* s);

@@ -196,7 +196,6 @@ CompareType chosen_type(const Settings& s) {
 // The options of the run, taken from the flags when it starts.
 void take_options(CurrentRun& r, const Settings& s, const engine::HexResults& hex) {
   r.type = chosen_type(s);
-  r.outcome.type = r.type;
   r.text_options.ignore_leading = s.ignore_leading != 0;
   r.text_options.ignore_trailing = s.ignore_trailing != 0;
   r.text_options.show_all = s.asciishowalldata != 0;

@@ -32,7 +32,6 @@ enum class CompareType { text, hex, checksum };
 
 // What the last run found out, written by the worker before its end message.
 struct RunOutcome {
-  CompareType type = CompareType::text;
   engine::Verdict verdict = engine::Verdict::same;
   bool stopped = false;
   bool out_of_memory = false;
