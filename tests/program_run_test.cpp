@@ -53,10 +53,9 @@ TEST_F(Runs, TextCompareFillsTheListWithTheControlsFollowingTheRunAndASecondRunA
      })
       .act([] {
         // In the same step as Compare: a fast worker's end message is handled
-        // only when the loop turns again.
+        // only when the loop turns again. The worker itself may be gone already.
         ProgramRun::handle_now(IDM_COMPARE);
         EXPECT_EQ(controls(), kRunning);
-        EXPECT_NE(running_worker(program().results), 0u);
       })
       .wait_for_run_end()
       .act([&] {
