@@ -113,8 +113,11 @@ class TextResults {
 
   // Reports handed over, in all runs.
   size_t size() const { return reports_.size(); }
+  TextReport report(size_t index) const { return reports_.at(index); }
   // The text of a report as shown, printed and written.
   std::string text(size_t index) const;
+  // The line's text alone, up to its end mark.
+  std::string line_text(size_t index) const;
   // Empties the results and releases every image.
   void clear();
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace pm {
@@ -15,6 +16,15 @@ class RowSource {
   virtual size_t rowCount() const = 0;
   // The text of one row in one column (a list box has column 0 only).
   virtual std::string rowText(size_t row, size_t column) const = 0;
+
+  // What a row stands for, so that a view can tint it; the text says it too,
+  // colour is never the only sign.
+  enum class Kind { plain, deleted, inserted, equal };
+  virtual Kind rowKind(size_t) const { return Kind::plain; }
+  // For rows of two sides' bytes: bit i set when byte i differs between them.
+  virtual std::uint16_t differingBytes(size_t) const { return 0; }
+  // The row as a screen reader says it.
+  virtual std::string accessibleText(size_t row) const { return rowText(row, 0); }
 };
 
 }  // namespace pm

@@ -13,6 +13,8 @@ class TextRowSource : public pm::RowSource {
   explicit TextRowSource(const engine::TextResults& results) : results_(results) {}
   size_t rowCount() const override { return results_.shown(); }
   std::string rowText(size_t row, size_t column) const override;
+  Kind rowKind(size_t row) const override;
+  std::string accessibleText(size_t row) const override;
 
  private:
   const engine::TextResults& results_;
@@ -25,6 +27,9 @@ class HexRowSource : public pm::RowSource {
   explicit HexRowSource(const engine::HexResults& results) : results_(results) {}
   size_t rowCount() const override { return results_.shown(); }
   std::string rowText(size_t row, size_t column) const override;
+  Kind rowKind(size_t) const override { return Kind::deleted; }
+  std::uint16_t differingBytes(size_t row) const override;
+  std::string accessibleText(size_t row) const override;
 
  private:
   const engine::HexResults& results_;
