@@ -1,6 +1,7 @@
 #include "print/printerstream.h"
 
 #include <cups/cups.h>
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdio_ext.h>
@@ -74,7 +75,7 @@ std::FILE* openForWriting(const char* path) {
 
 PrinterStream::~PrinterStream() {
   SigpipeHeld held;
-  if (jobId_) cupsCancelJob2(CUPS_HTTP_DEFAULT, device_.c_str(), jobId_, 0);
+  if (jobId_) cups_.cancelJob(CUPS_HTTP_DEFAULT, device_.c_str(), jobId_, 0);
   if (file_ && ownsFile_) std::fclose(file_);
 }
 
@@ -103,22 +104,26 @@ bool PrinterStream::openFile(const char* path) {
 }
 
 bool PrinterStream::openCupsJob(const char* title) {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!cups_.load()) {
+    error_ = cups_.why();
+    return false;
+  }
+  cups_dest_t* dest = cups_.getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
   if (!dest) {
-    error_ = std::string("No default printer is set up: ") + cupsLastErrorString();
+    error_ = std::string("No default printer is set up: ") + cups_.lastErrorString();
     return false;
   }
   device_ = dest->name;
-  int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, dest->name, title, dest->num_options, dest->options);
-  cupsFreeDests(1, dest);
+  int jobId = cups_.createJob(CUPS_HTTP_DEFAULT, dest->name, title, dest->num_options, dest->options);
+  cups_.freeDests(1, dest);
   if (jobId == 0) {
-    error_ = "The printer " + device_ + " did not accept a job: " + cupsLastErrorString();
+    error_ = "The printer " + device_ + " did not accept a job: " + cups_.lastErrorString();
     return false;
   }
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, device_.c_str(), jobId, title, CUPS_FORMAT_TEXT, 1) !=
+  if (cups_.startDocument(CUPS_HTTP_DEFAULT, device_.c_str(), jobId, title, CUPS_FORMAT_TEXT, 1) !=
       HTTP_STATUS_CONTINUE) {
-    error_ = "The printer " + device_ + " did not accept a job: " + cupsLastErrorString();
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, device_.c_str(), jobId, 0);
+    error_ = "The printer " + device_ + " did not accept a job: " + cups_.lastErrorString();
+    cups_.cancelJob(CUPS_HTTP_DEFAULT, device_.c_str(), jobId, 0);
     return false;
   }
   jobId_ = jobId;
@@ -162,8 +167,8 @@ void PrinterStream::send(const char* data, std::size_t length) {
   if (file_) {
     if (std::fwrite(data, 1, length, file_) != length) fail(systemError(device_.c_str()));
   } else if (jobId_) {
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, length) != HTTP_STATUS_CONTINUE)
-      fail("The printer " + device_ + " stopped taking the printout: " + cupsLastErrorString());
+    if (cups_.writeRequestData(CUPS_HTTP_DEFAULT, data, length) != HTTP_STATUS_CONTINUE)
+      fail("The printer " + device_ + " stopped taking the printout: " + cups_.lastErrorString());
   }
 }
 
@@ -186,9 +191,9 @@ bool PrinterStream::close() {
     file_ = nullptr;
   } else if (jobId_) {
     if (failed_) {
-      cupsCancelJob2(CUPS_HTTP_DEFAULT, device_.c_str(), jobId_, 0);
-    } else if (cupsFinishDocument(CUPS_HTTP_DEFAULT, device_.c_str()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
-      fail("The printer " + device_ + " did not take the end of the printout: " + cupsLastErrorString());
+      cups_.cancelJob(CUPS_HTTP_DEFAULT, device_.c_str(), jobId_, 0);
+    } else if (cups_.finishDocument(CUPS_HTTP_DEFAULT, device_.c_str()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+      fail("The printer " + device_ + " did not take the end of the printout: " + cups_.lastErrorString());
     }
     jobId_ = 0;
   }

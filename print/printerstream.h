@@ -4,6 +4,8 @@
 // else a new job on the default CUPS destination.
 #pragma once
 
+#include "print/cupslibrary.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -41,7 +43,8 @@ class PrinterStream {
   std::FILE* file_ = nullptr;
   bool ownsFile_ = false;
   std::string device_;  // the file's name or the job's destination, for messages
-  int jobId_ = 0;             // the open CUPS job, 0 when none
+  CupsLibrary cups_;
+  int jobId_ = 0;  // the open CUPS job, 0 when none
   std::string pending_;
   bool failed_ = false;
   std::string error_;

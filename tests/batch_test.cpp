@@ -193,6 +193,24 @@ TEST_F(Batch, VersionAndHelp) {
   EXPECT_NE(help.out.find("--batch"), std::string::npos);
 }
 
+// The entry runs batch mode without mapping the desktop's or the printing
+// system's libraries, and hands everything else to the window program.
+TEST_F(Batch, TheEntryMapsNoDesktopOrPrintingLibraryAndHandsTheWindowOn) {
+  std::string libraries;
+  FILE* ldd = popen(("ldd '" + std::string(VELDRIFT_EXECUTABLE) + "'").c_str(), "r");
+  ASSERT_NE(ldd, nullptr);
+  for (int c; (c = std::fgetc(ldd)) != EOF;) libraries += static_cast<char>(c);
+  EXPECT_EQ(pclose(ldd), 0);
+  EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  for (const char* library : {"libQt6", "libcups", "libX11", "libxcb"})
+    EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
+
+  std::string a = write("a.txt", "a\n"), b = write("b.txt", "b\n");
+  Result window = run("'" + a + "' '" + b + "'", "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=");
+  EXPECT_EQ(window.status, 2);
+  EXPECT_NE(window.err.find("no display to open the window on"), std::string::npos) << window.err;
+}
+
 // Output that cannot be written ends the run with a message and status 2.
 TEST_F(Batch, AReportThatCannotBeWrittenIsToldWithStatusTwo) {
   std::string old_file = write("old.txt", "a\n"), new_file = write("new.txt", "b\n");

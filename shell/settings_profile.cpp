@@ -1,0 +1,117 @@
+// The settings record that carries the option flags between runs of the
+// window program, in the user profile.
+#include "shell/settings.h"
+
+#include "pm/profile.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr PCSZ kApplication = "VELDRIFT";
+constexpr PCSZ kKey = "OPTIONS";
+
+// Byte offsets of the slots in OPTIONS; every value is little-endian.
+constexpr size_t kIgnoreLeading = 0;
+constexpr size_t kIgnoreTrailing = 4;
+constexpr size_t kIgnoreBlanklines = 8;
+constexpr size_t kAsciiShowAllData = 12;
+constexpr size_t kHexShowAllData = 16;
+constexpr size_t kDoAsciiCompare = 20;
+constexpr size_t kDoHexCompare = 24;
+constexpr size_t kDoChecksumCompare = 28;
+constexpr size_t kTabCnt = 32;
+constexpr size_t kHexDispCnt = 34;
+constexpr size_t kSpeedCh = 36;
+
+ULONG get_ulong(const BYTE* record, size_t at) {
+  return static_cast<ULONG>(record[at]) | static_cast<ULONG>(record[at + 1]) << 8 |
+         static_cast<ULONG>(record[at + 2]) << 16 | static_cast<ULONG>(record[at + 3]) << 24;
+}
+
+USHORT get_ushort(const BYTE* record, size_t at) {
+  return static_cast<USHORT>(record[at] | record[at + 1] << 8);
+}
+
+void put_ulong(BYTE* record, size_t at, ULONG value) {
+  for (size_t i = 0; i < 4; ++i) record[at + i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+void put_ushort(BYTE* record, size_t at, USHORT value) {
+  record[at] = static_cast<BYTE>(value);
+  record[at + 1] = static_cast<BYTE>(value >> 8);
+}
+
+void tell_profile_not_kept(const std::string& why) {
+  std::string text = "Veldrift cannot keep its settings: " + why + "\nThey are neither read nor saved in this run.";
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Settings", 0, MB_OK | MB_WARNING);
+}
+
+constexpr PCSZ kFewestChangesKey = "FEWEST_CHANGES";
+
+// The Fewest Changes flag: 4 bytes, little-endian, under its own key, written
+// with the record.
+void load_fewest_changes(Settings& s) {
+  BYTE bytes[4] = {};
+  ULONG size = sizeof bytes;
+  if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kFewestChangesKey, bytes, &size)) return;
+  s.fewest_changes = (bytes[0] | bytes[1] | bytes[2] | bytes[3]) ? 1 : 0;
+}
+
+}  // namespace
+
+void load_settings(Settings& s) {
+  s.ulBufferMax = kOptionsSize;
+  // A short entry fills only its own bytes; the rest must read as zero, as
+  // they do at start-up, also when the record was used before.
+  std::memset(s.OPTIONS, 0, sizeof s.OPTIONS);
+  std::string why;
+  s.profile_not_kept = !pm::userProfileUsable(why);
+  if (s.profile_not_kept) {
+    tell_profile_not_kept(why);
+    return;
+  }
+  load_fewest_changes(s);
+  if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kKey, s.OPTIONS, &s.ulBufferMax)) return;
+  s.ignore_leading = get_ulong(s.OPTIONS, kIgnoreLeading);
+  s.ignore_trailing = get_ulong(s.OPTIONS, kIgnoreTrailing);
+  s.ignore_blanklines = get_ulong(s.OPTIONS, kIgnoreBlanklines);
+  s.asciishowalldata = get_ulong(s.OPTIONS, kAsciiShowAllData);
+  s.hexshowalldata = get_ulong(s.OPTIONS, kHexShowAllData);
+  s.do_ascii_compare = get_ulong(s.OPTIONS, kDoAsciiCompare);
+  s.do_hex_compare = get_ulong(s.OPTIONS, kDoHexCompare);
+  s.do_checksum_compare = get_ulong(s.OPTIONS, kDoChecksumCompare);
+  s.tab_cnt = get_ushort(s.OPTIONS, kTabCnt);
+  s.hexdisp_cnt = get_ushort(s.OPTIONS, kHexDispCnt);
+  s.speed_ch = get_ulong(s.OPTIONS, kSpeedCh);
+  make_settings_sound(s);
+}
+
+bool save_settings(Settings& s, std::string* why) {
+  if (s.profile_not_kept) return true;
+  s.ulBufferMax = kOptionsSize;
+  make_settings_sound(s);
+  put_ulong(s.OPTIONS, kIgnoreLeading, s.ignore_leading);
+  put_ulong(s.OPTIONS, kIgnoreTrailing, s.ignore_trailing);
+  put_ulong(s.OPTIONS, kIgnoreBlanklines, s.ignore_blanklines);
+  put_ulong(s.OPTIONS, kAsciiShowAllData, s.asciishowalldata);
+  put_ulong(s.OPTIONS, kHexShowAllData, s.hexshowalldata);
+  put_ulong(s.OPTIONS, kDoAsciiCompare, s.do_ascii_compare);
+  put_ulong(s.OPTIONS, kDoHexCompare, s.do_hex_compare);
+  put_ulong(s.OPTIONS, kDoChecksumCompare, s.do_checksum_compare);
+  put_ushort(s.OPTIONS, kTabCnt, s.tab_cnt);
+  put_ushort(s.OPTIONS, kHexDispCnt, s.hexdisp_cnt);
+  put_ulong(s.OPTIONS, kSpeedCh, s.speed_ch);
+  std::string problem;
+  const BYTE fewest[4] = {static_cast<BYTE>(s.fewest_changes ? 1 : 0), 0, 0, 0};
+  if (pm::writeProfileEntries(kApplication, {{kKey, s.OPTIONS, kOptionsSize}, {kFewestChangesKey, fewest, 4}},
+                              problem))
+    return true;
+  if (why) *why = problem;
+  return false;
+}
+
+void tell_settings_not_written(HWND owner, const std::string& why) {
+  std::string text = "The settings were not written: " + why;
+  WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "Settings", 0, MB_OK | MB_ERROR);
+}
