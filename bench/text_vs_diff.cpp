@@ -6,7 +6,8 @@
 //     inserted line;
 //   throughout: two files of 100,000 lines that differ throughout.
 // Each pair is compared by the default matching and by Fewest Changes
-// (--minimal), and the changed lines each lists are counted against diff's.
+// (--minimal), and the changed lines each lists are counted against diff's;
+// the realistic pair also with blank lines ignored, against diff -B.
 //
 //   bench_text_vs_diff [RUNS [LINES]]   default 3 runs, 1,500,000 lines
 //
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
   std::printf("realistic pair: %llu lines, %.1f MB and %.1f MB\n", static_cast<unsigned long long>(lines),
               std::filesystem::file_size(old_path) / 1e6, std::filesystem::file_size(new_path) / 1e6);
   bool ok = pair("realistic", program, old_path, new_path, folder, runs);
+  ok = bench::compare("realistic, --ignore-blank-lines",
+                      {program, "--batch", "--ignore-blank-lines", old_path, new_path},
+                      {"diff", "-B", old_path, new_path}, runs, "diff -B") && ok;
 
   write_throughout(old_path, new_path, 100'000);
   std::printf("throughout pair: 100000 lines each, no line in common\n");

@@ -5,6 +5,7 @@
 #include "engine/fewestchanges.h"
 #include "engine/lineindex.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -360,6 +361,90 @@ class TextRun {
   FileScan new_scan_;
 };
 
+// The lines of one split image that are not blank, copied one behind the
+// other into an image of their own (split as the walk expects it, with no
+// blank line in it), and for each where it starts in the file and its number
+// there, blank lines counted. The walk runs on the copies; its reports are
+// then placed and numbered as in the files.
+class NonBlankLines {
+ public:
+  // Throws std::bad_alloc when the copy or its tables cannot be had.
+  NonBlankLines(const char* start, const char* end) {
+    // The copy is never longer than the file and the NUL behind it (which
+    // ends a last line without a line feed): room for that, and for the two
+    // NULs an image has behind its last line.
+    const auto file_bytes = static_cast<size_t>(end - start);
+    copy_.bytes.reset(static_cast<char*>(std::malloc(file_bytes + 3)));
+    if (!copy_.bytes) throw std::bad_alloc();
+    char* to = copy_.start();
+    std::uint32_t number = 0;
+    for (const char* position = start; has_line(position, end); ++number) {
+      const Line line = line_at(position);
+      if (!blank(line)) {
+        offsets_.push_back(static_cast<std::uint64_t>(position - start));
+        numbers_.push_back(number);
+        std::memcpy(to, line.text, line.length + 1);
+        to += line.length + 1;
+      }
+      position += line.length + 1;
+    }
+    lines_in_file_ = number;
+    // The copy's last byte is the NUL that ends its last line, where an
+    // image has its extra line feed: no line starts there.
+    const auto copied = static_cast<size_t>(to - copy_.start());
+    copy_.length = copied ? copied - 1 : 0;
+    copy_.start()[copied] = '\0';
+    copy_.start()[copied + 1] = '\0';
+  }
+
+  Image& copy() { return copy_; }
+  // Where the copy's line k starts in the file.
+  std::uint64_t offset(std::uint32_t k) const { return offsets_[k]; }
+  // The file's number of the copy's line k; past the copy's last line, the
+  // number of lines in the file: the walk stands at its end.
+  std::uint32_t number(std::uint32_t k) const { return k < numbers_.size() ? numbers_[k] : lines_in_file_; }
+
+ private:
+  Image copy_;
+  std::vector<std::uint64_t> offsets_;
+  std::vector<std::uint32_t> numbers_;
+  std::uint32_t lines_in_file_ = 0;
+};
+
+// Hands on the reports of a walk over the non-blank lines placed and
+// numbered as the lines stand in the files.
+class InFileReports : public TextSink {
+ public:
+  InFileReports(const NonBlankLines& old_lines, const NonBlankLines& new_lines, TextSink& out)
+      : old_lines_(old_lines), new_lines_(new_lines), out_(out) {}
+
+  void add(const TextReport& report) override {
+    TextReport placed = report;
+    placed.old_line = old_lines_.number(report.old_line);
+    placed.new_line = new_lines_.number(report.new_line);
+    placed.offset = report.report_kind() == ReportKind::inserted ? new_lines_.offset(report.new_line)
+                                                                 : old_lines_.offset(report.old_line);
+    out_.add(placed);
+  }
+  void tick() override { out_.tick(); }
+
+ private:
+  const NonBlankLines& old_lines_;
+  const NonBlankLines& new_lines_;
+  TextSink& out_;
+};
+
+// The walk as on both files with every blank line taken out: with none left,
+// the look-ahead runs on to an equal line or the end of the file.
+TextOutcome walk_without_blank_lines(Image& old_image, Image& new_image, const TextOptions& options,
+                                     const std::atomic<bool>& stop, TextSink& out) {
+  NonBlankLines old_lines(old_image.start(), file_end(old_image.start(), old_image.length));
+  NonBlankLines new_lines(new_image.start(), file_end(new_image.start(), new_image.length));
+  InFileReports placed(old_lines, new_lines, out);
+  TextRun run(old_lines.copy(), new_lines.copy(), options, stop, placed);
+  return run.run();
+}
+
 // The lines of one split image for the shortest edit script: each line's
 // compared part, and whether it has an end mark (class ids come from these; a
 // line with an end mark gets the odd id of its part's class). Blank lines are
@@ -496,6 +581,8 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
   TextOutcome outcome;
   if (options.fewest_changes) {
     outcome = fewest_changes_run(old_image, new_image, options, stop, out);
+  } else if (options.ignore_blank_lines) {
+    outcome = walk_without_blank_lines(old_image, new_image, options, stop, out);
   } else {
     TextRun run(old_image, new_image, options, stop, out);
     outcome = run.run();
