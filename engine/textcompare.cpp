@@ -5,7 +5,6 @@
 #include "engine/fewestchanges.h"
 #include "engine/lineindex.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -234,26 +233,33 @@ class FileScan {
   std::optional<LineIndex> index_;
 };
 
+// The lines of a split image: they start at `start` and end before
+// start + length, the end of the file.
+struct SplitText {
+  char* start;
+  std::uint64_t length;
+};
+
 // One run of the walk: the positions and line numbers of both files, the
 // look-aheads, and the reports it hands to the writer.
 class TextRun {
  public:
-  TextRun(Image& old_image, Image& new_image, const TextOptions& options, const std::atomic<bool>& stop,
+  TextRun(SplitText old_text, SplitText new_text, const TextOptions& options, const std::atomic<bool>& stop,
           TextSink& out)
-      : oldstart(old_image.start()),
-        newstart(new_image.start()),
+      : oldstart(old_text.start),
+        newstart(new_text.start),
         olddata(oldstart),
         newdata(newstart),
-        oldend(file_end(oldstart, old_image.length)),
-        newend(file_end(newstart, new_image.length)),
+        oldend(file_end(oldstart, old_text.length)),
+        newend(file_end(newstart, new_text.length)),
         options_(options),
         rule_(options),
         stop_(stop),
         out_(out),
         old_lengths_(oldstart, oldend),
         new_lengths_(newstart, newend),
-        old_scan_(oldstart, oldend, old_image.length, options.look_ahead, rule_, old_lengths_),
-        new_scan_(newstart, newend, new_image.length, options.look_ahead, rule_, new_lengths_) {}
+        old_scan_(oldstart, oldend, old_text.length, options.look_ahead, rule_, old_lengths_),
+        new_scan_(newstart, newend, new_text.length, options.look_ahead, rule_, new_lengths_) {}
 
   TextOutcome run() {
     main_loop();
@@ -361,76 +367,67 @@ class TextRun {
   FileScan new_scan_;
 };
 
-// The lines of one split image that are not blank, copied one behind the
-// other into an image of their own (split as the walk expects it, with no
-// blank line in it), and for each where it starts in the file and its number
-// there, blank lines counted. The walk runs on the copies; its reports are
-// then placed and numbered as in the files.
-class NonBlankLines {
+// Takes the blank lines out of a split image in place: each line kept moves
+// down behind the one kept before it, and the bytes set free at the end
+// become NULs. Knows the number each line kept has in the file, blank lines
+// counted. Nothing reads the image's lines before the walk reports them, so
+// the reports can point into the image as it is now.
+class KeptLines {
  public:
-  // Throws std::bad_alloc when the copy or its tables cannot be had.
-  NonBlankLines(const char* start, const char* end) {
-    // The copy is never longer than the file and the NUL behind it (which
-    // ends a last line without a line feed): room for that, and for the two
-    // NULs an image has behind its last line.
-    const auto file_bytes = static_cast<size_t>(end - start);
-    copy_.bytes.reset(static_cast<char*>(std::malloc(file_bytes + 3)));
-    if (!copy_.bytes) throw std::bad_alloc();
-    char* to = copy_.start();
+  // Throws std::bad_alloc when the table of numbers cannot be had.
+  explicit KeptLines(const Image& image) : start_(image.start()) {
+    char* const end = file_end(start_, image.length);
+    char* to = start_;
     std::uint32_t number = 0;
-    for (const char* position = start; has_line(position, end); ++number) {
+    for (char* position = start_; has_line(position, end); ++number) {
       const Line line = line_at(position);
+      const size_t bytes = line.length + 1;
       if (!blank(line)) {
-        offsets_.push_back(static_cast<std::uint64_t>(position - start));
         numbers_.push_back(number);
-        std::memcpy(to, line.text, line.length + 1);
-        to += line.length + 1;
+        if (to != position) std::memmove(to, position, bytes);
+        to += bytes;
       }
-      position += line.length + 1;
+      position += bytes;
     }
     lines_in_file_ = number;
-    // The copy's last byte is the NUL that ends its last line, where an
-    // image has its extra line feed: no line starts there.
-    const auto copied = static_cast<size_t>(to - copy_.start());
-    copy_.length = copied ? copied - 1 : 0;
-    copy_.start()[copied] = '\0';
-    copy_.start()[copied + 1] = '\0';
+    // The image's two NULs behind its last line are at end and end + 1; a
+    // last line without a line feed ends at the first of them.
+    if (to <= end) std::memset(to, '\0', static_cast<size_t>(end + 1 - to));
+    // The NUL that ends the last line kept stands where an image has its
+    // extra line feed: no line starts there.
+    kept_length_ = to == start_ ? 0 : static_cast<std::uint64_t>(to - start_ - 1);
   }
 
-  Image& copy() { return copy_; }
-  // Where the copy's line k starts in the file.
-  std::uint64_t offset(std::uint32_t k) const { return offsets_[k]; }
-  // The file's number of the copy's line k; past the copy's last line, the
+  SplitText text() const { return {start_, kept_length_}; }
+  // The file's number of line k of those kept; past the last of them, the
   // number of lines in the file: the walk stands at its end.
   std::uint32_t number(std::uint32_t k) const { return k < numbers_.size() ? numbers_[k] : lines_in_file_; }
 
  private:
-  Image copy_;
-  std::vector<std::uint64_t> offsets_;
+  char* const start_;
+  std::uint64_t kept_length_ = 0;
   std::vector<std::uint32_t> numbers_;
   std::uint32_t lines_in_file_ = 0;
 };
 
-// Hands on the reports of a walk over the non-blank lines placed and
-// numbered as the lines stand in the files.
-class InFileReports : public TextSink {
+// Hands on the reports of a walk over the lines kept numbered as the lines
+// stand in the files.
+class FileNumbers : public TextSink {
  public:
-  InFileReports(const NonBlankLines& old_lines, const NonBlankLines& new_lines, TextSink& out)
+  FileNumbers(const KeptLines& old_lines, const KeptLines& new_lines, TextSink& out)
       : old_lines_(old_lines), new_lines_(new_lines), out_(out) {}
 
   void add(const TextReport& report) override {
-    TextReport placed = report;
-    placed.old_line = old_lines_.number(report.old_line);
-    placed.new_line = new_lines_.number(report.new_line);
-    placed.offset = report.report_kind() == ReportKind::inserted ? new_lines_.offset(report.new_line)
-                                                                 : old_lines_.offset(report.old_line);
-    out_.add(placed);
+    TextReport numbered = report;
+    numbered.old_line = old_lines_.number(report.old_line);
+    numbered.new_line = new_lines_.number(report.new_line);
+    out_.add(numbered);
   }
   void tick() override { out_.tick(); }
 
  private:
-  const NonBlankLines& old_lines_;
-  const NonBlankLines& new_lines_;
+  const KeptLines& old_lines_;
+  const KeptLines& new_lines_;
   TextSink& out_;
 };
 
@@ -438,10 +435,10 @@ class InFileReports : public TextSink {
 // the look-ahead runs on to an equal line or the end of the file.
 TextOutcome walk_without_blank_lines(Image& old_image, Image& new_image, const TextOptions& options,
                                      const std::atomic<bool>& stop, TextSink& out) {
-  NonBlankLines old_lines(old_image.start(), file_end(old_image.start(), old_image.length));
-  NonBlankLines new_lines(new_image.start(), file_end(new_image.start(), new_image.length));
-  InFileReports placed(old_lines, new_lines, out);
-  TextRun run(old_lines.copy(), new_lines.copy(), options, stop, placed);
+  const KeptLines old_lines(old_image);
+  const KeptLines new_lines(new_image);
+  FileNumbers numbered(old_lines, new_lines, out);
+  TextRun run(old_lines.text(), new_lines.text(), options, stop, numbered);
   return run.run();
 }
 
@@ -584,7 +581,7 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
   } else if (options.ignore_blank_lines) {
     outcome = walk_without_blank_lines(old_image, new_image, options, stop, out);
   } else {
-    TextRun run(old_image, new_image, options, stop, out);
+    TextRun run({old_image.start(), old_image.length}, {new_image.start(), new_image.length}, options, stop, out);
     outcome = run.run();
   }
   out.finish();

@@ -67,7 +67,8 @@ struct TextOutcome {
 // as trailing spaces, the mark itself takes part in the comparison.
 //
 // Splits both images in place (each line feed that ends a line becomes a
-// NUL) and compares them, handing every report to `out` in order; the
+// NUL; with ignore_blank_lines the blank lines are then taken out, the lines
+// behind them moving down) and compares them, handing every report to `out` in order; the
 // reports point into the images, which the results keep. A stop request ends
 // the walk at its next test, with no further report. Throws std::bad_alloc
 // when the results cannot be kept.
