@@ -6,7 +6,8 @@
 //     inserted line;
 //   throughout: two files of 100,000 lines that differ throughout.
 // Each pair is compared by the default matching and by Fewest Changes
-// (--minimal), and the changed lines each lists are counted against diff's.
+// (--minimal), and the changed lines each lists are counted against diff's;
+// the realistic pair also with blank lines ignored, against diff -B.
 //
 //   bench_text_vs_diff [RUNS [LINES]]   default 3 runs, 1,500,000 lines
 //
@@ -60,6 +61,21 @@ bool pair(const char* title, const std::string& program, const std::string& old_
   return ok;
 }
 
+// The pair compared as if neither file had blank lines, against diff -B.
+bool ignoring_blank_lines(const char* title, const std::string& program, const std::string& old_path,
+                          const std::string& new_path, const std::filesystem::path& folder, int runs) {
+  const std::string blank_title = std::string(title) + ", --ignore-blank-lines";
+  const bool ok = bench::compare(blank_title.c_str(), {program, "--batch", "--ignore-blank-lines", old_path, new_path},
+                                 {"diff", "-B", old_path, new_path}, runs, "diff -B");
+  const std::string ours = (folder / "ours.out").string(), theirs = (folder / "diff.out").string();
+  bench::run({program, "--batch", "--ignore-blank-lines", old_path, new_path}, ours);
+  bench::run({"diff", "-B", old_path, new_path}, theirs);
+  std::printf("%s, changed lines listed: --ignore-blank-lines %zu, diff -B %zu\n", title,
+              count_lines(ours, {"Del(", "Ins("}), count_lines(theirs, {"<", ">"}));
+  std::fflush(stdout);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +90,7 @@ int main(int argc, char** argv) {
   std::printf("realistic pair: %llu lines, %.1f MB and %.1f MB\n", static_cast<unsigned long long>(lines),
               std::filesystem::file_size(old_path) / 1e6, std::filesystem::file_size(new_path) / 1e6);
   bool ok = pair("realistic", program, old_path, new_path, folder, runs);
+  ok = ignoring_blank_lines("realistic", program, old_path, new_path, folder, runs) && ok;
 
   write_throughout(old_path, new_path, 100'000);
   std::printf("throughout pair: 100000 lines each, no line in common\n");

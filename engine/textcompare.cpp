@@ -233,26 +233,33 @@ class FileScan {
   std::optional<LineIndex> index_;
 };
 
+// The lines of a split image: they start at `start` and end before
+// start + length, the end of the file.
+struct SplitText {
+  char* start;
+  std::uint64_t length;
+};
+
 // One run of the walk: the positions and line numbers of both files, the
 // look-aheads, and the reports it hands to the writer.
 class TextRun {
  public:
-  TextRun(Image& old_image, Image& new_image, const TextOptions& options, const std::atomic<bool>& stop,
+  TextRun(SplitText old_text, SplitText new_text, const TextOptions& options, const std::atomic<bool>& stop,
           TextSink& out)
-      : oldstart(old_image.start()),
-        newstart(new_image.start()),
+      : oldstart(old_text.start),
+        newstart(new_text.start),
         olddata(oldstart),
         newdata(newstart),
-        oldend(file_end(oldstart, old_image.length)),
-        newend(file_end(newstart, new_image.length)),
+        oldend(file_end(oldstart, old_text.length)),
+        newend(file_end(newstart, new_text.length)),
         options_(options),
         rule_(options),
         stop_(stop),
         out_(out),
         old_lengths_(oldstart, oldend),
         new_lengths_(newstart, newend),
-        old_scan_(oldstart, oldend, old_image.length, options.look_ahead, rule_, old_lengths_),
-        new_scan_(newstart, newend, new_image.length, options.look_ahead, rule_, new_lengths_) {}
+        old_scan_(oldstart, oldend, old_text.length, options.look_ahead, rule_, old_lengths_),
+        new_scan_(newstart, newend, new_text.length, options.look_ahead, rule_, new_lengths_) {}
 
   TextOutcome run() {
     main_loop();
@@ -359,6 +366,81 @@ class TextRun {
   FileScan old_scan_;
   FileScan new_scan_;
 };
+
+// Takes the blank lines out of a split image in place: each line kept moves
+// down behind the one kept before it, and the bytes set free at the end
+// become NULs. Knows the number each line kept has in the file, blank lines
+// counted. Nothing reads the image's lines before the walk reports them, so
+// the reports can point into the image as it is now.
+class KeptLines {
+ public:
+  // Throws std::bad_alloc when the table of numbers cannot be had.
+  explicit KeptLines(const Image& image) : start_(image.start()) {
+    char* const end = file_end(start_, image.length);
+    char* to = start_;
+    std::uint32_t number = 0;
+    for (char* position = start_; has_line(position, end); ++number) {
+      const Line line = line_at(position);
+      const size_t bytes = line.length + 1;
+      if (!blank(line)) {
+        numbers_.push_back(number);
+        if (to != position) std::memmove(to, position, bytes);
+        to += bytes;
+      }
+      position += bytes;
+    }
+    lines_in_file_ = number;
+    // The image's two NULs behind its last line are at end and end + 1; a
+    // last line without a line feed ends at the first of them.
+    if (to <= end) std::memset(to, '\0', static_cast<size_t>(end + 1 - to));
+    // The NUL that ends the last line kept stands where an image has its
+    // extra line feed: no line starts there.
+    kept_length_ = to == start_ ? 0 : static_cast<std::uint64_t>(to - start_ - 1);
+  }
+
+  SplitText text() const { return {start_, kept_length_}; }
+  // The file's number of line k of those kept; past the last of them, the
+  // number of lines in the file: the walk stands at its end.
+  std::uint32_t number(std::uint32_t k) const { return k < numbers_.size() ? numbers_[k] : lines_in_file_; }
+
+ private:
+  char* const start_;
+  std::uint64_t kept_length_ = 0;
+  std::vector<std::uint32_t> numbers_;
+  std::uint32_t lines_in_file_ = 0;
+};
+
+// Hands on the reports of a walk over the lines kept numbered as the lines
+// stand in the files.
+class FileNumbers : public TextSink {
+ public:
+  FileNumbers(const KeptLines& old_lines, const KeptLines& new_lines, TextSink& out)
+      : old_lines_(old_lines), new_lines_(new_lines), out_(out) {}
+
+  void add(const TextReport& report) override {
+    TextReport numbered = report;
+    numbered.old_line = old_lines_.number(report.old_line);
+    numbered.new_line = new_lines_.number(report.new_line);
+    out_.add(numbered);
+  }
+  void tick() override { out_.tick(); }
+
+ private:
+  const KeptLines& old_lines_;
+  const KeptLines& new_lines_;
+  TextSink& out_;
+};
+
+// The walk as on both files with every blank line taken out: with none left,
+// the look-ahead runs on to an equal line or the end of the file.
+TextOutcome walk_without_blank_lines(Image& old_image, Image& new_image, const TextOptions& options,
+                                     const std::atomic<bool>& stop, TextSink& out) {
+  const KeptLines old_lines(old_image);
+  const KeptLines new_lines(new_image);
+  FileNumbers numbered(old_lines, new_lines, out);
+  TextRun run(old_lines.text(), new_lines.text(), options, stop, numbered);
+  return run.run();
+}
 
 // The lines of one split image for the shortest edit script: each line's
 // compared part, and whether it has an end mark (class ids come from these; a
@@ -496,8 +578,10 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
   TextOutcome outcome;
   if (options.fewest_changes) {
     outcome = fewest_changes_run(old_image, new_image, options, stop, out);
+  } else if (options.ignore_blank_lines) {
+    outcome = walk_without_blank_lines(old_image, new_image, options, stop, out);
   } else {
-    TextRun run(old_image, new_image, options, stop, out);
+    TextRun run({old_image.start(), old_image.length}, {new_image.start(), new_image.length}, options, stop, out);
     outcome = run.run();
   }
   out.finish();

@@ -44,8 +44,12 @@ struct TextOptions {
   // Match lines by a shortest edit script instead of the forward walk: for
   // each change its deleted lines, then its inserted lines, in file order.
   bool fewest_changes = false;
-  // With fewest_changes: blank lines are taken out of the matching (and not
-  // reported); otherwise a blank line is a line like any other.
+  // Blank lines are taken out before the lines are matched, and never
+  // reported: the comparison runs as on both files without them, while every
+  // report keeps the line's number in its file (blank lines counted). Off, the
+  // forward walk passes over a single blank line of either file at each step
+  // and its look-ahead stops at a blank line; with fewest_changes a blank line
+  // is then a line like any other.
   bool ignore_blank_lines = false;
   LookAhead look_ahead;
 };
@@ -63,7 +67,8 @@ struct TextOutcome {
 // as trailing spaces, the mark itself takes part in the comparison.
 //
 // Splits both images in place (each line feed that ends a line becomes a
-// NUL) and compares them, handing every report to `out` in order; the
+// NUL; with ignore_blank_lines the blank lines are then taken out, the lines
+// behind them moving down) and compares them, handing every report to `out` in order; the
 // reports point into the images, which the results keep. A stop request ends
 // the walk at its next test, with no further report. Throws std::bad_alloc
 // when the results cannot be kept.

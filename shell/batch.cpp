@@ -31,6 +31,7 @@ struct BatchOptions {
   bool print = false;
   bool ignoreLeading = false;
   bool ignoreTrailing = false;
+  bool ignoreBlankLines = false;
   bool showAll = false;
   bool minimal = false;
   std::vector<std::string> names;  // old, new and the optional type
@@ -48,6 +49,8 @@ bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
       options.ignoreLeading = true;
     else if (!optionsEnded && arg == "--ignore-trailing")
       options.ignoreTrailing = true;
+    else if (!optionsEnded && arg == "--ignore-blank-lines")
+      options.ignoreBlankLines = true;
     else if (!optionsEnded && arg == "--show-all")
       options.showAll = true;
     else if (!optionsEnded && arg == "--minimal")
@@ -68,6 +71,7 @@ bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
 void apply_options(const BatchOptions& options, Settings& s) {
   if (options.ignoreLeading) s.ignore_leading = 1;
   if (options.ignoreTrailing) s.ignore_trailing = 1;
+  if (options.ignoreBlankLines) s.ignore_blanklines = 1;
   if (options.minimal) s.fewest_changes = 1;
   if (options.showAll) {
     if (s.do_hex_compare)
@@ -182,8 +186,8 @@ void shut_down(Program& program) {
 
 const char* usage_text() {
   return "Usage: veldrift [OLD [NEW [TYPE]]]\n"
-         "       veldrift --batch [--print] [--ignore-leading] [--ignore-trailing] [--show-all] [--minimal]\n"
-         "                        OLD NEW [TYPE]\n"
+         "       veldrift --batch [--print] [--ignore-leading] [--ignore-trailing]\n"
+         "                        [--ignore-blank-lines] [--show-all] [--minimal] OLD NEW [TYPE]\n"
          "       veldrift --help | --version\n"
          "\n"
          "Compares two files as text (the default), as hex rows of 16 bytes, or by a\n"
@@ -196,6 +200,9 @@ const char* usage_text() {
          "standard output, or with --print prints it as File > Print does.\n"
          "  --ignore-leading   ignore leading spaces of lines (text)\n"
          "  --ignore-trailing  ignore trailing spaces of lines (text)\n"
+         "  --ignore-blank-lines\n"
+         "                     compare text as if neither file had blank lines; lines\n"
+         "                     keep their numbers in the files\n"
          "  --show-all         report equal lines (text) or every row (hex) too\n"
          "  --minimal          match text lines by the fewest changes (a shortest edit\n"
          "                     script): each change's deleted lines, then its inserted lines\n"

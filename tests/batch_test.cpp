@@ -78,30 +78,45 @@ class Batch : public ::testing::Test {
     return "Old File: " + upper(old_file) + "\nNew File: " + upper(new_file) + "\n";
   }
 
+  // Runs each case through the program with its options as flags: the
+  // reports, one to a line, and exit status 1 only for a deleted or inserted line.
+  void expect_reports(const std::vector<TextCase>& cases) {
+    for (const TextCase& row : cases) {
+      SCOPED_TRACE("old " + testing::PrintToString(row.old_file) + " new " + testing::PrintToString(row.new_file));
+      std::string old_file = write("old.txt", row.old_file);
+      std::string new_file = write("new.txt", row.new_file);
+      std::string options;
+      if (row.options & kShowAll) options += " --show-all";
+      if (row.options & kLeading) options += " --ignore-leading";
+      if (row.options & kTrailing) options += " --ignore-trailing";
+      if (row.options & kBlankLines) options += " --ignore-blank-lines";
+      Result result = run("--batch" + options + " " + old_file + " " + new_file);
+
+      std::string expected = headers(old_file, new_file);
+      bool differs = false;
+      for (const std::string& report : row.reports) {
+        expected += report + "\n";
+        differs |= report.starts_with("Del(#") || report.starts_with("Ins(#");
+      }
+      EXPECT_EQ(result.out, expected);
+      EXPECT_EQ(result.status, differs ? 1 : 0);
+      EXPECT_EQ(result.err, "");
+    }
+  }
+
   std::filesystem::path dir_;
 };
 
 TEST_F(Batch, TextReportsEveryListItemAndExitsOneOnlyForDeletedOrInsertedLines) {
-  for (const TextCase& row : text_edge_cases()) {
-    SCOPED_TRACE("old " + testing::PrintToString(row.old_file) + " new " + testing::PrintToString(row.new_file));
-    std::string old_file = write("old.txt", row.old_file);
-    std::string new_file = write("new.txt", row.new_file);
-    std::string options;
-    if (row.options & kShowAll) options += " --show-all";
-    if (row.options & kLeading) options += " --ignore-leading";
-    if (row.options & kTrailing) options += " --ignore-trailing";
-    Result result = run("--batch" + options + " " + old_file + " " + new_file);
+  expect_reports(text_edge_cases());
+}
 
-    std::string expected = headers(old_file, new_file);
-    bool differs = false;
-    for (const std::string& report : row.reports) {
-      expected += report + "\n";
-      differs |= report.starts_with("Del(#") || report.starts_with("Ins(#");
-    }
-    EXPECT_EQ(result.out, expected);
-    EXPECT_EQ(result.status, differs ? 1 : 0);
-    EXPECT_EQ(result.err, "");
-  }
+TEST_F(Batch, IgnoreBlankLinesComparesAsIfNeitherFileHadThem) {
+  expect_reports(blank_line_cases());
+  // With --minimal too, as Fewest Changes leaves them out.
+  std::string old_file = write("old.txt", "a\n\n\nb\n"), new_file = write("new.txt", "b\na\n");
+  EXPECT_EQ(run("--batch --minimal --ignore-blank-lines " + old_file + " " + new_file).out,
+            headers(old_file, new_file) + "Del(#0000) a \nIns(#0001) a \n");
 }
 
 TEST_F(Batch, HexWritesTheTwoPrintedLinesOfEveryReportedRow) {

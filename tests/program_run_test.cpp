@@ -84,6 +84,26 @@ TEST_F(Runs, TextCompareFillsTheListWithTheControlsFollowingTheRunAndASecondRunA
   EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(Runs, IgnoreBlankLinesChangesTheNextRunsResult) {
+  std::string old_file = folder.write("old.txt", "a\r\n\r\n\r\nb\r\n");
+  std::string new_file = folder.write("new.txt", "a\r\nb\r\n");
+  std::vector<std::string> walked, ignored;
+  ProgramRun run;
+  run.choose(IDM_COMPARE)
+      .wait_for_run_end()
+      .act([&] { walked = list_items(); })
+      .choose(IDM_REFRESH)
+      .choose(IDM_IGNORE_BLANKLINES)
+      .act([] { EXPECT_TRUE(checked(IDM_IGNORE_BLANKLINES)); })
+      .choose(IDM_COMPARE)
+      .wait_for_run_end()
+      .act([&] { ignored = list_items(); })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({old_file, new_file}), 0);
+  EXPECT_EQ(walked, std::vector<std::string>{"Del(#0002)  "});
+  EXPECT_TRUE(ignored.empty()) << testing::PrintToString(ignored);
+}
+
 TEST_F(Runs, HexStartFromTheCommandLineShowsRowsInTheContainerAndRefreshEmptiesIt) {
   std::string old_file = folder.write("old.bin", std::string(64, 'a'));
   std::string new_file = folder.write("new.bin", std::string(16, 'a') + std::string(48, 'b'));

@@ -1,8 +1,11 @@
 // The text comparison on real files, its reports read from the results.
 #include "engine_fixture.h"
+#include "random.h"
 #include "text_edge_cases.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <tuple>
 #include <thread>
 
 namespace {
@@ -16,6 +19,7 @@ engine::TextOptions options_of(ULONG options) {
   o.show_all = (options & kShowAll) != 0;
   o.ignore_leading = (options & kLeading) != 0;
   o.ignore_trailing = (options & kTrailing) != 0;
+  o.ignore_blank_lines = (options & kBlankLines) != 0;
   return o;
 }
 
@@ -32,6 +36,94 @@ TEST_F(TextCompare, ReportsEachDifferenceAsDesigned) {
     SCOPED_TRACE("old " + testing::PrintToString(row.old_file) + " new " + testing::PrintToString(row.new_file) +
                  " options " + std::to_string(row.options));
     EXPECT_EQ(compare_files(row.old_file, row.new_file, row.options), row.reports);
+  }
+}
+
+TEST_F(TextCompare, IgnoringBlankLinesComparesAsWithoutThemAndNumbersAsInTheFiles) {
+  for (const TextCase& row : blank_line_cases()) {
+    SCOPED_TRACE("old " + testing::PrintToString(row.old_file) + " new " + testing::PrintToString(row.new_file) +
+                 " options " + std::to_string(row.options));
+    EXPECT_EQ(compare_files(row.old_file, row.new_file, row.options), row.reports);
+  }
+}
+
+// A file with its blank lines taken out, and for each line kept its number
+// in the file.
+struct Kept {
+  std::string file;
+  std::vector<std::uint32_t> numbers;
+  std::uint32_t lines = 0;  // in the file, blank ones counted
+  std::uint32_t number(std::uint32_t k) const { return k < numbers.size() ? numbers[k] : lines; }
+};
+
+Kept without_blank_lines(const std::string& file) {
+  Kept kept;
+  for (size_t start = 0; start < file.size(); ++kept.lines) {
+    const size_t feed = file.find('\n', start);
+    const size_t end = feed == std::string::npos ? file.size() : feed;
+    std::string content = file.substr(start, end - start);
+    if (!content.empty() && content.back() == '\r') content.pop_back();
+    const size_t next = std::min(end + 1, file.size());
+    if (content.find_first_not_of(' ') != std::string::npos) {
+      kept.file += file.substr(start, next - start);
+      kept.numbers.push_back(kept.lines);
+    }
+    start = next;
+  }
+  return kept;
+}
+
+// A report as it stands: kind, both numbers and the reported line's text.
+using Placed = std::tuple<ReportKind, std::uint32_t, std::uint32_t, std::string>;
+
+std::vector<Placed> placed_reports(const std::string& old_file, const std::string& new_file, const TextOptions& o,
+                                   const Kept* old_kept = nullptr, const Kept* new_kept = nullptr) {
+  auto old_image = engine_test::image_of(old_file), new_image = engine_test::image_of(new_file);
+  std::atomic<bool> stop{false};
+  engine_test::Collect<TextReport> sink;
+  compare_text(*old_image, *new_image, o, stop, sink);
+  std::vector<Placed> placed;
+  for (const TextReport& r : sink.items) {
+    const Image& image = r.report_kind() == ReportKind::inserted ? *new_image : *old_image;
+    placed.emplace_back(r.report_kind(), old_kept ? old_kept->number(r.old_line) : r.old_line,
+                        new_kept ? new_kept->number(r.new_line) : r.new_line, image.start() + r.offset);
+  }
+  return placed;
+}
+
+std::string random_file(test_random::Random& random, unsigned most) {
+  const char* const texts[] = {"a", "b", "c", "", "  ", " a", "a ", "b\t", "\r"};
+  std::string file;
+  for (unsigned n = random.below(most + 1); n > 0; --n) {
+    const unsigned copies = random.one_in(5) ? 1 + random.below(4) : 1;
+    const std::string line = std::string(texts[random.below(9)]) + (random.one_in(3) ? "\n" : "\r\n");
+    for (unsigned i = 0; i < copies; ++i) file += line;
+  }
+  if (!file.empty() && random.one_in(4)) file.pop_back();
+  return file;
+}
+
+TEST_F(TextCompare, IgnoringBlankLinesReportsAsTheFilesWithoutThemNumberedAsTheyStand) {
+  test_random::Random random{20261216};
+  int failures = 0;
+  for (int pair = 0; pair < 3000 && failures < 3; ++pair) {
+    const std::string old_file = random_file(random, 16), new_file = random_file(random, 16);
+    TextOptions o;
+    o.ignore_leading = pair & 1;
+    o.ignore_trailing = pair & 2;
+    o.show_all = pair & 4;
+    if (pair & 8) {  // the look-ahead answered by the line index from the start
+      o.look_ahead.walk_before_index = 0;
+      o.look_ahead.walk_first = 0;
+      o.look_ahead.walk_near = 0;
+    }
+    const Kept old_kept = without_blank_lines(old_file), new_kept = without_blank_lines(new_file);
+    const std::vector<Placed> expected = placed_reports(old_kept.file, new_kept.file, o, &old_kept, &new_kept);
+    o.ignore_blank_lines = true;
+    const std::vector<Placed> reports = placed_reports(old_file, new_file, o);
+    EXPECT_EQ(reports, expected) << "pair " << pair << " old " << testing::PrintToString(old_file) << " new "
+                                 << testing::PrintToString(new_file);
+    if (reports != expected) ++failures;
   }
 }
 
