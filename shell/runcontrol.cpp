@@ -6,6 +6,7 @@
 #include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/settings.h"
+#include "shell/statusbar.h"
 
 #include <cstring>
 #include <new>
@@ -256,11 +257,12 @@ MRESULT run_compare(Program& program, HWND) {
   join_last_worker(r);
   r.stop_requested = false;
   r.window = w.hwndmain;
+  take_options(r, program.settings, all.hex);
   if (!open_files(r, program.names)) {
     close_files(r);
+    status_run_refused(program);
     return 0;
   }
-  take_options(r, program.settings, all.hex);
   auto tell_results = [window = r.window] { WinPostMsg(window, UM_RESULTS, 0, 0); };
   all.text.notice().set_teller(tell_results);
   all.hex.notice().set_teller(tell_results);
@@ -278,6 +280,7 @@ MRESULT run_compare(Program& program, HWND) {
   r.ThreadID = tid;
   r.last_worker = tid;
   DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
+  status_run_started(program);
   DosResumeThread(tid);
   return 0;
 }
@@ -289,6 +292,7 @@ MRESULT run_stop(Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   show_results(program.results, program.settings, program.window, false);
+  status_update(program);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -297,6 +301,7 @@ MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
   join_last_worker(r);
   show_results(program.results, program.settings, program.window, true);
   controls_idle(program.window, r);
+  status_run_ended(program);
   if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
     WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, &r.outcome);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
