@@ -77,7 +77,8 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   f.show_all = r.text_options.show_all;
   f.rows = program.results.hex.size() - bar.rows_before;
   f.differing_bytes = program.results.hex.differing_bytes() - bar.differing_bytes_before;
-  f.sums_equal = r.outcome.verdict == engine::Verdict::same;
+  // The outcome is the worker's until its end message.
+  if (state != RunState::comparing) f.sums_equal = r.outcome.verdict == engine::Verdict::same;
   f.seconds = seconds_between(bar.started, now);
   if (state == RunState::comparing && bar.old_length && r.type != CompareType::checksum) {
     const engine::Progress& progress =

@@ -47,12 +47,12 @@ class StatusBarOnDesktop : public ProgramOnDesktop, public ::testing::WithParamI
   QLabel* bar() { return qobject_cast<QLabel*>(widget(window().hwnd_status)); }
   QString barText() { return bar() ? bar()->text() : QString(); }
 
-  // The bar lies under the result view, across its width, and can be read.
-  void expectUnderTheResults() {
+  // The bar lies under the active result view, across its width, and can be read.
+  void expectUnderTheResults(HWND view) {
     QWidget* client = widget(window().hwndCl);
     ASSERT_NE(bar(), nullptr);
     EXPECT_EQ(bar()->geometry(), QRect(1, client->height() - 21, client->width() - 5, 20));
-    EXPECT_LE(widget(window().hwnd_lb)->geometry().bottom(), bar()->geometry().top());
+    EXPECT_LT(widget(view)->geometry().bottom(), bar()->geometry().top());
     EXPECT_LE(bar()->fontMetrics().horizontalAdvance(barText()), bar()->width());
     EXPECT_NE(bar()->palette().color(QPalette::WindowText), bar()->palette().color(QPalette::Window));
   }
@@ -77,7 +77,7 @@ TEST_P(StatusBarOnDesktop, FollowsARunAndTellsWhatItFound) {
   s.then("and its clock moves", [&] { return barText() != first; }, [&] {
     EXPECT_TRUE(barText().startsWith(QString::fromUtf8("Comparing 0% \u2014 0 lines deleted, 0 inserted \u2014 ")))
         << barText().toStdString();
-    expectUnderTheResults();
+    expectUnderTheResults(window().hwnd_lb);
     desktop::screenshot(mainWindow(), shotName("during-run"));
     choose("File", "Stop");
   });
@@ -90,20 +90,19 @@ TEST_P(StatusBarOnDesktop, FollowsARunAndTellsWhatItFound) {
   s.then("done with the counts", [&] { return barText().startsWith("Done"); }, [&] {
     EXPECT_TRUE(barText().startsWith(QString::fromUtf8("Done \u2014 1 line deleted, 2 inserted \u2014 ")))
         << barText().toStdString();
-    expectUnderTheResults();
+    expectUnderTheResults(window().hwnd_lb);
     desktop::screenshot(mainWindow(), shotName("after-run"));
     choose("Type", "Hex");
   });
   s.then("the bar stays under the hex view", [&] { return table() && table()->isVisible(); }, [&] {
-    expectUnderTheResults();
-    EXPECT_LE(widget(window().hwnd_container)->geometry().bottom(), bar()->geometry().top());
+    expectUnderTheResults(window().hwnd_container);
     height = window().cyClient;
     mainWindow()->showNormal();
     mainWindow()->resize(mainWindow()->width() - 100, mainWindow()->height() - 80);
   });
   s.then("and after a resize", [&] { return window().cyClient != height; }, [&] {
     QTest::qWait(100);
-    expectUnderTheResults();
+    expectUnderTheResults(window().hwnd_container);
     choose("File", "Exit");
   });
   s.then("exit", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
