@@ -260,7 +260,7 @@ MRESULT run_compare(Program& program, HWND) {
   take_options(r, program.settings, all.hex);
   if (!open_files(r, program.names)) {
     close_files(r);
-    status_run_refused(program);
+    status_run_refused(program, file_problem_text(r.outcome.old_file, r.outcome.problem));
     return 0;
   }
   auto tell_results = [window = r.window] { WinPostMsg(window, UM_RESULTS, 0, 0); };
@@ -269,6 +269,7 @@ MRESULT run_compare(Program& program, HWND) {
   TID tid = 0;
   if (start_worker(all, tid) != NO_ERROR) {
     close_files(r);
+    status_run_refused(program, "The comparison could not be started");
     WinMessageBox(HWND_DESKTOP, w.hwndmain,
                   "The comparison could not be started: the system has no thread to give it. "
                   "Close other programs and try again.",

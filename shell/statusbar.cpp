@@ -125,11 +125,13 @@ void status_run_started(Program& program) {
   status_update(program);
 }
 
-void status_run_refused(Program& program) {
+void status_run_refused(Program& program, const std::string& why) {
   StatusBar& bar = program.status;
   bar.has_run = true;
-  bar.started = bar.ended = std::chrono::steady_clock::now();
-  show(program, status_text(facts_of(program, RunState::failed, bar.ended)));
+  StatusFacts f;
+  f.state = RunState::failed;
+  f.failure = why;
+  show(program, status_text(f));
 }
 
 void status_update(Program& program) {

@@ -51,8 +51,8 @@ struct StatusBar {
 
 // A run was started: counts from here, the timer ticks.
 void status_run_started(Program& program);
-// A run could not start: a file could not be opened (the problem is in the run's outcome).
-void status_run_refused(Program& program);
+// A run could not start, for the reason given.
+void status_run_refused(Program& program, const std::string& why);
 // UM_RESULTS and the timer: the bar shows where the run stands now.
 void status_update(Program& program);
 // The run's end message: its last figures, the timer stops.

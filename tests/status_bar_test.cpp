@@ -221,16 +221,36 @@ TEST_F(StatusBarRuns, DuringARunTheBarSaysComparingFollowsTheClockAndStopSaysSto
   }
 }
 
-TEST_F(StatusBarRuns, AFileThatCannotBeOpenedLeavesFailedNotComparing) {
-  const std::string new_file = folder.write("new.txt", "a\n");
-  std::string shown;
-  ProgramRun run;
-  run.choose(IDM_COMPARE)
-      .wait_until([&] { return !boxes().empty(); }, "the open error")
-      .act([&] { shown = status(); })
-      .choose(IDM_EXIT);
-  EXPECT_EQ(run.run({folder.file("missing.txt"), new_file}), 0);
-  EXPECT_EQ(shown, "Failed \u2014 Unable to open Old File");
+// A run that cannot start says why, never "Comparing".
+TEST_F(StatusBarRuns, ARunThatCannotStartLeavesFailedWithTheReason) {
+  struct Case {
+    const char* what;
+    bool old_missing, new_missing, no_thread;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"old file missing", true, false, false, "Failed \u2014 Unable to open Old File"},
+      {"new file missing", false, true, false, "Failed \u2014 Unable to open New File"},
+      {"no thread to be had", false, false, true, "Failed \u2014 The comparison could not be started"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pm::resetForTests();
+    const std::string old_file = c.old_missing ? folder.file("missing-old") : folder.write("old.txt", "a\n");
+    const std::string new_file = c.new_missing ? folder.file("missing-new") : folder.write("new.txt", "b\n");
+    std::string shown;
+    ProgramRun run;
+    run.act([&] { pm::refuseThreadsForTests(c.no_thread); })
+        .choose(IDM_COMPARE)
+        .wait_until([&] { return !boxes().empty(); }, "the box that tells")
+        .act([&] {
+          shown = status();
+          pm::refuseThreadsForTests(false);
+        })
+        .choose(IDM_EXIT);
+    EXPECT_EQ(run.run({old_file, new_file}), 0);
+    EXPECT_EQ(shown, c.expected);
+  }
 }
 
 // Refresh empties the figures of the results it empties, and only those.
