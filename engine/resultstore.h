@@ -81,17 +81,6 @@ class Notice {
   std::atomic<bool> pending_{false};
 };
 
-// How far the running comparison has walked through the old file, in bytes:
-// published by the worker's writer, read by the program while the run goes.
-class Progress {
- public:
-  void walked(std::uint64_t bytes) { walked_.store(bytes, std::memory_order_relaxed); }
-  std::uint64_t walked() const { return walked_.load(std::memory_order_relaxed); }
-
- private:
-  std::atomic<std::uint64_t> walked_{0};
-};
-
 // ------------------------------------------------------------------ text
 
 enum class ReportKind : std::uint8_t { equal, deleted, inserted };

@@ -145,7 +145,8 @@ void hexcompare(ULONG_PTR param) {
 
 void checksumcompare(ULONG_PTR param) {
   CurrentRun& r = results_of(param).run;
-  engine::ChecksumOutcome outcome = engine::checksum_files(*r.old_file, *r.new_file, r.stop_requested);
+  engine::ChecksumOutcome outcome = engine::checksum_files(*r.old_file, *r.new_file, r.stop_requested,
+                                                                &r.checksum_walked);
   r.outcome.old_sum = outcome.old_sum;
   r.outcome.new_sum = outcome.new_sum;
   r.outcome.old_sha256 = outcome.old_sha256;

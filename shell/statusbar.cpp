@@ -63,6 +63,18 @@ double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::
   return std::chrono::duration<double>(to - from).count();
 }
 
+const engine::Progress& walked_by(const Results& all, CompareType type) {
+  switch (type) {
+    case CompareType::hex:
+      return all.hex.progress();
+    case CompareType::checksum:
+      return all.run.checksum_walked;
+    case CompareType::text:
+      break;
+  }
+  return all.text.progress();
+}
+
 // The facts of the current run as the store and the run have them now.
 StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady_clock::time_point now) {
   const StatusBar& bar = program.status;
@@ -80,9 +92,8 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   // The outcome is the worker's until its end message.
   if (state != RunState::comparing) f.sums_equal = r.outcome.verdict == engine::Verdict::same;
   f.seconds = seconds_between(bar.started, now);
-  if (state == RunState::comparing && bar.old_length && r.type != CompareType::checksum) {
-    const engine::Progress& progress =
-        r.type == CompareType::hex ? program.results.hex.progress() : program.results.text.progress();
+  if (state == RunState::comparing && bar.old_length) {
+    const engine::Progress& progress = walked_by(program.results, r.type);
     f.percent = static_cast<unsigned>(std::min<std::uint64_t>(100, progress.walked() * 100 / bar.old_length));
   }
   if (state == RunState::failed)
@@ -121,6 +132,7 @@ void status_run_started(Program& program) {
   bar.old_length = all.run.old_file ? all.run.old_file->claimed_length() : 0;
   program.results.text.progress().walked(0);
   program.results.hex.progress().walked(0);
+  program.results.run.checksum_walked.walked(0);
   WinStartTimer(program.window.hab, bar.client, ID_STATUS_TIMER, kStatusPeriodMs);
   status_update(program);
 }

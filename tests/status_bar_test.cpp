@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 #include "program_harness.h"
 
+#include "engine/checksum.h"
 #include "shell/resultviews.h"
 #include "shell/setting_dialogs.h"
 #include "shell/statusbar.h"
@@ -58,6 +59,17 @@ TEST(ResultCounts, HexCountsEveryDifferingByteIncludingThoseOnlyOneFileHas) {
   EXPECT_EQ(results.progress().walked(), 36u);
   results.clear();
   EXPECT_EQ(results.differing_bytes(), 0u);
+}
+
+TEST(ResultCounts, TheChecksumPublishesTheOldFileReadSoFar) {
+  engine_test::TempDir dir;
+  const std::string old_path = dir.write("old.bin", std::string(700 * 1024, 'a'));
+  const std::string new_path = dir.write("new.bin", "b");
+  std::atomic<bool> stop{false};
+  engine::InputFile old_file(old_path, stop), new_file(new_path, stop);
+  engine::Progress walked;
+  engine::checksum_files(old_file, new_file, stop, &walked);
+  EXPECT_EQ(walked.walked(), 700u * 1024);
 }
 
 // ------------------------------------------------------------ the texts
@@ -187,14 +199,16 @@ TEST_F(StatusBarRuns, EachTypeEndsDoneWithItsCountsAndTheTimeTaken) {
 TEST_F(StatusBarRuns, DuringARunTheBarSaysComparingFollowsTheClockAndStopSaysStopped) {
   struct Case {
     USHORT type;
+    bool old_is_pipe;  // a pipe cannot tell its length: no share to show
     const char* running;
     const char* stopped;
   };
   const std::vector<Case> cases = {
-      {IDM_ASCII, "Comparing 0% \u2014 0 lines deleted, 0 inserted", "Stopped \u2014 0 lines deleted, 0 inserted"},
-      {IDM_HEX, "Comparing 0% \u2014 0 rows reported, 0 bytes differ",
+      {IDM_ASCII, false, "Comparing 0% \u2014 0 lines deleted, 0 inserted",
+       "Stopped \u2014 0 lines deleted, 0 inserted"},
+      {IDM_HEX, false, "Comparing 0% \u2014 0 rows reported, 0 bytes differ",
        "Stopped \u2014 0 rows reported, 0 bytes differ"},
-      {IDM_CHECKSUM, "Comparing", "Stopped"},
+      {IDM_CHECKSUM, true, "Comparing", "Stopped"},
   };
   const std::string old_file = folder.write("old.txt", "a\n");
   const std::string fifo = folder.file("pipe");
@@ -216,7 +230,7 @@ TEST_F(StatusBarRuns, DuringARunTheBarSaysComparingFollowsTheClockAndStopSaysSto
         .wait_for_run_end()
         .act([&] { stopped = status(); })
         .choose(IDM_EXIT);
-    EXPECT_EQ(run.run({old_file, fifo}), 0);
+    EXPECT_EQ(run.run({c.old_is_pipe ? fifo : old_file, fifo}), 0);
     EXPECT_EQ(without_time(stopped), c.stopped);
   }
 }
