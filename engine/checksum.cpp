@@ -37,13 +37,16 @@ struct FileSums {
 
 // Reads the file to its end into its sum and its hash, each chunk while it
 // is in the cache; the file's problem tells whether it was read whole.
-FileSums sum_file(InputFile& file) {
+FileSums sum_file(InputFile& file, Progress* walked) {
   std::vector<char> buffer(kChunk);
   Checksum sum;
   Sha256 sha;
+  std::uint64_t read = 0;
   while (size_t got = file.read(buffer)) {
     sum.add(buffer.data(), got);
     sha.add(buffer.data(), got);
+    read += got;
+    if (walked) walked->walked(read);
   }
   return {sum.value(), sha.hex()};
 }
@@ -105,20 +108,21 @@ std::uint32_t checksum(const char* bytes, std::uint64_t length) {
   return sum.value();
 }
 
-ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const std::atomic<bool>& stop) {
+ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const std::atomic<bool>& stop,
+                               Progress* old_walked) {
   ChecksumOutcome outcome;
   FileSums old_sums, new_sums;
   std::thread second;
   try {
-    second = std::thread([&] { new_sums = sum_file(new_file); });
+    second = std::thread([&] { new_sums = sum_file(new_file, nullptr); });
   } catch (const std::system_error&) {
     // No second thread to be had: both sums on this one.
   }
-  old_sums = sum_file(old_file);
+  old_sums = sum_file(old_file, old_walked);
   if (second.joinable())
     second.join();
   else
-    new_sums = sum_file(new_file);
+    new_sums = sum_file(new_file, nullptr);
   outcome.old_sum = old_sums.sum;
   outcome.new_sum = new_sums.sum;
   outcome.old_sha256 = old_sums.sha256;

@@ -24,6 +24,17 @@ struct FileProblem {
   std::string reason() const;
 };
 
+// How far a running comparison has walked through the old file, in bytes:
+// published by the worker, read by the program while the run goes.
+class Progress {
+ public:
+  void walked(std::uint64_t bytes) { walked_.store(bytes, std::memory_order_relaxed); }
+  std::uint64_t walked() const { return walked_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<std::uint64_t> walked_{0};
+};
+
 // A file open for reading, read once from its start to its end in chunks.
 // Waits for data (a pipe, a terminal) end at a stop request.
 class InputFile {

@@ -15,6 +15,8 @@ namespace {
 // is read in place (mapped), any other into a buffer of this size.
 constexpr size_t kWindow = 16 << 20;
 constexpr size_t kRowsPerStopCheck = 4096;
+// How often the share of the old file walked is published, in rows.
+constexpr size_t kRowsPerPublish = 4096;
 
 // One file's window: the bytes from the window's offset, as many as the file
 // still had.
@@ -69,6 +71,7 @@ class HexRun {
       old_.fill();
       new_.fill();
       if (old_.problem() || new_.problem()) break;
+      old_bytes_ += old_.filled();
       const size_t longer = std::max(old_.filled(), new_.filled());
       bool walked = false;
       if (!without_bus_error([&] { walked = walk_window(first_row, (longer + 15) / 16); })) {
@@ -86,6 +89,7 @@ class HexRun {
       first_row += kWindow / 16;
     }
     outcome.stopped = stop_.load();
+    if (!outcome.stopped) out_.walked(old_bytes_);
     const PairProblem pair = problem_of(old_.file(), new_.file());
     outcome.problem = pair.problem;
     outcome.old_file = pair.old_file;
@@ -99,8 +103,13 @@ class HexRun {
   bool walk_window(std::uint64_t first_row, size_t rows) {
     const size_t full = std::min(old_.filled(), new_.filled()) / 16;  // rows inside both files
     size_t row = 0;
+    size_t next_published = 0;
     while (row < rows) {
       if (stop_) return false;
+      if (row >= next_published) {
+        out_.walked(std::min<std::uint64_t>(16 * (first_row + row), old_bytes_));
+        next_published = row + kRowsPerPublish;
+      }
       if (options_.show_all || row >= full) {
         add_row_at(first_row, row);
         ++row;
@@ -157,6 +166,7 @@ class HexRun {
   const std::atomic<bool>& stop_;
   HexSink& out_;
   bool differs_ = false;
+  std::uint64_t old_bytes_ = 0;  // of the old file, in the windows filled so far
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/resultstore.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -72,7 +73,16 @@ void TextResults::begin_run(std::shared_ptr<const Image> old_image, std::shared_
   runs_.push_back({reports_.size(), std::move(old_image), std::move(new_image)});
 }
 
-void TextResults::append(const TextReport* reports, size_t count) { reports_.append(reports, count); }
+void TextResults::append(const TextReport* reports, size_t count) {
+  reports_.append(reports, count);
+  std::uint64_t by_kind[3] = {};
+  for (size_t i = 0; i < count; ++i) ++by_kind[reports[i].kind];
+  equal_ += by_kind[static_cast<int>(ReportKind::equal)];
+  deleted_ += by_kind[static_cast<int>(ReportKind::deleted)];
+  inserted_ += by_kind[static_cast<int>(ReportKind::inserted)];
+}
+
+TextResults::Counts TextResults::counts() const { return {deleted_.load(), inserted_.load(), equal_.load()}; }
 
 const TextResults::Run& TextResults::run_of(size_t index) const {
   auto after = std::upper_bound(runs_.begin(), runs_.end(), index,
@@ -100,6 +110,7 @@ std::string TextResults::line_text(size_t index) const {
 
 void TextResults::clear() {
   reports_.clear();
+  deleted_ = inserted_ = equal_ = 0;
   std::lock_guard lock(runs_mutex_);
   runs_.clear();
   shown_ = 0;
@@ -107,6 +118,15 @@ void TextResults::clear() {
 
 bool HexRow::differs() const {
   return old_count != new_count || std::memcmp(old_bytes, new_bytes, old_count) != 0;
+}
+
+std::uint16_t HexRow::differing_mask() const {
+  std::uint16_t mask = 0;
+  for (unsigned i = 0; i < 16; ++i) {
+    const bool in_old = i < old_count, in_new = i < new_count;
+    if (in_old != in_new || (in_old && old_bytes[i] != new_bytes[i])) mask |= static_cast<std::uint16_t>(1u << i);
+  }
+  return mask;
 }
 
 namespace {
@@ -135,13 +155,36 @@ HexRowTexts format_hex_row(const HexRow& row) {
           data_text(row.new_bytes, row.new_count)};
 }
 
+namespace {
+
+// The bytes that differ in eight bytes at once: those whose xor is not zero.
+unsigned nonzero_bytes(std::uint64_t x) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t zero_high_bits = ~(((x & kLow7) + kLow7) | x | kLow7);
+  return 8 - static_cast<unsigned>(std::popcount(zero_high_bits));
+}
+
+// Counted word-wise for full rows: a run with every row shown hands over
+// millions of them.
+std::uint64_t differing_count(const HexRow& r) {
+  if (r.old_count != 16 || r.new_count != 16) return static_cast<std::uint64_t>(std::popcount(r.differing_mask()));
+  std::uint64_t a[2], b[2];
+  std::memcpy(a, r.old_bytes, 16);
+  std::memcpy(b, r.new_bytes, 16);
+  return nonzero_bytes(a[0] ^ b[0]) + nonzero_bytes(a[1] ^ b[1]);
+}
+
+}  // namespace
+
 void HexResults::append(const HexRow* rows, size_t count) {
   std::vector<RowBytes> bytes(count);
   std::vector<Range> fresh;
   std::uint64_t next = next_row_;
+  std::uint64_t differing = 0;
   const size_t first_index = rows_.size();
   for (size_t i = 0; i < count; ++i) {
     const HexRow& r = rows[i];
+    differing += differing_count(r);
     std::memcpy(bytes[i].old_bytes, r.old_bytes, 16);
     std::memcpy(bytes[i].new_bytes, r.new_bytes, 16);
     bytes[i].old_count = r.old_count;
@@ -161,6 +204,7 @@ void HexResults::append(const HexRow* rows, size_t count) {
   std::lock_guard lock(ranges_mutex_);
   ranges_.insert(ranges_.end(), fresh.begin(), fresh.end());
   next_row_ = next;
+  differing_bytes_ += differing;
 }
 
 HexRow HexResults::row(size_t index) const {
@@ -185,6 +229,7 @@ void HexResults::clear() {
   std::lock_guard lock(ranges_mutex_);
   ranges_.clear();
   next_row_ = ~std::uint64_t{0};
+  differing_bytes_ = 0;
   shown_ = 0;
 }
 

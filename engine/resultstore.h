@@ -121,11 +121,20 @@ class TextResults {
   // Empties the results and releases every image.
   void clear();
 
+  // How many reports of each kind were handed over, in all runs; kept as the
+  // blocks arrive, so reading them formats nothing.
+  struct Counts {
+    std::uint64_t deleted = 0, inserted = 0, equal = 0;
+  };
+  Counts counts() const;
+
   // The rows the view shows: set by the program, up to size().
   size_t shown() const { return shown_; }
   void show(size_t rows) { shown_ = rows; }
 
   Notice& notice() { return notice_; }
+  Progress& progress() { return progress_; }
+  const Progress& progress() const { return progress_; }
 
  private:
   struct Run {
@@ -138,8 +147,10 @@ class TextResults {
   mutable std::mutex runs_mutex_;
   std::vector<Run> runs_;
   ChunkedLog<TextReport> reports_;
+  std::atomic<std::uint64_t> deleted_{0}, inserted_{0}, equal_{0};
   size_t shown_ = 0;
   Notice notice_;
+  Progress progress_;
 };
 
 // ------------------------------------------------------------------- hex
@@ -156,6 +167,8 @@ struct HexRow {
 
   std::uint64_t offset() const { return row * 16; }
   bool differs() const;
+  // Bit i set when byte i differs: in value, or present in one file only.
+  std::uint16_t differing_mask() const;
 };
 
 // The five texts the view shows for a row: the offset ("%6.6X" and a line
@@ -177,10 +190,16 @@ class HexResults {
   HexRow row(size_t index) const;
   void clear();
 
+  // The bytes that differ between the two files, over every row handed over
+  // (a byte that only one file has counts too).
+  std::uint64_t differing_bytes() const { return differing_bytes_.load(std::memory_order_relaxed); }
+
   size_t shown() const { return shown_; }
   void show(size_t rows) { shown_ = rows; }
 
   Notice& notice() { return notice_; }
+  Progress& progress() { return progress_; }
+  const Progress& progress() const { return progress_; }
 
  private:
   // The bytes of one row, kept without its number: a run of consecutive rows
@@ -200,8 +219,10 @@ class HexResults {
   mutable std::mutex ranges_mutex_;
   std::vector<Range> ranges_;
   std::uint64_t next_row_ = ~std::uint64_t{0};
+  std::atomic<std::uint64_t> differing_bytes_{0};
   size_t shown_ = 0;
   Notice notice_;
+  Progress progress_;
 };
 
 // ------------------------------------------------------------ the writer
@@ -214,6 +235,8 @@ class Sink {
   virtual void add(const Item& item) = 0;
   // Called now and then while the comparison walks without reporting.
   virtual void tick() {}
+  // How far the walk has come through the old file, in bytes; now and then.
+  virtual void walked(std::uint64_t) {}
   // Called once at the end of the run.
   virtual void finish() {}
 };
@@ -249,6 +272,7 @@ class BlockWriter : public Sink<Item> {
     hand_over();
     announce_if_due();
   }
+  void walked(std::uint64_t bytes) override { results_.progress().walked(bytes); }
   // Hands over the rest; at the end of a run (the end message follows).
   void finish() override { hand_over(); }
 

@@ -271,7 +271,10 @@ class TextRun {
   void main_loop() {
     unsigned steps = 0;
     while (has_line(olddata, oldend) && has_line(newdata, newend) && !stop_) {
-      if (++steps % 4096 == 0) out_.tick();
+      if (++steps % 4096 == 0) {
+        out_.walked(static_cast<std::uint64_t>(olddata - oldstart));
+        out_.tick();
+      }
       Line old_line = old_lengths_.at(olddata, oldline);
       Line new_line = new_lengths_.at(newdata, newline);
       if (blank(old_line)) {
@@ -316,7 +319,8 @@ class TextRun {
   }
 
   void tail() {
-    while (has_line(olddata, oldend) && !stop_) olddelete();
+    for (unsigned steps = 0; has_line(olddata, oldend) && !stop_; olddelete())
+      if (++steps % 4096 == 0) out_.walked(static_cast<std::uint64_t>(olddata - oldstart));
     while (has_line(newdata, newend) && !stop_) newinsert();
   }
 
@@ -533,7 +537,10 @@ TextOutcome report_script(const EditScript& script, ScriptCursor old_at, ScriptC
     for (; old_index < old_end && !stop; ++old_index, old_at.next(), new_at.next()) {
       if (options.show_all)
         out.add(script_report(ReportKind::equal, old_at.offset(), old_at.number(), new_at.number()));
-      if (old_index % 4096 == 0) out.tick();
+      if (old_index % 4096 == 0) {
+        out.walked(old_at.offset());
+        out.tick();
+      }
     }
   };
   for (const Change& change : script.changes) {
@@ -584,6 +591,7 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
     TextRun run({old_image.start(), old_image.length}, {new_image.start(), new_image.length}, options, stop, out);
     outcome = run.run();
   }
+  if (!outcome.stopped) out.walked(old_image.length);
   out.finish();
   return outcome;
 }

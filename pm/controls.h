@@ -26,6 +26,8 @@ struct ListBoxData : ControlData {
   size_t count() const { return (source ? source->rowCount() : 0) + items.size(); }
   // The text of item index (< count()).
   std::string text(size_t index) const;
+  // The same as the view draws it.
+  std::string shownText(size_t index) const;
 };
 
 // The records a container has allocated: their memory, their size and whether
@@ -121,6 +123,12 @@ void registerMenuClass();
 void dropQueuedMessages();
 // Opens or closes the queue to posts (WinCreateMsgQueue, WinDestroyMsgQueue).
 void openQueue(bool open);
+
+// Stops every timer (the queue is destroyed, or tests start afresh).
+void stopAllTimers();
+// A timer's WM_TIMER has left the queue: the next may be posted. A timer of a
+// window that is gone is stopped.
+void timerDelivered(HWND hwnd, ULONG idTimer);
 
 // Class of the frames WinDlgBox creates for dialogs.
 inline constexpr PCSZ WC_DIALOG = "#dialog";

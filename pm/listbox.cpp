@@ -89,6 +89,11 @@ std::string ListBoxData::text(size_t index) const {
   return index - sourced < items.size() ? items[index - sourced] : std::string();
 }
 
+std::string ListBoxData::shownText(size_t index) const {
+  const size_t sourced = source ? source->rowCount() : 0;
+  return index < sourced ? source->shownText(index, 0) : text(index);
+}
+
 namespace {
 
 std::unique_ptr<ControlData> makeListBox() { return std::make_unique<ListBoxData>(); }

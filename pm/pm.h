@@ -127,6 +127,7 @@ constexpr ULONG WM_COMMAND = 0x0020;
 constexpr ULONG WM_SYSCOMMAND = 0x0021;
 constexpr ULONG WM_HELP = 0x0022;
 constexpr ULONG WM_PAINT = 0x0023;
+constexpr ULONG WM_TIMER = 0x0024;
 constexpr ULONG WM_CLOSE = 0x0029;
 constexpr ULONG WM_QUIT = 0x002A;
 constexpr ULONG WM_CONTROL = 0x0030;
@@ -360,6 +361,14 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint);
 BOOL WinEndPaint(HPS hps);
 BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor);
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
+
+// ---------------------------------------------------------------- timers
+// Starts (or restarts with a new period) timer idTimer of a window: every
+// dtTimeout milliseconds the window is posted WM_TIMER with the id in mp1.
+// A timer has at most one WM_TIMER waiting in the queue, so a busy loop never
+// finds a pile of them. Returns idTimer, 0 for a null handle or id.
+ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout);
+BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 
 // ---------------------------------------------------------------- dialogs and message boxes
 // Loads dialog template idDlg of the program's resources, runs it modally in a

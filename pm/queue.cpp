@@ -89,6 +89,7 @@ HMQ WinCreateMsgQueue(HAB, LONG) {
 BOOL WinDestroyMsgQueue(HMQ hmq) {
   if (!hmq) return FALSE;
   openQueue(false);
+  stopAllTimers();
   dropQueuedMessages();
   return TRUE;
 }
@@ -145,6 +146,7 @@ BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND, ULONG, ULONG) {
 
 MRESULT WinDispatchMsg(HAB, QMSG* pqmsg) {
   if (!pqmsg) return 0;
+  if (pqmsg->msg == WM_TIMER) timerDelivered(pqmsg->hwnd, LONGFROMMP(pqmsg->mp1));
   MRESULT result = WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
   releaseOwned(*pqmsg);
   return result;

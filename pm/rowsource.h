@@ -16,6 +16,9 @@ class RowSource {
   virtual size_t rowCount() const = 0;
   // The text of one row in one column (a list box has column 0 only).
   virtual std::string rowText(size_t row, size_t column) const = 0;
+  // The text as the view draws it, where that differs from the row's text
+  // (which printing and copying read): tabs laid out, for instance.
+  virtual std::string shownText(size_t row, size_t column) const { return rowText(row, column); }
 
   // What a row stands for, so that a view can tint it; the text says it too,
   // colour is never the only sign.

@@ -98,6 +98,7 @@ void resetForTests() {
   d.topLevel.clear();
   d.focus = 0;
   d.classes.clear();
+  stopAllTimers();
   dropQueuedMessages();
   openQueue(true);
   refuseThreadsForTests(false);

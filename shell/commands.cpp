@@ -8,6 +8,7 @@
 #include "shell/program.h"
 #include "shell/setting_dialogs.h"
 #include "shell/settings.h"
+#include "shell/statusbar.h"
 #include "shell/std_dialogs.h"
 #include "shell/welcome.h"
 
@@ -87,12 +88,16 @@ void select_speed(Settings& s, const MainWindow& w, ULONG speed) {
   }
 }
 
-void refresh(const Settings& s, const MainWindow& w, Results& results) {
+void refresh(Program& program) {
+  const Settings& s = program.settings;
+  const MainWindow& w = program.window;
   if (s.do_hex_compare) {
-    reset_hex(w, results);
+    reset_hex(w, program.results);
+    status_results_cleared(program, CompareType::hex);
   } else {
-    results.text.clear();
+    program.results.text.clear();
     WinSendMsg(w.hwnd_lb, LM_DELETEALL, 0, 0);
+    status_results_cleared(program, CompareType::text);
   }
 }
 
@@ -109,6 +114,14 @@ void print(Program& program) {
 // The dialog edits the settings it is given as its creation data.
 MRESULT show_setting_dialog(Settings& s, const MainWindow& w, PFNWP proc, ULONG id) {
   WinDlgBox(HWND_DESKTOP, w.hwndmain, proc, 0, id, &s);
+  return 0;
+}
+
+// The text view shows tabs at the width set: a new width redraws it.
+MRESULT tabs_dialog(Settings& s, const MainWindow& w) {
+  const USHORT before = s.tab_cnt;
+  show_setting_dialog(s, w, dlgproc_tabs_dlg, IDD_TABS);
+  if (s.tab_cnt != before) WinSendMsg(w.hwnd_lb, LM_ROWSCHANGED, 1, 0);
   return 0;
 }
 
@@ -158,7 +171,7 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     case IDM_STOP:
       return run_stop(program.results, hwnd, msg, mp1, mp2);
     case IDM_REFRESH:
-      refresh(s, w, program.results);
+      refresh(program);
       return 0;
     case IDM_PRINT:
       print(program);
@@ -170,7 +183,7 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       font_dialog(w, s);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case IDM_TABS:
-      return show_setting_dialog(s, w, dlgproc_tabs_dlg, IDD_TABS);
+      return tabs_dialog(s, w);
     case IDM_HEX_REFRESH:
       return show_setting_dialog(s, w, dlgproc_hexdisp_dlg, IDD_HEXDISP);
     case IDM_HELP_FOR_HELP:

@@ -7,6 +7,7 @@
 #include "shell/resultviews.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
+#include "shell/statusbar.h"
 #include "shell/welcome.h"
 
 #include <string>
@@ -51,6 +52,7 @@ void create_children(MainWindow& w, HWND hwnd) {
   w.hwnd_newef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_NEWFILE_EF);
   w.hwnd_lb = create_child(hwnd, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL, ID_RESULT_LB);
   w.hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY | CCS_MINIRECORDCORE, ID_RESULT_CONTAINER);
+  w.hwnd_status = create_child(hwnd, WC_STATIC, "", WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, ID_STATUS_BAR);
 }
 
 // The three tests in this order, each on the flag's value at that moment:
@@ -80,6 +82,7 @@ MRESULT wm_create(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
   MainWindow& w = program.window;
   w.hwndmain = hwnd;
   create_children(w, hwnd);
+  program.status.client = hwnd;
   define_container(w);
   attach_result_views(program);
   WinSendMsg(w.hwnd_oldef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
@@ -109,7 +112,10 @@ MRESULT wm_size(const Settings& s, MainWindow& w, HWND hwnd, ULONG msg, MPARAM m
   place(w.hwnd_oldef, 6, clamp_y(w.ypos, cy - 40), cx - 12, 22);
   place(w.hwnd_newgb, 1, clamp_y(w.ypos, cy - 90), cx - 1, 45);
   place(w.hwnd_newef, 6, clamp_y(w.ypos, cy - 85), cx - 12, 22);
-  place(s.do_hex_compare ? w.hwnd_container : w.hwnd_lb, 1, 1, cx - 5, clamp_y(w.ypos, cy - 90));
+  // The status bar takes the bottom of the result area; the view keeps its top edge.
+  place(s.do_hex_compare ? w.hwnd_container : w.hwnd_lb, 1, kStatusBarHeight + 2, cx - 5,
+        clamp_y(w.ypos, cy - 90 - kStatusBarHeight - 1));
+  place(w.hwnd_status, 1, 1, cx - 5, kStatusBarHeight);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -189,6 +195,9 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return run_restore(program, hwnd, msg, mp1, mp2);
     case UM_RESULTS:
       return run_results(program, hwnd, msg, mp1, mp2);
+    case WM_TIMER:
+      if (LONGFROMMP(mp1) == ID_STATUS_TIMER) status_update(program);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case UM_NO_MEMORY:
       return run_no_memory(program.window, hwnd, msg, mp1, mp2);
     default:

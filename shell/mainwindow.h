@@ -33,6 +33,7 @@ struct MainWindow {
   HWND hwnd_newef = 0;
   HWND hwnd_lb = 0;
   HWND hwnd_container = 0;
+  HWND hwnd_status = 0;
 
   // The client size from the last WM_SIZE, and scratch for vertical positions.
   SHORT cxClient = 0;

@@ -6,13 +6,15 @@
 #include "shell/resultviews.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
+#include "shell/statusbar.h"
 
 struct Program {
   Settings settings;
   FileNames names;
   MainWindow window;
   Results results;
+  StatusBar status;
   // What the result views show, read from the results.
-  TextRowSource text_rows{results.text};
+  TextRowSource text_rows{results.text, settings.tab_cnt};
   HexRowSource hex_rows{results.hex};
 };

@@ -4,11 +4,42 @@
 #include "shell/mainwindow.h"
 #include "shell/program.h"
 #include "shell/runcontrol.h"
+#include "shell/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 
+std::string expand_tabs(std::string_view text, unsigned width) {
+  if (width == 0 || text.find('\t') == std::string_view::npos) return std::string(text);
+  std::string shown;
+  shown.reserve(text.size() + 8 * width);
+  size_t column = 0;
+  for (char c : text) {
+    if (c == '\t') {
+      const size_t spaces = width - column % width;
+      shown.append(spaces, ' ');
+      column += spaces;
+      continue;
+    }
+    shown += c;
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;
+  }
+  return shown;
+}
+
+// The report's number part ("Del(#0012) ", "0012/0013 ") ends at its first
+// space; the line's text follows. A stored width above what the dialog offers
+// is taken as the dialog's largest.
 std::string TextRowSource::rowText(size_t row, size_t column) const {
   return column == 0 ? results_.text(row) : std::string();
+}
+
+std::string TextRowSource::shownText(size_t row, size_t column) const {
+  std::string report = rowText(row, column);
+  const unsigned width = std::min<unsigned>(tab_width_, kTabCntMax);
+  if (width == 0 || report.empty()) return report;
+  const size_t text_start = report.find(' ') + 1;
+  return report.substr(0, text_start) + expand_tabs(std::string_view(report).substr(text_start), width);
 }
 
 pm::RowSource::Kind TextRowSource::rowKind(size_t row) const {

@@ -3,21 +3,34 @@
 #pragma once
 
 #include "engine/resultstore.h"
+#include "pm/pm.h"
 #include "pm/rowsource.h"
+
+#include <string_view>
 
 struct Program;
 
-// The text reports, one row each.
+// Each tab of a line's text shown as the spaces up to the next multiple of
+// `width` columns, counted from the start of the text (a character of several
+// UTF-8 bytes takes one column). Width 0 leaves the text as it is.
+std::string expand_tabs(std::string_view text, unsigned width);
+
+// The text reports, one row each. With a tab width set, the view shows the
+// tabs of the reported line expanded; the row's text (printed, copied) and
+// batch output keep the tab bytes.
 class TextRowSource : public pm::RowSource {
  public:
-  explicit TextRowSource(const engine::TextResults& results) : results_(results) {}
+  TextRowSource(const engine::TextResults& results, const USHORT& tab_width)
+      : results_(results), tab_width_(tab_width) {}
   size_t rowCount() const override { return results_.shown(); }
   std::string rowText(size_t row, size_t column) const override;
+  std::string shownText(size_t row, size_t column) const override;
   Kind rowKind(size_t row) const override;
   std::string accessibleText(size_t row) const override;
 
  private:
   const engine::TextResults& results_;
+  const USHORT& tab_width_;  // the setting, read at each draw
 };
 
 // The hex rows, one row each in five columns: offset, old hex, old data, new

@@ -6,6 +6,7 @@
 #include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/settings.h"
+#include "shell/statusbar.h"
 
 #include <cstring>
 #include <new>
@@ -144,7 +145,8 @@ void hexcompare(ULONG_PTR param) {
 
 void checksumcompare(ULONG_PTR param) {
   CurrentRun& r = results_of(param).run;
-  engine::ChecksumOutcome outcome = engine::checksum_files(*r.old_file, *r.new_file, r.stop_requested);
+  engine::ChecksumOutcome outcome = engine::checksum_files(*r.old_file, *r.new_file, r.stop_requested,
+                                                                &r.checksum_walked);
   r.outcome.old_sum = outcome.old_sum;
   r.outcome.new_sum = outcome.new_sum;
   r.outcome.old_sha256 = outcome.old_sha256;
@@ -256,17 +258,19 @@ MRESULT run_compare(Program& program, HWND) {
   join_last_worker(r);
   r.stop_requested = false;
   r.window = w.hwndmain;
+  take_options(r, program.settings, all.hex);
   if (!open_files(r, program.names)) {
     close_files(r);
+    status_run_refused(program, file_problem_text(r.outcome.old_file, r.outcome.problem));
     return 0;
   }
-  take_options(r, program.settings, all.hex);
   auto tell_results = [window = r.window] { WinPostMsg(window, UM_RESULTS, 0, 0); };
   all.text.notice().set_teller(tell_results);
   all.hex.notice().set_teller(tell_results);
   TID tid = 0;
   if (start_worker(all, tid) != NO_ERROR) {
     close_files(r);
+    status_run_refused(program, "The comparison could not be started");
     WinMessageBox(HWND_DESKTOP, w.hwndmain,
                   "The comparison could not be started: the system has no thread to give it. "
                   "Close other programs and try again.",
@@ -278,6 +282,7 @@ MRESULT run_compare(Program& program, HWND) {
   r.ThreadID = tid;
   r.last_worker = tid;
   DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
+  status_run_started(program);
   DosResumeThread(tid);
   return 0;
 }
@@ -289,6 +294,7 @@ MRESULT run_stop(Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   show_results(program.results, program.settings, program.window, false);
+  status_update(program);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -297,6 +303,7 @@ MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
   join_last_worker(r);
   show_results(program.results, program.settings, program.window, true);
   controls_idle(program.window, r);
+  status_run_ended(program);
   if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
     WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, &r.outcome);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

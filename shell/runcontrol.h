@@ -58,6 +58,7 @@ struct CurrentRun {
   engine::TextOptions text_options;
   engine::HexOptions hex_options;
   size_t hex_first_row = 0;  // hex rows shown before this run
+  engine::Progress checksum_walked;  // of the old file, by a checksum run
   // Refresh and Print as they were before a checksum run, which leaves them so.
   bool refresh_and_print_disabled = false;
   RunOutcome outcome;

@@ -165,3 +165,66 @@ TEST_F(PmCore, SleepingThreadCanBeGivenTheIdleClass) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes what the queue holds now, dispatching each message.
+void dispatchQueued() {
+  QMSG m;
+  while (WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &m);
+}
+
+size_t timerTicks(ULONG id) {
+  size_t n = 0;
+  for (const Recorded& r : received)
+    if (r.msg == WM_TIMER && LONGFROMMP(r.mp1) == id) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A timer keeps ticking through the queue, never has more than one tick
+// waiting there, and is silent once stopped or once its window is gone.
+TEST_F(PmCore, TimersPostOneWaitingTickAtATimeUntilStopped) {
+  WinCreateMsgQueue(0, 0);
+  HWND hwnd = makeWindow();
+  EXPECT_EQ(WinStartTimer(0, hwnd, 0, 10), 0u) << "id 0 is no timer";
+  EXPECT_EQ(WinStartTimer(0, 0, 7, 10), 0u) << "no window, no timer";
+  ASSERT_EQ(WinStartTimer(0, hwnd, 7, 10), 7u);
+
+  // Not dispatched for many periods: still only one tick waits.
+  DosSleep(120);
+  size_t waiting = 0;
+  QMSG m;
+  while (WinPeekMsg(0, &m, 0, 0, 0, PM_REMOVE)) {
+    if (m.msg == WM_TIMER) ++waiting;
+    WinDispatchMsg(0, &m);
+  }
+  EXPECT_EQ(waiting, 1u);
+
+  // Dispatched as they come, the ticks go on.
+  for (int i = 0; i < 100 && timerTicks(7) < 4; ++i) {
+    DosSleep(10);
+    dispatchQueued();
+  }
+  EXPECT_GE(timerTicks(7), 4u);
+
+  EXPECT_TRUE(WinStopTimer(0, hwnd, 7));
+  EXPECT_FALSE(WinStopTimer(0, hwnd, 7));
+  dispatchQueued();
+  const size_t stopped_at = timerTicks(7);
+  DosSleep(50);
+  dispatchQueued();
+  EXPECT_EQ(timerTicks(7), stopped_at);
+
+  // A window destroyed with its timer running gets nothing more, and its
+  // timer ends with the first tick that finds it gone.
+  ASSERT_EQ(WinStartTimer(0, hwnd, 8, 10), 8u);
+  WinDestroyWindow(hwnd);
+  received.clear();
+  DosSleep(60);
+  dispatchQueued();
+  EXPECT_TRUE(received.empty());
+  EXPECT_FALSE(WinStopTimer(0, hwnd, 8));
+  WinDestroyMsgQueue(1);
+}

@@ -112,7 +112,7 @@ TEST_F(Runs, HexStartFromTheCommandLineShowsRowsInTheContainerAndRefreshEmptiesI
   run.act([] {
        WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
        EXPECT_EQ(position(window().hwnd_container).cx, 635);
-       EXPECT_EQ(position(window().hwnd_container).cy, 310);
+       EXPECT_EQ(position(window().hwnd_container).cy, 289);
        EXPECT_TRUE(WinIsWindowVisible(window().hwnd_container));
        EXPECT_EQ(position(window().hwnd_lb).cx, 1);
        pm::openMenu(menu(), IDM_FILE);

@@ -173,14 +173,14 @@ TEST_F(Startup, LayoutFollowsTheClientSize) {
     Placed oldgb, oldef, newgb, newef, view;
   };
   const std::vector<Case> cases = {
-      {640, 400, {1, 355, 639, 45}, {6, 360, 628, 22}, {1, 310, 639, 45}, {6, 315, 628, 22}, {1, 1, 635, 310}},
-      {640, 90, {1, 45, 639, 45}, {6, 50, 628, 22}, {1, 0, 639, 45}, {6, 5, 628, 22}, {1, 1, 635, 0}},
-      {640, 89, {1, 44, 639, 45}, {6, 49, 628, 22}, {1, 0, 639, 45}, {6, 4, 628, 22}, {1, 1, 635, 0}},
-      {640, 84, {1, 39, 639, 45}, {6, 44, 628, 22}, {1, 0, 639, 45}, {6, 0, 628, 22}, {1, 1, 635, 0}},
-      {640, 44, {1, 0, 639, 45}, {6, 4, 628, 22}, {1, 0, 639, 45}, {6, 0, 628, 22}, {1, 1, 635, 0}},
-      {640, 39, {1, 0, 639, 45}, {6, 0, 628, 22}, {1, 0, 639, 45}, {6, 0, 628, 22}, {1, 1, 635, 0}},
+      {640, 400, {1, 355, 639, 45}, {6, 360, 628, 22}, {1, 310, 639, 45}, {6, 315, 628, 22}, {1, 22, 635, 289}},
+      {640, 90, {1, 45, 639, 45}, {6, 50, 628, 22}, {1, 0, 639, 45}, {6, 5, 628, 22}, {1, 22, 635, 0}},
+      {640, 89, {1, 44, 639, 45}, {6, 49, 628, 22}, {1, 0, 639, 45}, {6, 4, 628, 22}, {1, 22, 635, 0}},
+      {640, 84, {1, 39, 639, 45}, {6, 44, 628, 22}, {1, 0, 639, 45}, {6, 0, 628, 22}, {1, 22, 635, 0}},
+      {640, 44, {1, 0, 639, 45}, {6, 4, 628, 22}, {1, 0, 639, 45}, {6, 0, 628, 22}, {1, 22, 635, 0}},
+      {640, 39, {1, 0, 639, 45}, {6, 0, 628, 22}, {1, 0, 639, 45}, {6, 0, 628, 22}, {1, 22, 635, 0}},
       // Narrower than the margins: a negative width shows as 0.
-      {10, 400, {1, 355, 9, 45}, {6, 360, 0, 22}, {1, 310, 9, 45}, {6, 315, 0, 22}, {1, 1, 5, 310}},
+      {10, 400, {1, 355, 9, 45}, {6, 360, 0, 22}, {1, 310, 9, 45}, {6, 315, 0, 22}, {1, 22, 5, 289}},
   };
   ProgramRun run;
   for (const Case& c : cases)
@@ -194,6 +194,7 @@ TEST_F(Startup, LayoutFollowsTheClientSize) {
       expect_at(window().hwnd_newgb, c.newgb, "new group box");
       expect_at(window().hwnd_newef, c.newef, "new entry field");
       expect_at(window().hwnd_lb, c.view, "list box");
+      expect_at(window().hwnd_status, {1, 1, c.cx - 5, 20}, "status bar");
     });
   run.choose(IDM_EXIT);
   EXPECT_EQ(run.run({}), 0);
@@ -218,7 +219,7 @@ TEST_F(Startup, WithoutTextOrHexTheListBoxTakesTheResultAreaFromTheFirstSize) {
     run.act([&] {
          EXPECT_EQ(WinIsWindowVisible(window().hwnd_container) != 0, c.container_shown);
          WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE);
-         expect_at(window().hwnd_lb, {1, 1, 635, 310}, "list box");
+         expect_at(window().hwnd_lb, {1, 22, 635, 289}, "list box");
          EXPECT_EQ(position(window().hwnd_container).cx, c.container_shown ? 1 : 0);
        })
         .choose(IDM_EXIT);
@@ -238,10 +239,10 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
         EXPECT_FALSE(checked(IDM_HEX));
         // The result area is the list box's at once, as after a size change:
         // the window is never left with an empty area.
-        expect_at(window().hwnd_lb, {1, 1, 635, 310}, "list box after checksum");
+        expect_at(window().hwnd_lb, {1, 22, 635, 289}, "list box after checksum");
         EXPECT_TRUE(WinIsWindowVisible(window().hwnd_lb));
         WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, 640, 401, SWP_SIZE | SWP_MOVE);
-        expect_at(window().hwnd_lb, {1, 1, 635, 311}, "list box after a size change");
+        expect_at(window().hwnd_lb, {1, 22, 635, 290}, "list box after a size change");
       })
       .choose(IDM_HEX)
       .act([] {
@@ -257,7 +258,7 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
         EXPECT_EQ(program().settings.do_ascii_compare, 1u);
         EXPECT_TRUE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_HEX));
-        expect_at(window().hwnd_lb, {1, 1, 635, 311}, "list box back under text");
+        expect_at(window().hwnd_lb, {1, 22, 635, 290}, "list box back under text");
         // Choosing the type in force touches nothing, not even a mark gone astray.
         mark_item(window(), IDM_ASCII, 0);
         WinSetWindowPos(window().hwnd_lb, HWND_TOP, 1, 1, 7, 7, SWP_SIZE | SWP_MOVE);

@@ -44,7 +44,7 @@ ListBoxModel::ListBoxModel(HWND hwnd, QObject* parent)
 
 std::string ListBoxModel::read(size_t row) const {
   const ListBoxData* lb = listBoxOf(hwnd_);
-  return lb && row < lb->count() ? lb->text(row) : std::string();
+  return lb && row < lb->count() ? lb->shownText(row) : std::string();
 }
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const {

@@ -44,7 +44,8 @@ TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelco
     EXPECT_EQ(widget(window().hwnd_oldgb)->geometry(), QRect(1, 0, cx - 1, 45));
     EXPECT_EQ(widget(window().hwnd_oldef)->geometry(), QRect(6, 18, cx - 12, 22));
     EXPECT_EQ(widget(window().hwnd_newgb)->geometry(), QRect(1, 45, cx - 1, 45));
-    EXPECT_EQ(widget(window().hwnd_lb)->geometry(), QRect(1, 89, cx - 5, cy - 90));
+    EXPECT_EQ(widget(window().hwnd_lb)->geometry(), QRect(1, 89, cx - 5, cy - 111));
+    EXPECT_EQ(widget(window().hwnd_status)->geometry(), QRect(1, cy - 21, cx - 5, 20));
     EXPECT_EQ(qobject_cast<QGroupBox*>(widget(window().hwnd_oldgb))->title(), "Old File");
     EXPECT_EQ(field(window().hwnd_oldef)->text().toStdString(), path("old.txt"));
     EXPECT_EQ(field(window().hwnd_newef)->text().toStdString(), path("new.txt"));

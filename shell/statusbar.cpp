@@ -1,0 +1,174 @@
+#include "shell/statusbar.h"
+
+#include "shell/program.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kDash = " \u2014 ";
+
+// "1 line", "2 lines": the noun follows the count.
+std::string counted(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
+std::string elapsed_text(double seconds) {
+  char text[32];
+  if (seconds < 10)
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+  else if (seconds < 60)
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+  else
+    std::snprintf(text, sizeof text, "%llu min %02llu s", static_cast<unsigned long long>(seconds) / 60,
+                  static_cast<unsigned long long>(seconds) % 60);
+  return text;
+}
+
+std::string findings(const StatusFacts& f) {
+  switch (f.type) {
+    case CompareType::text: {
+      std::string text = counted(f.deleted, "line deleted", "lines deleted") + ", " + std::to_string(f.inserted) +
+                         " inserted";
+      if (f.show_all) text += ", " + std::to_string(f.equal) + " equal";
+      return text;
+    }
+    case CompareType::hex:
+      return counted(f.rows, "row reported", "rows reported") + ", " +
+             counted(f.differing_bytes, "byte differs", "bytes differ");
+    case CompareType::checksum:
+      // Only a whole file's sum tells anything.
+      if (f.state != RunState::done) return {};
+      return f.sums_equal ? "checksums equal" : "checksums differ";
+  }
+  return {};
+}
+
+std::string state_text(const StatusFacts& f) {
+  switch (f.state) {
+    case RunState::comparing:
+      return f.percent ? "Comparing " + std::to_string(*f.percent) + "%" : "Comparing";
+    case RunState::done:
+      return "Done";
+    case RunState::stopped:
+      return "Stopped";
+    case RunState::failed:
+      return "Failed";
+  }
+  return {};
+}
+
+double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+const engine::Progress& walked_by(const Results& all, CompareType type) {
+  switch (type) {
+    case CompareType::hex:
+      return all.hex.progress();
+    case CompareType::checksum:
+      return all.run.checksum_walked;
+    case CompareType::text:
+      break;
+  }
+  return all.text.progress();
+}
+
+// The facts of the current run as the store and the run have them now.
+StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady_clock::time_point now) {
+  const StatusBar& bar = program.status;
+  const CurrentRun& r = program.results.run;
+  StatusFacts f;
+  f.state = state;
+  f.type = r.type;
+  const engine::TextResults::Counts counts = program.results.text.counts();
+  f.deleted = counts.deleted - bar.deleted_before;
+  f.inserted = counts.inserted - bar.inserted_before;
+  f.equal = counts.equal - bar.equal_before;
+  f.show_all = r.text_options.show_all;
+  f.rows = program.results.hex.size() - bar.rows_before;
+  f.differing_bytes = program.results.hex.differing_bytes() - bar.differing_bytes_before;
+  // The outcome is the worker's until its end message.
+  if (state != RunState::comparing) f.sums_equal = r.outcome.verdict == engine::Verdict::same;
+  f.seconds = seconds_between(bar.started, now);
+  if (state == RunState::comparing && bar.old_length) {
+    const engine::Progress& progress = walked_by(program.results, r.type);
+    f.percent = static_cast<unsigned>(std::min<std::uint64_t>(100, progress.walked() * 100 / bar.old_length));
+  }
+  if (state == RunState::failed)
+    f.failure = r.outcome.out_of_memory ? "Not enough memory to keep the results"
+                                        : file_problem_text(r.outcome.old_file, r.outcome.problem);
+  return f;
+}
+
+void show(const Program& program, const std::string& text) {
+  WinSetWindowText(program.window.hwnd_status, text.c_str());
+}
+
+}  // namespace
+
+std::string status_text(const StatusFacts& f) {
+  std::string text = state_text(f);
+  if (f.state == RunState::failed) {
+    text += kDash + f.failure;
+    return text;
+  }
+  if (const std::string found = findings(f); !found.empty()) text += kDash + found;
+  return text + kDash + elapsed_text(f.seconds);
+}
+
+void status_run_started(Program& program) {
+  StatusBar& bar = program.status;
+  const Results& all = program.results;
+  const engine::TextResults::Counts counts = all.text.counts();
+  bar.has_run = true;
+  bar.started = std::chrono::steady_clock::now();
+  bar.deleted_before = counts.deleted;
+  bar.inserted_before = counts.inserted;
+  bar.equal_before = counts.equal;
+  bar.rows_before = all.hex.size();
+  bar.differing_bytes_before = all.hex.differing_bytes();
+  bar.old_length = all.run.old_file ? all.run.old_file->claimed_length() : 0;
+  program.results.text.progress().walked(0);
+  program.results.hex.progress().walked(0);
+  program.results.run.checksum_walked.walked(0);
+  WinStartTimer(program.window.hab, bar.client, ID_STATUS_TIMER, kStatusPeriodMs);
+  status_update(program);
+}
+
+void status_run_refused(Program& program, const std::string& why) {
+  StatusBar& bar = program.status;
+  bar.has_run = true;
+  StatusFacts f;
+  f.state = RunState::failed;
+  f.failure = why;
+  show(program, status_text(f));
+}
+
+void status_update(Program& program) {
+  if (!program.results.run.ThreadID) return;  // the end message brings the last figures
+  show(program, status_text(facts_of(program, RunState::comparing, std::chrono::steady_clock::now())));
+}
+
+void status_run_ended(Program& program) {
+  StatusBar& bar = program.status;
+  const CurrentRun& r = program.results.run;
+  WinStopTimer(program.window.hab, bar.client, ID_STATUS_TIMER);
+  bar.ended = std::chrono::steady_clock::now();
+  // A stop that came while a file was still being read ends the run before
+  // the comparison could tell it was stopped.
+  const bool stopped = r.outcome.stopped || r.stop_requested;
+  const RunState state = r.outcome.trouble() ? RunState::failed : stopped ? RunState::stopped : RunState::done;
+  show(program, status_text(facts_of(program, state, bar.ended)));
+}
+
+void status_results_cleared(Program& program, CompareType cleared) {
+  StatusBar& bar = program.status;
+  if (!bar.has_run || program.results.run.ThreadID) return;
+  const CompareType shown = program.results.run.type;
+  // A checksum run's figures live in no view: any Refresh clears them.
+  if (shown != cleared && shown != CompareType::checksum) return;
+  bar.has_run = false;
+  show(program, "");
+}

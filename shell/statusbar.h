@@ -1,0 +1,62 @@
+// The status bar under the results: whether a run goes on, ended or stopped,
+// what it found so far, how long it took, and while it goes the share of the
+// old file walked. It follows the run on UM_RESULTS and on a timer.
+#pragma once
+
+#include "pm/pm.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Program;
+enum class CompareType;
+
+constexpr ULONG ID_STATUS_BAR = 130;
+// The timer that keeps the bar current while a run goes on without results.
+constexpr ULONG ID_STATUS_TIMER = 1;
+constexpr ULONG kStatusPeriodMs = 250;
+// The bar's height in window units; the result view stands on it.
+constexpr LONG kStatusBarHeight = 20;
+
+enum class RunState { comparing, done, stopped, failed };
+
+// What the bar tells of one run.
+struct StatusFacts {
+  RunState state = RunState::done;
+  CompareType type{};
+  std::uint64_t deleted = 0, inserted = 0, equal = 0;
+  bool show_all = false;  // equal lines are reported, so counted
+  std::uint64_t rows = 0, differing_bytes = 0;
+  bool sums_equal = false;
+  std::string failure;  // what went wrong, for RunState::failed
+  double seconds = 0;
+  std::optional<unsigned> percent;  // of the old file walked, while comparing
+};
+
+std::string status_text(const StatusFacts& facts);
+
+// The bar's state between the runs: where each count stood when the run
+// started (results accumulate over runs until Refresh) and when it started.
+struct StatusBar {
+  HWND client = 0;  // the window the timer ticks for
+  bool has_run = false;
+  std::chrono::steady_clock::time_point started{};
+  std::chrono::steady_clock::time_point ended{};
+  std::uint64_t deleted_before = 0, inserted_before = 0, equal_before = 0;
+  std::uint64_t rows_before = 0, differing_bytes_before = 0;
+  std::uint64_t old_length = 0;  // 0 when the old file cannot tell (a pipe)
+};
+
+// A run was started: counts from here, the timer ticks.
+void status_run_started(Program& program);
+// A run could not start, for the reason given.
+void status_run_refused(Program& program, const std::string& why);
+// UM_RESULTS and the timer: the bar shows where the run stands now.
+void status_update(Program& program);
+// The run's end message: its last figures, the timer stops.
+void status_run_ended(Program& program);
+// Refresh emptied the text or the hex results: a bar telling of a run of that
+// type, or of a checksum run, is emptied too.
+void status_results_cleared(Program& program, CompareType cleared);
