@@ -428,6 +428,9 @@ class FileNumbers : public TextSink {
     out_.add(numbered);
   }
   void tick() override { out_.tick(); }
+  // Bytes of the old text as it is now, without its blank lines: a little
+  // short of the file's, which the comparison's end makes whole.
+  void walked(std::uint64_t bytes) override { out_.walked(bytes); }
 
  private:
   const KeptLines& old_lines_;
