@@ -101,6 +101,7 @@ void resetForTests() {
   dropQueuedMessages();
   openQueue(true);
   refuseThreadsForTests(false);
+  closeClipboardForTests();
   headless::driver().reset();
 }
 
