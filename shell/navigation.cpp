@@ -259,11 +259,17 @@ size_t rows_shown(const Program& program, const ActiveView& view) {
   return view.hex ? program.results.hex.shown() : program.results.text.shown();
 }
 
-// Where a search goes on from: the cursor row, else the first selected row.
+// Where a search goes on from: the cursor row when it is selected, else the
+// first selected row; ROW_NONE (from the start) when no row is selected. A
+// view may have a cursor row the person never chose (the first, on focus).
 size_t current_row(const ActiveView& view) {
-  auto row = static_cast<size_t>(WinSendMsg(view.hwnd, view.cursor_msg, 0, 0));
-  if (row == ROW_NONE) row = static_cast<size_t>(WinSendMsg(view.hwnd, view.query_msg, static_cast<MPARAM>(ROW_NONE), 0));
-  return row;
+  auto query = [&](size_t after) {
+    return static_cast<size_t>(WinSendMsg(view.hwnd, view.query_msg, static_cast<MPARAM>(after), 0));
+  };
+  const size_t first = query(ROW_NONE);
+  const auto cursor = static_cast<size_t>(WinSendMsg(view.hwnd, view.cursor_msg, 0, 0));
+  if (first == ROW_NONE || cursor == ROW_NONE) return first;
+  return query(cursor == 0 ? ROW_NONE : cursor - 1) == cursor ? cursor : first;
 }
 
 // Selects the row alone; the view scrolls to show it.

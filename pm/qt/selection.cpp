@@ -52,12 +52,13 @@ void SelectionSync::show() {
     shown.select(view_->model()->index(static_cast<int>(first), 0), view_->model()->index(end, columns - 1));
   }
   applying_ = true;
-  model->select(shown, QItemSelectionModel::ClearAndSelect);
   if (s->cursor < static_cast<size_t>(rows)) {
+    // Through the view, so that Shift with an arrow key extends from the cursor row.
     const QModelIndex cursor = view_->model()->index(static_cast<int>(s->cursor), 0);
-    model->setCurrentIndex(cursor, QItemSelectionModel::NoUpdate);
+    view_->setCurrentIndex(cursor);
     view_->scrollTo(cursor);
   }
+  model->select(shown, QItemSelectionModel::ClearAndSelect);
   applying_ = false;
 }
 

@@ -54,14 +54,19 @@ TEST_F(ViewMenu, ShowsItsKeysAndTheKeysMoveSelectAndCopyInTheList) {
     EXPECT_FALSE(item("View", "Go to Offset...")->isEnabled()) << "hex only";
     desktop::screenshotOfScreen("view-menu");
     view->close();
+    // Keys go to the active window; the test's screen has no window manager to make it so.
+    mainWindow()->activateWindow();
+  });
+  s.then("F8 in the list", [&] { return QApplication::activeWindow() == mainWindow(); }, [&] {
     listView()->setFocus();
     QTest::keyClick(listView(), Qt::Key_F8);
   });
-  s.then("F8 selected the first difference", [&] { return cursorRow() != ROW_NONE && !selectedRows().empty(); },
+  s.then("F8 selected the first difference", [&] { return !selectedRows().empty(); },
          [&] {
-           EXPECT_EQ(selectedRows(), std::set<int>{static_cast<int>(cursorRow())});
+           EXPECT_EQ(selectedRows(), std::set<int>{0}) << "the first row, though the list had the focus on it";
+           EXPECT_EQ(cursorRow(), 0u);
            EXPECT_EQ(listView()->currentIndex().row(), static_cast<int>(cursorRow()));
-           QTest::keyClick(listView(), Qt::Key_Home);
+           // Shift extends the selection from the row F8 went to.
            QTest::keyClick(listView(), Qt::Key_Down, Qt::ShiftModifier);
            QTest::keyClick(listView(), Qt::Key_C, Qt::ControlModifier);
          });
