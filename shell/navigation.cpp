@@ -5,9 +5,9 @@
 #include "shell/program.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
+#include <cstring>
 #include <charconv>
-#include <cstdio>
 #include <functional>
 #include <new>
 #include <vector>
@@ -16,6 +16,7 @@ namespace {
 
 // Rows read from the store at a time.
 constexpr size_t kBlock = 4096;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Reads up to count rows from index from into out; the number read.
 template <class Row>
@@ -75,38 +76,70 @@ RowReader<engine::HexRow> hex_reader(const engine::HexResults& results) {
   return [&results](size_t from, engine::HexRow* out, size_t count) { return results.rows(from, out, count); };
 }
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII letters fold to lower case; other bytes stay.
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), lower);
-  return text;
+// A text looked for in any case of its letters (Boyer-Moore-Horspool on folded bytes).
+class FoldedSearch {
+ public:
+  explicit FoldedSearch(const std::string& text) : needle_(text) {
+    std::transform(needle_.begin(), needle_.end(), needle_.begin(), fold);
+    skip_.fill(needle_.size());
+    for (size_t k = 0; k + 1 < needle_.size(); ++k) skip_[static_cast<unsigned char>(needle_[k])] = needle_.size() - 1 - k;
+  }
+  size_t size() const { return needle_.size(); }
+  bool in(const char* text, size_t length) const {
+    const size_t n = needle_.size();
+    for (size_t i = 0; n && i + n <= length; i += skip_[static_cast<unsigned char>(fold(text[i + n - 1]))]) {
+      size_t j = n;
+      while (j > 0 && fold(text[i + j - 1]) == needle_[j - 1]) --j;
+      if (j == 0) return true;
+    }
+    return false;
+  }
+  bool in(const std::string& text) const { return in(text.data(), text.size()); }
+
+ private:
+  std::string needle_;
+  std::array<size_t, 256> skip_;
+};
+
+// Whether a report's shown text ("Del(#0012) " or "0012/0013 ", the line up
+// to its end mark, a space) holds the text, without building the whole of it
+// for every row: the line alone, then only the edges where the text could
+// reach into the number in front or the space behind.
+bool report_holds(const FoldedSearch& search, const engine::TextReport& report, const char* line, std::string& edge) {
+  size_t length = std::strlen(line);
+  if (length && line[length - 1] == '\r') --length;
+  if (search.in(line, length)) return true;
+  const size_t reach = std::min(length, search.size() - 1);
+  edge.clear();
+  engine::append_text_report(edge, report, "");
+  edge.pop_back();  // the space behind the empty line
+  edge.append(line, reach);
+  if (reach == length) edge += ' ';
+  if (search.in(edge)) return true;
+  edge.assign(line + length - reach, reach);
+  edge += ' ';
+  return search.in(edge);
 }
 
-// Whether line, its letters lowered in place, contains needle (already lowered).
-bool contains_lowered(std::string& line, const std::string& needle) {
-  std::transform(line.begin(), line.end(), line.begin(), lower);
-  return line.find(needle) != std::string::npos;
-}
-
-// The first of rows [from, to) whose shown text contains needle (lowered).
-size_t find_text_in(const engine::TextResults& results, const std::string& needle, size_t from, size_t to) {
+// The first of rows [from, to) whose shown text holds the text.
+size_t find_text_in(const engine::TextResults& results, const FoldedSearch& search, size_t from, size_t to) {
   std::vector<engine::TextReport> reports(kBlock);
   std::vector<const char*> lines(kBlock);
-  std::string shown;
+  std::string edge;
   for (size_t at = from; at < to;) {
     const size_t got = results.report_lines(at, reports.data(), lines.data(), std::min(kBlock, to - at));
-    for (size_t k = 0; k < got; ++k) {
-      shown.clear();
-      engine::append_text_report(shown, reports[k], lines[k]);
-      if (contains_lowered(shown, needle)) return at + k;
-    }
+    for (size_t k = 0; k < got; ++k)
+      if (report_holds(search, reports[k], lines[k], edge)) return at + k;
     if (got == 0) break;
     at += got;
   }
   return ROW_NONE;
 }
 
-size_t find_hex_in(const engine::HexResults& results, const std::string& needle, size_t from, size_t to) {
+size_t find_hex_in(const engine::HexResults& results, const FoldedSearch& search, size_t from, size_t to) {
   std::vector<engine::HexRow> rows(kBlock);
   std::string shown;
   for (size_t at = from; at < to;) {
@@ -114,7 +147,7 @@ size_t find_hex_in(const engine::HexResults& results, const std::string& needle,
     for (size_t k = 0; k < got; ++k) {
       shown.clear();
       append_hex_row_line(shown, rows[k]);
-      if (contains_lowered(shown, needle)) return at + k;
+      if (search.in(shown)) return at + k;
     }
     if (got == 0) break;
     at += got;
@@ -131,11 +164,10 @@ size_t find_wrapping(const Find& find_in_rows, size_t after, size_t rows) {
 }
 
 void append_hex_bytes(std::string& out, const unsigned char* bytes, unsigned count) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   for (unsigned i = 0; i < 16; ++i) {
     if (i) out += ' ';
-    out += i < count ? kDigits[bytes[i] >> 4] : ' ';
-    out += i < count ? kDigits[bytes[i] & 0x0F] : ' ';
+    out += i < count ? kHexDigits[bytes[i] >> 4] : ' ';
+    out += i < count ? kHexDigits[bytes[i] & 0x0F] : ' ';
   }
 }
 
@@ -184,20 +216,22 @@ size_t hex_row_at_offset(const engine::HexResults& results, std::uint64_t offset
 
 size_t find_text_row(const engine::TextResults& results, const std::string& text, size_t after, size_t rows) {
   if (text.empty()) return ROW_NONE;
-  const std::string needle = lowered(text);
-  return find_wrapping([&](size_t from, size_t to) { return find_text_in(results, needle, from, to); }, after, rows);
+  const FoldedSearch search(text);
+  return find_wrapping([&](size_t from, size_t to) { return find_text_in(results, search, from, to); }, after, rows);
 }
 
 size_t find_hex_row(const engine::HexResults& results, const std::string& text, size_t after, size_t rows) {
   if (text.empty()) return ROW_NONE;
-  const std::string needle = lowered(text);
-  return find_wrapping([&](size_t from, size_t to) { return find_hex_in(results, needle, from, to); }, after, rows);
+  const FoldedSearch search(text);
+  return find_wrapping([&](size_t from, size_t to) { return find_hex_in(results, search, from, to); }, after, rows);
 }
 
 void append_hex_row_line(std::string& out, const engine::HexRow& row) {
-  char offset[24];
-  std::snprintf(offset, sizeof offset, "%6.6llX", static_cast<unsigned long long>(row.offset()));
-  out += offset;
+  // The offset as at least six hex digits, as the view shows it.
+  char digits[16];
+  int n = 0;
+  for (std::uint64_t offset = row.offset(); offset || n < 6; offset >>= 4) digits[n++] = kHexDigits[offset & 0x0F];
+  while (n) out += digits[--n];
   out += '\t';
   append_hex_bytes(out, row.old_bytes, row.old_count);
   out += '\t';

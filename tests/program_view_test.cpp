@@ -480,5 +480,28 @@ TEST(ViewSearches, DifferencesAreRunsOfChangesWhoseLinesFollowOnOrOfDifferingRow
   EXPECT_EQ(hex_row_at_offset(hex, 0xA0, 6), ROW_NONE);
 }
 
+TEST(ViewSearches, FindMatchesTheRowAsShownAcrossItsNumberItsLineAndTheSpaceBehind) {
+  using engine::ReportKind;
+  engine::TextResults text;
+  // Two split lines, as the comparison leaves its image: "one\r" and "two".
+  const std::string lines("one\r\0two\0", 9);
+  text.begin_run(image_of(lines), image_of(lines));
+  std::vector<engine::TextReport> reports = {report(ReportKind::deleted, 0, 0), report(ReportKind::equal, 1, 0)};
+  reports[1].offset = 5;
+  text.append(reports.data(), reports.size());
+  struct Case {
+    const char* text;
+    size_t after, found;
+  } cases[] = {
+      {"L(#0000) ONE", ROW_NONE, 0},  // from the number into the line, any case
+      {"one ", ROW_NONE, 0},          // the end mark is not shown; the space behind is
+      {"0001/0000 two ", 0, 1},       // the whole row
+      {"o", 1, 0},                    // past the last row, from the top
+      {"one two", ROW_NONE, ROW_NONE},
+      {"\r", ROW_NONE, ROW_NONE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find_text_row(text, c.text, c.after, 2), c.found) << c.text;
+}
+
 }  // namespace
 }  // namespace program_test
