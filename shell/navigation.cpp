@@ -163,16 +163,21 @@ size_t find_wrapping(const Find& find_in_rows, size_t after, size_t rows) {
   return found != ROW_NONE ? found : find_in_rows(0, start);
 }
 
-void append_hex_bytes(std::string& out, const unsigned char* bytes, unsigned count) {
+// Each byte as two digits, 16 pairs separated by spaces, blanks where the
+// file has no byte; then each byte as its character. Returns the end.
+char* put_hex_bytes(char* at, const unsigned char* bytes, unsigned count) {
   for (unsigned i = 0; i < 16; ++i) {
-    if (i) out += ' ';
-    out += i < count ? kHexDigits[bytes[i] >> 4] : ' ';
-    out += i < count ? kHexDigits[bytes[i] & 0x0F] : ' ';
+    if (i) *at++ = ' ';
+    *at++ = i < count ? kHexDigits[bytes[i] >> 4] : ' ';
+    *at++ = i < count ? kHexDigits[bytes[i] & 0x0F] : ' ';
   }
+  return at;
 }
 
-void append_characters(std::string& out, const unsigned char* bytes, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) out += bytes[i] >= 0x20 && bytes[i] <= 0x7E ? static_cast<char>(bytes[i]) : ' ';
+char* put_characters(char* at, const unsigned char* bytes, unsigned count) {
+  for (unsigned i = 0; i < count && i < 16; ++i)
+    *at++ = bytes[i] >= 0x20 && bytes[i] <= 0x7E ? static_cast<char>(bytes[i]) : ' ';
+  return at;
 }
 
 }  // namespace
@@ -227,19 +232,23 @@ size_t find_hex_row(const engine::HexResults& results, const std::string& text, 
 }
 
 void append_hex_row_line(std::string& out, const engine::HexRow& row) {
+  // 16 offset digits at most, two sides of 47 digits and 16 characters, four tabs.
+  char line[16 + 2 * (47 + 16) + 4];
+  char* at = line;
   // The offset as at least six hex digits, as the view shows it.
   char digits[16];
   int n = 0;
   for (std::uint64_t offset = row.offset(); offset || n < 6; offset >>= 4) digits[n++] = kHexDigits[offset & 0x0F];
-  while (n) out += digits[--n];
-  out += '\t';
-  append_hex_bytes(out, row.old_bytes, row.old_count);
-  out += '\t';
-  append_characters(out, row.old_bytes, row.old_count);
-  out += '\t';
-  append_hex_bytes(out, row.new_bytes, row.new_count);
-  out += '\t';
-  append_characters(out, row.new_bytes, row.new_count);
+  while (n) *at++ = digits[--n];
+  *at++ = '\t';
+  at = put_hex_bytes(at, row.old_bytes, row.old_count);
+  *at++ = '\t';
+  at = put_characters(at, row.old_bytes, row.old_count);
+  *at++ = '\t';
+  at = put_hex_bytes(at, row.new_bytes, row.new_count);
+  *at++ = '\t';
+  at = put_characters(at, row.new_bytes, row.new_count);
+  out.append(line, static_cast<size_t>(at - line));
 }
 
 bool selected_rows_text(HWND view, bool hex, const engine::TextResults& text, const engine::HexResults& hex_results,
