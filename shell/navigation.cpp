@@ -85,7 +85,8 @@ class FoldedSearch {
   explicit FoldedSearch(const std::string& text) : needle_(text) {
     std::transform(needle_.begin(), needle_.end(), needle_.begin(), fold);
     skip_.fill(needle_.size());
-    for (size_t k = 0; k + 1 < needle_.size(); ++k) skip_[static_cast<unsigned char>(needle_[k])] = needle_.size() - 1 - k;
+    for (size_t k = 0; k + 1 < needle_.size(); ++k)
+      skip_[static_cast<unsigned char>(needle_[k])] = needle_.size() - 1 - k;
   }
   size_t size() const { return needle_.size(); }
   bool in(const char* text, size_t length) const {
@@ -386,7 +387,8 @@ void copy_rows(const Program& program) {
   std::string text;
   try {
     if (!selected_rows_text(view.hwnd, view.hex, program.results.text, program.results.hex, text)) {
-      tell(program, "The selected rows are too many to copy: their text would take more than 256 MB. Select fewer rows.",
+      tell(program,
+           "The selected rows are too many to copy: their text would take more than 256 MB. Select fewer rows.",
            "Copy", MB_WARNING);
       return;
     }

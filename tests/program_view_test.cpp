@@ -432,8 +432,8 @@ TEST_F(View, CopyPutsTheSelectedRowsOnTheClipboardAsShownOnePerLine) {
   EXPECT_EQ(after_nothing, copied_text) << "nothing selected: the clipboard keeps its text";
   EXPECT_EQ(alarms(), std::vector<ULONG>{WA_WARNING});
   // Each file's bytes as 16 pairs of digits, blank where the file has none, then its characters.
-  EXPECT_EQ(copied_hex, "000000\t61 09 62 0A 73 61 6D 65 0A 63 0A 64 0A" + std::string(3 * 3, ' ') + "\ta b same c d \t" +
-                            "73 61 6D 65 0A" + std::string(11 * 3, ' ') + "\tsame \n");
+  EXPECT_EQ(copied_hex, "000000\t61 09 62 0A 73 61 6D 65 0A 63 0A 64 0A" + std::string(3 * 3, ' ') +
+                            "\ta b same c d \t73 61 6D 65 0A" + std::string(11 * 3, ' ') + "\tsame \n");
 }
 
 // ------------------------------------------------------------------ the searches alone
