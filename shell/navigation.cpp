@@ -438,22 +438,32 @@ MRESULT entry_dialog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG entry, 
   }
 }
 
+// Okay in Go to Offset: the typed offset is taken, or the person is told
+// what is wrong with it and the dialog stays.
+bool take_offset(HWND dlg, ViewState& state, const std::string& typed) {
+  std::uint64_t offset = 0;
+  if (typed.find_first_not_of(' ') == std::string::npos) {
+    WinMessageBox(HWND_DESKTOP, dlg, "Type the offset to go to, in hexadecimal digits (0-9, A-F).", "Go to Offset",
+                  0, MB_OK | MB_WARNING);
+    return false;
+  }
+  if (!parse_offset(typed, offset)) {
+    const std::string text =
+        "\"" + typed + "\" is not an offset. Type up to 16 hexadecimal digits (0-9, A-F), such as 1F0.";
+    WinMessageBox(HWND_DESKTOP, dlg, text.c_str(), "Go to Offset", 0, MB_OK | MB_ERROR);
+    return false;
+  }
+  state.offset = offset;
+  state.offset_text = typed;
+  return true;
+}
+
 }  // namespace
 
 MRESULT dlgproc_goto_offset(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return entry_dialog(hwnd, msg, mp1, mp2, IDC_OFFSET_ENTRY, kOffsetTextLimit, IDC_OFFSET_OKAY,
                       &ViewState::offset_text, [hwnd](ViewState& state, const std::string& typed) {
-                        std::uint64_t offset = 0;
-                        if (!parse_offset(typed, offset)) {
-                          const std::string text = "\"" + typed +
-                                                   "\" is not an offset. Type up to 16 hexadecimal digits "
-                                                   "(0-9, A-F), such as 1F0.";
-                          WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), "Go to Offset", 0, MB_OK | MB_ERROR);
-                          return false;
-                        }
-                        state.offset = offset;
-                        state.offset_text = typed;
-                        return true;
+                        return take_offset(hwnd, state, typed);
                       });
 }
 

@@ -300,7 +300,7 @@ TEST_F(View, GoToOffsetSelectsTheRowHoldingTheOffsetOrTheNearestAfterAndRefusesW
 }
 
 TEST_F(View, AnOffsetThatIsNotHexDigitsIsToldAndTheDialogStaysOpen) {
-  std::vector<std::string> refused = {"xyz", "12 34", "0x", "12345678901234567"};
+  std::vector<std::string> refused = {"xyz", "12 34", "0x", "12345678901234567", "  "};
   std::vector<std::string> texts;
   size_t attempt = 0;
   ProgramRun run;
@@ -323,6 +323,7 @@ TEST_F(View, AnOffsetThatIsNotHexDigitsIsToldAndTheDialogStaysOpen) {
   ASSERT_EQ(boxes().size(), refused.size());
   EXPECT_EQ(boxes()[0].text, "\"xyz\" is not an offset. Type up to 16 hexadecimal digits (0-9, A-F), such as 1F0.");
   EXPECT_EQ(boxes()[0].style & MB_ERROR, MB_ERROR);
+  EXPECT_EQ(boxes().back().text, "Type the offset to go to, in hexadecimal digits (0-9, A-F).");
 }
 
 // ------------------------------------------------------------------ find
