@@ -5,7 +5,6 @@
 #include "pm/resource.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace pm {
@@ -54,10 +53,13 @@ namespace {
 
 constexpr USHORT kShiftKeys = AF_SHIFT | AF_CONTROL | AF_ALT;
 
+// ASCII letters in upper case; other characters stay.
+USHORT upper(USHORT c) { return c >= 'a' && c <= 'z' ? static_cast<USHORT>(c - 'a' + 'A') : c; }
+
 bool sameKey(const ACCEL& entry, USHORT fs, USHORT key) {
   if ((entry.fs & kShiftKeys) != (fs & kShiftKeys)) return false;
   if ((entry.fs & AF_VIRTUALKEY) && (fs & AF_VIRTUALKEY)) return entry.key == key;
-  if ((entry.fs & AF_CHAR) && (fs & AF_CHAR)) return std::toupper(entry.key) == std::toupper(key);
+  if ((entry.fs & AF_CHAR) && (fs & AF_CHAR)) return upper(entry.key) == upper(key);
   return false;
 }
 

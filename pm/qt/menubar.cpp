@@ -11,7 +11,6 @@
 #include <QStyleFactory>
 
 #include <algorithm>
-#include <cctype>
 
 namespace pm::qt {
 namespace {
@@ -33,8 +32,10 @@ QKeySequence keySequence(const ACCEL& a) {
   int key = 0;
   if ((a.fs & AF_VIRTUALKEY) && a.key >= VK_F1 && a.key <= VK_F12)
     key = Qt::Key_F1 + (a.key - VK_F1);
-  else if ((a.fs & AF_CHAR) && std::isalnum(a.key))
-    key = std::toupper(a.key);
+  else if ((a.fs & AF_CHAR) && a.key >= 'a' && a.key <= 'z')
+    key = Qt::Key_A + (a.key - 'a');
+  else if ((a.fs & AF_CHAR) && ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9')))
+    key = a.key;  // Qt's codes of these keys are their characters
   if (!key) return {};
   Qt::KeyboardModifiers modifiers;
   if (a.fs & AF_SHIFT) modifiers |= Qt::ShiftModifier;
