@@ -40,9 +40,14 @@ char shown_character(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E ?
 }  // namespace
 
 std::string format_text_report(const TextReport& report, const char* text) {
-  const size_t length = std::strlen(text);
   std::string out;
-  out.reserve(length + 16);
+  out.reserve(std::strlen(text) + 16);
+  append_text_report(out, report, text);
+  return out;
+}
+
+void append_text_report(std::string& out, const TextReport& report, const char* text) {
+  const size_t length = std::strlen(text);
   switch (report.report_kind()) {
     case ReportKind::equal:
       append_number(out, report.old_line);
@@ -65,7 +70,6 @@ std::string format_text_report(const TextReport& report, const char* text) {
   // then one space.
   out.append(text, length && text[length - 1] == '\r' ? length - 1 : length);
   out += ' ';
-  return out;
 }
 
 void TextResults::begin_run(std::shared_ptr<const Image> old_image, std::shared_ptr<const Image> new_image) {
@@ -106,6 +110,17 @@ std::string TextResults::line_text(size_t index) const {
   const char* text = image.start() + report.offset;
   const size_t length = std::strlen(text);
   return std::string(text, length && text[length - 1] == '\r' ? length - 1 : length);
+}
+
+size_t TextResults::report_lines(size_t from, TextReport* out, const char** lines, size_t count) const {
+  count = reports_.read(from, out, count);
+  std::lock_guard lock(runs_mutex_);
+  for (size_t i = 0; i < count; ++i) {
+    const Run& run = run_of(from + i);
+    const Image& image = out[i].report_kind() == ReportKind::inserted ? *run.new_image : *run.old_image;
+    lines[i] = image.start() + out[i].offset;
+  }
+  return count;
 }
 
 void TextResults::clear() {
@@ -222,6 +237,26 @@ HexRow HexResults::row(size_t index) const {
   r.old_count = bytes.old_count;
   r.new_count = bytes.new_count;
   return r;
+}
+
+size_t HexResults::rows(size_t from, HexRow* out, size_t count) const {
+  std::vector<RowBytes> bytes(count);
+  count = rows_.read(from, bytes.data(), count);
+  if (count == 0) return 0;
+  std::lock_guard lock(ranges_mutex_);
+  auto range = std::prev(std::upper_bound(ranges_.begin(), ranges_.end(), from,
+                                          [](size_t i, const Range& r) { return i < r.first_index; }));
+  for (size_t i = 0; i < count; ++i) {
+    const size_t index = from + i;
+    if (std::next(range) != ranges_.end() && std::next(range)->first_index <= index) ++range;
+    HexRow& r = out[i];
+    r.row = range->first_row + (index - range->first_index);
+    std::memcpy(r.old_bytes, bytes[i].old_bytes, 16);
+    std::memcpy(r.new_bytes, bytes[i].new_bytes, 16);
+    r.old_count = bytes[i].old_count;
+    r.new_count = bytes[i].new_count;
+  }
+  return count;
 }
 
 void HexResults::clear() {

@@ -7,6 +7,7 @@
 
 #include "engine/files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -47,6 +48,20 @@ class ChunkedLog {
   T at(size_t index) const {
     std::lock_guard lock(mutex_);
     return chunks_[index / kChunk][index % kChunk];
+  }
+  // Copies up to count items from index from on, under one lock; returns the
+  // number copied (0 from the end on).
+  size_t read(size_t from, T* out, size_t count) const {
+    std::lock_guard lock(mutex_);
+    if (from >= size_) return 0;
+    count = std::min(count, size_ - from);
+    for (size_t done = 0; done < count;) {
+      const size_t index = from + done;
+      const size_t run = std::min(count - done, kChunk - index % kChunk);
+      std::copy_n(&chunks_[index / kChunk][index % kChunk], run, out + done);
+      done += run;
+    }
+    return count;
   }
   void clear() {
     std::lock_guard lock(mutex_);
@@ -103,6 +118,8 @@ static_assert(sizeof(TextReport) == 16);
 // "0012/0013 text ". The numbers have at least four digits; the line's text
 // is shown up to its end mark (a carriage return at its end), then a space.
 std::string format_text_report(const TextReport& report, const char* text);
+// The same, added to the end of out: for readers of many reports, one buffer for all.
+void append_text_report(std::string& out, const TextReport& report, const char* text);
 
 class TextResults {
  public:
@@ -114,6 +131,11 @@ class TextResults {
   // Reports handed over, in all runs.
   size_t size() const { return reports_.size(); }
   TextReport report(size_t index) const { return reports_.at(index); }
+  // Up to count reports from index from on, read in one go; the number read.
+  size_t reports(size_t from, TextReport* out, size_t count) const { return reports_.read(from, out, count); }
+  // As reports(), with each report's line (up to its NUL, end mark included)
+  // in lines; the lines stay valid until clear().
+  size_t report_lines(size_t from, TextReport* out, const char** lines, size_t count) const;
   // The text of a report as shown, printed and written.
   std::string text(size_t index) const;
   // The line's text alone, up to its end mark.
@@ -188,6 +210,8 @@ class HexResults {
 
   size_t size() const { return rows_.size(); }
   HexRow row(size_t index) const;
+  // Up to count rows from index from on, read in one go; the number read.
+  size_t rows(size_t from, HexRow* out, size_t count) const;
   void clear();
 
   // The bytes that differ between the two files, over every row handed over

@@ -226,6 +226,9 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ContainerData* c = w ? w->as<ContainerData>() : nullptr;
   if (!c) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   MRESULT result;
+  if (isSelectionMessage(msg) &&
+      selectionMessage(hwnd, c->selection, c->rowCount(), (w->style & CCS_EXTENDSEL) != 0, msg, mp1, mp2, result))
+    return result;
   switch (msg) {
     case CM_SETCNRINFO:
       result = setCnrInfo(*c, static_cast<const CNRINFO*>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2));
@@ -243,6 +246,7 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                             static_cast<const RECORDINSERT*>(PVOIDFROMMP(mp2)));
       break;
     case CM_REMOVERECORD:
+      c->selection.clear();
       result = removeRecord(*c, static_cast<MINIRECORDCORE* const*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2),
                             SHORT2FROMMP(mp2));
       break;
@@ -250,10 +254,14 @@ MRESULT container_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return freeRecord(*c, static_cast<MINIRECORDCORE* const*>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2));
     case CM_SETROWSOURCE:
       c->source = static_cast<const RowSource*>(PVOIDFROMMP(mp1));
+      c->selection.clear();
       result = TRUE;
       break;
     case CM_ROWSCHANGED:
-      if (LONGFROMMP(mp1)) ++c->reshapes;
+      if (LONGFROMMP(mp1)) {
+        ++c->reshapes;
+        c->selection.clear();
+      }
       notifyChanged(hwnd, Change::Content);
       return TRUE;
     default:

@@ -7,12 +7,42 @@
 #include "pm/rowsource.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace pm {
+
+// The rows selected in a list box or a container, as ranges of rows, so that
+// a million rows selected with one Shift+click cost one entry; and the cursor
+// row, where the person or the program last went.
+class RowSelection {
+ public:
+  // Selects rows first to last (inclusive) in addition to those selected,
+  // or, without multiple, first alone.
+  void select(size_t first, size_t last, bool multiple);
+  void deselect(size_t row);
+  void clear();
+  // The first selected row after `after` (ROW_NONE: from the start), or ROW_NONE.
+  size_t next(size_t after) const;
+  bool contains(size_t row) const;
+  const std::map<size_t, size_t>& ranges() const { return ranges_; }
+
+  size_t cursor = ROW_NONE;
+  // Counts the program's changes, so a view that applied the person's own can tell.
+  std::uint64_t changes = 0;
+
+ private:
+  std::map<size_t, size_t> ranges_;  // first row -> last row, disjoint, not adjacent
+};
+
+// Whether msg is one of the selection messages of a list box (LM_*) or a
+// container (CM_*), which selectionMessage() handles alike over `rows` rows.
+bool isSelectionMessage(ULONG msg);
+bool selectionMessage(HWND hwnd, RowSelection& selection, size_t rows, bool multiple, ULONG msg, MPARAM mp1,
+                      MPARAM mp2, MRESULT& result);
 
 // List box: one text per item, in list order.
 struct ListBoxData : ControlData {
@@ -22,6 +52,7 @@ struct ListBoxData : ControlData {
   // Counts every change other than an append at the end, so a view that has
   // shown the first n items knows whether growing by the rest is all that happened.
   std::uint64_t reshapes = 0;
+  RowSelection selection;
 
   size_t count() const { return (source ? source->rowCount() : 0) + items.size(); }
   // The text of item index (< count()).
@@ -69,6 +100,7 @@ struct ContainerData : ControlData {
   // Counts every change other than records added at the end (removals, other
   // insertions, columns, settings), as for the list box.
   std::uint64_t reshapes = 0;
+  RowSelection selection;
   RecordStore store;
   std::vector<std::unique_ptr<FIELDINFO>> fields;  // every column allocated
 
@@ -99,10 +131,12 @@ struct SpinButtonData : ControlData {
   LONG value = 0;
 };
 
-// Frame window: the creation flags it was made with (FCF_*) and its icon resource.
+// Frame window: the creation flags it was made with (FCF_*), its icon resource
+// and its accelerator table.
 struct FrameData : ControlData {
   ULONG createFlags = 0;
   ULONG icon = 0;
+  std::vector<ACCEL> accelerators;  // the keys it translates into commands
 };
 
 // Registers every preregistered class of the layer; called once.
@@ -118,6 +152,10 @@ void registerHelpClass();
 void registerSpinButtonClass();
 void registerFrameClass();
 void registerMenuClass();
+
+// Closes the clipboard if it was left open and drops what it held for the
+// program. Tests call it between cases.
+void closeClipboardForTests();
 
 // Empties the message queue, releasing what queued messages own.
 void dropQueuedMessages();

@@ -71,9 +71,19 @@ class Driver {
   // instance as HM_DISPLAY_HELP or HM_HELP_INDEX.
   virtual void showHelpPanel(HWND /*helpInstance*/, PCSZ /*windowTitle*/, USHORT /*panel*/, PCSZ /*panelTitle*/,
                              PCSZ /*text*/) {}
+  // The desktop's clipboard: the text put on it when the program closes it,
+  // and the text it holds now.
+  virtual void setClipboardText(const std::string& text) { clipboard_ = text; }
+  virtual std::string clipboardText() { return clipboard_; }
+  // Sounds a warning (WinAlarm, WA_*).
+  virtual void alarm(ULONG /*type*/) {}
+
   // Shows the help library's index in the help window, without waiting.
   virtual void showHelpIndex(HWND /*helpInstance*/, PCSZ /*windowTitle*/,
                              const std::vector<HelpIndexEntry>& /*entries*/) {}
+
+ private:
+  std::string clipboard_;
 };
 
 // The driver in use; the headless driver until another is installed.

@@ -4,6 +4,7 @@
 #include "pm/menu.h"
 #include "pm/resource.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace pm {
@@ -48,6 +49,39 @@ std::unique_ptr<ControlData> makeFrame() { return std::make_unique<FrameData>();
 
 void registerFrameClass() { registerControlClass(WC_FRAME, frame_proc, makeFrame); }
 
+namespace {
+
+constexpr USHORT kShiftKeys = AF_SHIFT | AF_CONTROL | AF_ALT;
+
+// ASCII letters in upper case; other characters stay.
+USHORT upper(USHORT c) { return c >= 'a' && c <= 'z' ? static_cast<USHORT>(c - 'a' + 'A') : c; }
+
+bool sameKey(const ACCEL& entry, USHORT fs, USHORT key) {
+  if ((entry.fs & kShiftKeys) != (fs & kShiftKeys)) return false;
+  if ((entry.fs & AF_VIRTUALKEY) && (fs & AF_VIRTUALKEY)) return entry.key == key;
+  if ((entry.fs & AF_CHAR) && (fs & AF_CHAR)) return upper(entry.key) == upper(key);
+  return false;
+}
+
+}  // namespace
+
+BOOL pressKey(HWND hwndFrame, USHORT fs, USHORT key) {
+  Window* frame = window(hwndFrame);
+  FrameData* data = frame ? frame->as<FrameData>() : nullptr;
+  if (!data || !frame->enabled || !frame->visible) return FALSE;
+  auto entry = std::find_if(data->accelerators.begin(), data->accelerators.end(),
+                            [&](const ACCEL& a) { return sameKey(a, fs, key); });
+  if (entry == data->accelerators.end()) return FALSE;
+  // A command that the menu carries is as available as its item.
+  if (HWND menu = WinWindowFromID(hwndFrame, FID_MENU)) {
+    MenuData* items = window(menu)->as<MenuData>();
+    if (items && findMenuItem(items->items, entry->cmd, true) &&
+        !WinSendMsg(menu, MM_ISITEMVALID, MPFROM2SHORT(entry->cmd, TRUE), 0))
+      return FALSE;
+  }
+  return WinPostMsg(hwndFrame, WM_COMMAND, MPFROMSHORT(entry->cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+}
+
 }  // namespace pm
 
 using namespace pm;
@@ -69,6 +103,12 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
   if (FrameData* data = window(frame)->as<FrameData>()) {
     data->createFlags = flags;
     data->icon = (flags & FCF_ICON) ? idResources : 0;
+  }
+  // The keys first: the menu shows them beside its items.
+  if (flags & FCF_ACCELTABLE) {
+    const auto& tables = program_resources().accelTables;
+    if (auto it = tables.find(idResources); it != tables.end())
+      window(frame)->as<FrameData>()->accelerators = it->second;
   }
   if (flags & FCF_MENU) WinLoadMenu(frame, hmod, idResources);
   HWND client = 0;

@@ -29,6 +29,10 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ListBoxData* lb = w ? w->as<ListBoxData>() : nullptr;
   if (!lb) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   auto& items = lb->items;
+  if (MRESULT answer; isSelectionMessage(msg) && selectionMessage(hwnd, lb->selection, lb->count(),
+                                                                   (w->style & LS_EXTENDEDSEL) != 0, msg, mp1, mp2,
+                                                                   answer))
+    return answer;
   switch (msg) {
     case LM_INSERTITEM: {
       const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
@@ -43,16 +47,21 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return static_cast<MRESULT>(lb->count());
     case LM_SETROWSOURCE:
       lb->source = static_cast<const RowSource*>(PVOIDFROMMP(mp1));
+      lb->selection.clear();
       ++lb->reshapes;
       notifyChanged(hwnd, Change::Content);
       return TRUE;
     case LM_ROWSCHANGED:
-      if (LONGFROMMP(mp1)) ++lb->reshapes;
+      if (LONGFROMMP(mp1)) {
+        ++lb->reshapes;
+        lb->selection.clear();
+      }
       notifyChanged(hwnd, Change::Content);
       return TRUE;
     case LM_DELETEALL:
       items.clear();
       items.shrink_to_fit();
+      lb->selection.clear();
       ++lb->reshapes;
       notifyChanged(hwnd, Change::Content);
       return TRUE;
@@ -60,6 +69,7 @@ MRESULT listbox_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       LONG index = static_cast<LONG>(LONGFROMMP(mp1));
       if (index < 0 || static_cast<size_t>(index) >= items.size()) return static_cast<MRESULT>(items.size());
       items.erase(items.begin() + index);
+      lb->selection.clear();
       ++lb->reshapes;
       notifyChanged(hwnd, Change::Content);
       return static_cast<MRESULT>(items.size());

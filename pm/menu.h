@@ -38,4 +38,11 @@ BOOL openMenu(HWND hwndMenu, USHORT id);
 // cannot be chosen: FALSE, and no message is sent.
 BOOL chooseMenuItem(HWND hwndMenu, USHORT id);
 
+// A key pressed while frame hwndFrame is active, as a person presses it: when
+// the frame's accelerator table holds it, WM_COMMAND with its command
+// (CMDSRC_ACCELERATOR) is posted to the frame. Not while the frame takes no
+// input (a modal dialog is up), nor for a command whose menu item is disabled
+// or lies under a disabled pull-down: FALSE, nothing posted.
+BOOL pressKey(HWND hwndFrame, USHORT fs, USHORT key);
+
 }  // namespace pm

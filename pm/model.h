@@ -64,7 +64,7 @@ std::vector<HWND> allWindows();
 void registerControlClass(const std::string& name, PFNWP proc, std::unique_ptr<ControlData> (*makeData)());
 
 // Tells the driver that a window's visible state changed.
-enum class Change { Text, Geometry, Visibility, Enabled, Content, PresParam, Attributes, Focus };
+enum class Change { Text, Geometry, Visibility, Enabled, Content, PresParam, Attributes, Focus, Selection };
 void notifyChanged(HWND hwnd, Change what);
 
 // Runs posted messages until the queue is empty; never waits. For tests and batch mode.

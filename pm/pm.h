@@ -227,6 +227,26 @@ struct LBITEMTEXT {
 // the box that the source's rows grew (mp1 0) or were replaced (mp1 1).
 constexpr ULONG LM_SETROWSOURCE = 0x0171;
 constexpr ULONG LM_ROWSCHANGED = 0x0172;
+// Selection, in the layer's own form: rows in full width (mp1 carries a
+// size_t), ROW_NONE for none. A box with LS_EXTENDEDSEL keeps any set of rows
+// selected (Shift and Ctrl with the mouse or keys); any other box one row.
+// LM_SELECTITEM (row, TRUE/FALSE): selects the row (in a single-selection box,
+//   it alone) or deselects it; (ROW_NONE, FALSE) deselects every row. The row
+//   becomes the cursor row, and a view shows it. -> TRUE; FALSE for a bad row.
+// LM_SELECTRANGE (first, last): adds the rows first to last to the selection
+//   (a single-selection box takes first alone); the cursor goes to last (first).
+// LM_QUERYSELECTION (ROW_NONE or a row) -> the first selected row after it, or ROW_NONE.
+// LM_QUERYCURSOR -> the cursor row: where the person or the program last
+//   selected or moved to; ROW_NONE when there is none.
+// LM_SETCURSOR (row): moves the cursor without changing the selection.
+// Rows replaced or deleted take the selection with them.
+constexpr ULONG LS_EXTENDEDSEL = 0x0010;
+constexpr size_t ROW_NONE = static_cast<size_t>(-1);
+constexpr ULONG LM_SELECTITEM = 0x0164;
+constexpr ULONG LM_QUERYSELECTION = 0x0165;
+constexpr ULONG LM_SELECTRANGE = 0x0173;
+constexpr ULONG LM_QUERYCURSOR = 0x0174;
+constexpr ULONG LM_SETCURSOR = 0x0175;
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_ERROR = -3;
 constexpr SHORT LIT_MEMERROR = -2;
@@ -429,6 +449,46 @@ constexpr USHORT MIA_HILITED = 0x8000;
 constexpr USHORT MIA_CHECKED = 0x2000;
 constexpr USHORT MIA_DISABLED = 0x4000;
 constexpr USHORT MIT_NONE = 0xFFFF;
+
+// ---------------------------------------------------------------- keyboard
+// An accelerator: a key (a character with AF_CHAR, a VK_* code with
+// AF_VIRTUALKEY) and the shift keys held, translated into WM_COMMAND cmd
+// (CMDSRC_ACCELERATOR) for the frame whose table holds it. Characters match
+// without regard to case; the shift keys must match exactly.
+struct ACCEL {
+  USHORT fs;
+  USHORT key;
+  USHORT cmd;
+};
+constexpr USHORT AF_CHAR = 0x0001;
+constexpr USHORT AF_VIRTUALKEY = 0x0002;
+constexpr USHORT AF_SHIFT = 0x0008;
+constexpr USHORT AF_CONTROL = 0x0010;
+constexpr USHORT AF_ALT = 0x0020;
+constexpr USHORT VK_F1 = 0x20;  // VK_F2 to VK_F12 follow
+constexpr USHORT VK_F3 = 0x22;
+constexpr USHORT VK_F8 = 0x27;
+constexpr USHORT VK_F12 = 0x2B;
+
+// Sounds the warning: an action that could not be done (nothing further to go to).
+constexpr ULONG WA_WARNING = 0;
+constexpr ULONG WA_NOTE = 1;
+constexpr ULONG WA_ERROR = 2;
+BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
+
+// ---------------------------------------------------------------- clipboard
+// One clipboard for the desktop. The program opens it, empties it, puts its
+// text (CF_TEXT: the address of a NUL-terminated text, which the clipboard
+// copies) and closes it; the text is the desktop's once the clipboard is
+// closed. Only one opener at a time: a second WinOpenClipbrd answers FALSE.
+constexpr ULONG CF_TEXT = 1;
+constexpr ULONG CFI_POINTER = 0x0400;
+BOOL WinOpenClipbrd(HAB hab);
+BOOL WinEmptyClipbrd(HAB hab);
+BOOL WinSetClipbrdData(HAB hab, std::uintptr_t ulData, ULONG fmt, ULONG rgfFmtInfo);
+// The text on the clipboard (valid until it is closed), or 0; only while open.
+std::uintptr_t WinQueryClipbrdData(HAB hab, ULONG fmt);
+BOOL WinCloseClipbrd(HAB hab);
 
 // ---------------------------------------------------------------- frames
 constexpr ULONG FCF_TITLEBAR = 0x00000001;

@@ -60,6 +60,7 @@ struct ResourceTable {
   std::map<ULONG, MenuTemplate> menus;
   std::map<ULONG, std::vector<HelpTableEntry>> helpTables;
   std::map<ULONG, std::vector<HelpSubTableEntry>> helpSubTables;
+  std::map<ULONG, std::vector<ACCEL>> accelTables;  // loaded by frames made with FCF_ACCELTABLE
   std::map<ULONG, const char* const*> icons;  // pointer resources, as XPM images
 };
 

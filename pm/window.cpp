@@ -102,6 +102,7 @@ void resetForTests() {
   dropQueuedMessages();
   openQueue(true);
   refuseThreadsForTests(false);
+  closeClipboardForTests();
   headless::driver().reset();
 }
 

@@ -27,6 +27,12 @@ void add_help_tables(pm::ResourceTable& table) {
       {416, 1016},  // Fewest Changes
       {308, 908},   // Hex Options > Show all data
       {313, 1015},  // Ascii Options > Show all data
+      {421, 921},   // View > Next Difference
+      {422, 922},   // View > Previous Difference
+      {423, 923},   // View > Go to Offset...
+      {424, 924},   // View > Find...
+      {425, 925},   // View > Find Again
+      {426, 926},   // View > Copy
   };
   table.helpSubTables[820] = {};
 }

@@ -62,6 +62,17 @@ void add_menus(pm::ResourceTable& table) {
                                   item("~Slow", 312),
                               }),
                   }),
+          submenu("~View", 420,
+                  {
+                      item("~Next Difference", 421),
+                      item("~Previous Difference", 422),
+                      separator(355),
+                      item("~Go to Offset...", 423),
+                      item("~Find...", 424),
+                      item("Find ~Again", 425),
+                      separator(356),
+                      item("~Copy", 426),
+                  }),
           submenu("~Help", 320,
                   {
                       item("~Help for help...", 321),
@@ -70,6 +81,18 @@ void add_menus(pm::ResourceTable& table) {
                       item("~About...", 325),
                   }),
       }};
+}
+
+// The keys of the View menu's commands, for the main frame (300).
+void add_accelerators(pm::ResourceTable& table) {
+  table.accelTables[300] = {
+      {AF_VIRTUALKEY, VK_F8, 421},
+      {AF_VIRTUALKEY | AF_SHIFT, VK_F8, 422},
+      {AF_CHAR | AF_CONTROL, 'G', 423},
+      {AF_CHAR | AF_CONTROL, 'F', 424},
+      {AF_VIRTUALKEY, VK_F3, 425},
+      {AF_CHAR | AF_CONTROL, 'C', 426},
+  };
 }
 
 }  // namespace resources

@@ -8,6 +8,8 @@ const pm::ResourceTable& program_resources() {
     resources::add_help_tables(t);
     resources::add_setting_dialogs(t);
     resources::add_menus(t);
+    resources::add_accelerators(t);
+    resources::add_view_dialogs(t);
     resources::add_welcome_dialog(t);
     resources::add_icons(t);
     return t;

@@ -14,6 +14,10 @@ void add_help_tables(pm::ResourceTable& table);
 void add_setting_dialogs(pm::ResourceTable& table);
 // Menu 300.
 void add_menus(pm::ResourceTable& table);
+// Accelerator table 300, the keys of the main window's commands.
+void add_accelerators(pm::ResourceTable& table);
+// Dialogs 1200 and 1300: Go to Offset and Find.
+void add_view_dialogs(pm::ResourceTable& table);
 // Dialog 200, the welcome box.
 void add_welcome_dialog(pm::ResourceTable& table);
 // Icon 300.

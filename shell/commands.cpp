@@ -5,6 +5,7 @@
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
 #include "shell/mainwindow.h"
+#include "shell/navigation.h"
 #include "shell/program.h"
 #include "shell/setting_dialogs.h"
 #include "shell/settings.h"
@@ -36,6 +37,7 @@ void marks_from_flags(const MainWindow& w, const Settings& s) {
     mark_item(w, IDM_REGULAR, 0);
     mark_item(w, IDM_SLOW, 1);
   }
+  disable_item(w, IDM_GOTO_OFFSET, s.do_hex_compare ? FALSE : TRUE);
 }
 
 void select_ascii(Settings& s, const MainWindow& w, HWND hwnd) {
@@ -46,6 +48,7 @@ void select_ascii(Settings& s, const MainWindow& w, HWND hwnd) {
   s.do_checksum_compare = 0;
   mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
   mark_item(w, IDM_HEX, s.do_hex_compare);
+  disable_item(w, IDM_GOTO_OFFSET, TRUE);
   view_switch(w, hwnd, TRUE);
 }
 
@@ -57,6 +60,7 @@ void select_hex(Settings& s, const MainWindow& w, HWND hwnd) {
   s.do_checksum_compare = 0;
   mark_item(w, IDM_ASCII, s.do_ascii_compare);
   mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
+  disable_item(w, IDM_GOTO_OFFSET, FALSE);
   view_switch(w, hwnd, TRUE);
 }
 
@@ -68,6 +72,7 @@ void select_checksum(Settings& s, const MainWindow& w, HWND hwnd) {
   s.do_hex_compare = 0;
   mark_item(w, IDM_ASCII, s.do_ascii_compare);
   mark_item(w, IDM_HEX, s.do_hex_compare);
+  disable_item(w, IDM_GOTO_OFFSET, TRUE);
   view_switch(w, hwnd, TRUE);
 }
 
@@ -228,6 +233,13 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       return 0;
     case IDM_ABOUT:
       return show_welcome(w);
+    case IDM_NEXT_DIFFERENCE:
+    case IDM_PREVIOUS_DIFFERENCE:
+    case IDM_GOTO_OFFSET:
+    case IDM_FIND:
+    case IDM_FIND_AGAIN:
+    case IDM_COPY:
+      return view_command(program, hwnd, SHORT1FROMMP(mp1));
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -39,6 +39,13 @@ constexpr USHORT IDM_TABS = 413;
 constexpr USHORT IDM_IGNORE_BLANKLINES = 414;
 constexpr USHORT IDM_HEX_REFRESH = 415;
 constexpr USHORT IDM_FEWEST_CHANGES = 416;
+constexpr USHORT IDM_VIEW = 420;
+constexpr USHORT IDM_NEXT_DIFFERENCE = 421;
+constexpr USHORT IDM_PREVIOUS_DIFFERENCE = 422;
+constexpr USHORT IDM_GOTO_OFFSET = 423;
+constexpr USHORT IDM_FIND = 424;
+constexpr USHORT IDM_FIND_AGAIN = 425;
+constexpr USHORT IDM_COPY = 426;
 
 // WM_MENUSELECT and WM_COMMAND of the main window.
 MRESULT menu_select(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -15,7 +15,8 @@ namespace {
 constexpr ULONG kMainResources = 300;
 
 constexpr ULONG flFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
-                               FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON | FCF_SYSMODAL;
+                               FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON | FCF_SYSMODAL |
+                               FCF_ACCELTABLE;
 
 // A name that does not fit its buffer is refused whole: a cut name would name
 // another file. What was refused is added to refused_names.

@@ -50,8 +50,9 @@ void create_children(MainWindow& w, HWND hwnd) {
   w.hwnd_newgb = create_child(hwnd, WC_STATIC, "New File", WS_VISIBLE | SS_GROUPBOX, ID_NEWFILE_GB);
   w.hwnd_oldef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_OLDFILE_EF);
   w.hwnd_newef = create_child(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_LEFT, ID_NEWFILE_EF);
-  w.hwnd_lb = create_child(hwnd, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL, ID_RESULT_LB);
-  w.hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY | CCS_MINIRECORDCORE, ID_RESULT_CONTAINER);
+  w.hwnd_lb = create_child(hwnd, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL | LS_EXTENDEDSEL, ID_RESULT_LB);
+  w.hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY | CCS_MINIRECORDCORE | CCS_EXTENDSEL,
+                                  ID_RESULT_CONTAINER);
   w.hwnd_status = create_child(hwnd, WC_STATIC, "", WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, ID_STATUS_BAR);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/mainwindow.h"
+#include "shell/navigation.h"
 #include "shell/resultviews.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
@@ -17,4 +18,6 @@ struct Program {
   // What the result views show, read from the results.
   TextRowSource text_rows{results.text, settings.tab_cnt};
   HexRowSource hex_rows{results.hex};
+  // What the View menu's dialogs remember.
+  ViewState view;
 };

@@ -104,7 +104,8 @@ TEST(HelpTables, MapTheMainWindowsItemsToTheirPanels) {
   EXPECT_TRUE(r.helpSubTables.at(820).empty());
   std::vector<std::pair<USHORT, USHORT>> expected = {
       {302, 902}, {303, 903}, {307, 907}, {305, 905},  {304, 904},  {306, 906},  {103, 703},  {104, 704},
-      {107, 707}, {411, 1011}, {412, 1012}, {413, 1013}, {414, 1014}, {416, 1016}, {308, 908}, {313, 1015}};
+      {107, 707}, {411, 1011}, {412, 1012}, {413, 1013}, {414, 1014}, {416, 1016}, {308, 908}, {313, 1015},
+      {421, 921}, {422, 922}, {423, 923}, {424, 924}, {425, 925},   {426, 926}};
   const auto& sub = r.helpSubTables.at(810);
   ASSERT_EQ(sub.size(), expected.size());
   for (size_t i = 0; i < sub.size(); ++i) {

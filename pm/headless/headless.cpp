@@ -98,6 +98,8 @@ void HeadlessDriver::reset() {
   fileDialogs.clear();
   fontDialogs.clear();
   helpShown.clear();
+  alarms.clear();
+  setClipboardText("");
 }
 
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

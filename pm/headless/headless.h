@@ -57,6 +57,7 @@ class HeadlessDriver : public Driver {
                        std::function<void(bool, const FontChoice&)> done) override;
   void showHelpPanel(HWND instance, PCSZ windowTitle, USHORT panel, PCSZ panelTitle, PCSZ text) override;
   void showHelpIndex(HWND instance, PCSZ windowTitle, const std::vector<HelpIndexEntry>& entries) override;
+  void alarm(ULONG type) override { alarms.push_back(type); }
 
   // Called inside the dialog's modal loop, before any message of it is taken;
   // the handler may send messages to the dialog or post them.
@@ -78,6 +79,7 @@ class HeadlessDriver : public Driver {
   std::vector<FileDialogRecord> fileDialogs;
   std::vector<FontDialogRecord> fontDialogs;
   std::vector<HelpShownRecord> helpShown;
+  std::vector<ULONG> alarms;  // WA_* of each WinAlarm
 
   // Forgets handlers and records.
   void reset();

@@ -125,7 +125,6 @@ ContainerWidget::ContainerWidget(HWND hwnd, QWidget* parent)
   layout->addWidget(table_);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setWordWrap(false);
   table_->setTextElideMode(Qt::ElideNone);
   table_->verticalHeader()->hide();
@@ -197,9 +196,13 @@ ContainerMirror::ContainerMirror(HWND hwnd, QWidget* parent)
     : Mirror(hwnd, new ContainerWidget(hwnd, parent)), model_(new ContainerModel(hwnd, widget())) {
   auto* view = static_cast<ContainerWidget*>(widget());
   view->table()->setModel(model_);
+  Window* w = window(hwnd);
+  selection_ = new SelectionSync(hwnd, view->table(), w && (w->style & CCS_EXTENDSEL));
   view->fitRowsToFont();
   model_->shapeChanged = [view](bool reset) { view->fitColumns(reset); };
 }
+
+void ContainerMirror::syncSelection() { selection_->modelChanged(); }
 
 void ContainerMirror::syncContent() {
   static_cast<ContainerWidget*>(widget())->syncSettings();

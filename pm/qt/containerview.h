@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pm/qt/mirror.h"
+#include "pm/qt/selection.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -85,9 +86,11 @@ class ContainerMirror : public Mirror {
 
  protected:
   void syncContent() override;
+  void syncSelection() override;
 
  private:
   ContainerModel* model_;
+  SelectionSync* selection_;
 };
 
 }  // namespace pm::qt

@@ -143,7 +143,6 @@ ListBoxView::ListBoxView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_
   setShowGrid(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -189,6 +188,7 @@ ListBoxMirror::ListBoxMirror(HWND hwnd, ULONG style, QWidget* parent)
     : Mirror(hwnd, new ListBoxView(hwnd, parent)), model_(new ListBoxModel(hwnd, widget())) {
   auto* view = static_cast<ListBoxView*>(widget());
   view->setModel(model_);
+  selection_ = new SelectionSync(hwnd, view, (style & LS_EXTENDEDSEL) != 0);
   model_->widthChanged = [view] { view->fitColumn(); };
   view->setHorizontalScrollBarPolicy((style & LS_HORZSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -197,5 +197,7 @@ ListBoxMirror::ListBoxMirror(HWND hwnd, ULONG style, QWidget* parent)
 void ListBoxMirror::syncContent() { model_->contentChanged(); }
 
 void ListBoxMirror::syncPresParams() { Mirror::syncPresParams(); }
+
+void ListBoxMirror::syncSelection() { selection_->modelChanged(); }
 
 }  // namespace pm::qt

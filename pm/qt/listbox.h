@@ -9,6 +9,7 @@
 
 #include "pm/qt/mirror.h"
 #include "pm/qt/rowtext.h"
+#include "pm/qt/selection.h"
 
 #include <QAbstractListModel>
 #include <QTableView>
@@ -80,9 +81,11 @@ class ListBoxMirror : public Mirror {
  protected:
   void syncContent() override;
   void syncPresParams() override;
+  void syncSelection() override;
 
  private:
   ListBoxModel* model_;
+  SelectionSync* selection_;
 };
 
 }  // namespace pm::qt

@@ -1,12 +1,16 @@
 #include "pm/qt/menubar.h"
 
+#include "pm/controls.h"
 #include "pm/qt/helpkey.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QShortcut>
 #include <QStyleFactory>
+
+#include <algorithm>
 
 namespace pm::qt {
 namespace {
@@ -22,6 +26,23 @@ class HighlightDisabledItems : public QProxyStyle {
     return QProxyStyle::styleHint(hint, option, widget, answer);
   }
 };
+
+// The key sequence of an accelerator; empty for a key Qt has no name for here.
+QKeySequence keySequence(const ACCEL& a) {
+  int key = 0;
+  if ((a.fs & AF_VIRTUALKEY) && a.key >= VK_F1 && a.key <= VK_F12)
+    key = Qt::Key_F1 + (a.key - VK_F1);
+  else if ((a.fs & AF_CHAR) && a.key >= 'a' && a.key <= 'z')
+    key = Qt::Key_A + (a.key - 'a');
+  else if ((a.fs & AF_CHAR) && ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9')))
+    key = a.key;  // Qt's codes of these keys are their characters
+  if (!key) return {};
+  Qt::KeyboardModifiers modifiers;
+  if (a.fs & AF_SHIFT) modifiers |= Qt::ShiftModifier;
+  if (a.fs & AF_CONTROL) modifiers |= Qt::ControlModifier;
+  if (a.fs & AF_ALT) modifiers |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+}
 
 }  // namespace
 
@@ -61,7 +82,32 @@ void MenuBarMirror::syncContent() {
     QObject::connect(pullDown, &QMenu::aboutToShow, pullDown, [this, id] { opened(id); });
     build(pullDown, top.submenu, {i});
   }
+  makeShortcuts();
   syncAttributes();
+}
+
+const std::vector<ACCEL>* MenuBarMirror::accelerators() const {
+  Window* menu = model();
+  Window* frame = menu ? window(menu->owner) : nullptr;
+  FrameData* data = frame ? frame->as<FrameData>() : nullptr;
+  return data ? &data->accelerators : nullptr;
+}
+
+void MenuBarMirror::makeShortcuts() {
+  for (QShortcut* shortcut : shortcuts_) delete shortcut;
+  shortcuts_.clear();
+  const std::vector<ACCEL>* table = accelerators();
+  if (!table) return;
+  const HWND frame = model()->owner;
+  for (const ACCEL& a : *table) {
+    QKeySequence keys = keySequence(a);
+    if (keys.isEmpty()) continue;
+    // The frame translates the key, so the command comes as an accelerator's.
+    auto* shortcut = new QShortcut(keys, bar(), nullptr, nullptr, Qt::WindowShortcut);
+    const USHORT fs = a.fs, key = a.key;
+    QObject::connect(shortcut, &QShortcut::activated, bar(), [frame, fs, key] { pressKey(frame, fs, key); });
+    shortcuts_.push_back(shortcut);
+  }
 }
 
 void MenuBarMirror::build(QMenu* into, const std::vector<MenuItem>& items, Path path) {
@@ -96,6 +142,14 @@ QAction* MenuBarMirror::addItem(QMenu* into, const MenuItem& item, const Path&) 
   QAction* action = into->addAction(mnemonicText(item.text));
   action->setData(static_cast<uint>(item.id));
   USHORT id = item.id;
+  // The item shows its key; the key itself works through the window's shortcut.
+  if (const std::vector<ACCEL>* table = accelerators()) {
+    auto entry = std::find_if(table->begin(), table->end(), [id](const ACCEL& a) { return a.cmd == id; });
+    if (entry != table->end()) {
+      action->setShortcut(keySequence(*entry));
+      action->setShortcutContext(Qt::WidgetShortcut);
+    }
+  }
   QObject::connect(action, &QAction::triggered, action, [this, action, id] { chosen(action, id); });
   return action;
 }

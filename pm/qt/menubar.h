@@ -3,7 +3,8 @@
 // step at once. Opening a pull-down and choosing an item go through the
 // layer's menu, which tells the owner (WM_INITMENU, WM_MENUSELECT, WM_COMMAND).
 // Every item can be highlighted, disabled or not: the owner hears of it
-// (WM_MENUSELECT) and F1 asks for the item's help.
+// (WM_MENUSELECT) and F1 asks for the item's help. The keys of the owner's
+// accelerator table work anywhere in its window and show beside their items.
 #pragma once
 
 #include "pm/menu.h"
@@ -16,6 +17,7 @@
 
 class QAction;
 class QMenu;
+class QShortcut;
 
 namespace pm::qt {
 
@@ -42,8 +44,12 @@ class MenuBarMirror : public Mirror {
   void opened(USHORT pullDown);
   void highlighted(QAction* action);
   void chosen(QAction* action, USHORT id);
+  // The owner's accelerators as shortcuts of its window.
+  void makeShortcuts();
+  const std::vector<ACCEL>* accelerators() const;
 
   std::vector<std::pair<Path, QAction*>> actions_;
+  std::vector<QShortcut*> shortcuts_;
 };
 
 }  // namespace pm::qt

@@ -39,6 +39,7 @@ void Mirror::sync(Change what) {
     case Change::PresParam: syncPresParams(); break;
     case Change::Content: syncContent(); break;
     case Change::Attributes: syncAttributes(); break;
+    case Change::Selection: syncSelection(); break;
   }
 }
 

@@ -40,6 +40,7 @@ class Mirror {
   virtual void syncPresParams();
   virtual void syncContent() {}
   virtual void syncAttributes() {}
+  virtual void syncSelection() {}
 
   Window* model() const { return window(hwnd_); }
 

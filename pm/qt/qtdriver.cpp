@@ -7,6 +7,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -121,6 +122,14 @@ void QtDriver::windowChanged(HWND hwnd, Change what) {
 void QtDriver::dialogStarted(HWND dlg) {
   if (Mirror* m = mirrorOf(dlg)) m->sync(Change::Visibility);
 }
+
+void QtDriver::setClipboardText(const std::string& text) {
+  QApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string QtDriver::clipboardText() { return QApplication::clipboard()->text().toStdString(); }
+
+void QtDriver::alarm(ULONG) { QApplication::beep(); }
 
 ULONG QtDriver::messageBox(HWND owner, PCSZ text, PCSZ title, ULONG, ULONG style) {
   QWidget* parent = widgetOf(topLevelOf(owner));

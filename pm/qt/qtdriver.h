@@ -43,6 +43,9 @@ class QtDriver : public Driver {
                        std::function<void(bool, const FontChoice&)> done) override;
   void showHelpPanel(HWND instance, PCSZ windowTitle, USHORT panel, PCSZ panelTitle, PCSZ text) override;
   void showHelpIndex(HWND instance, PCSZ windowTitle, const std::vector<HelpIndexEntry>& entries) override;
+  void setClipboardText(const std::string& text) override;
+  std::string clipboardText() override;
+  void alarm(ULONG type) override;
 
   // The help window, once help has been shown.
   HelpWindow* helpWindow() const { return help_.get(); }

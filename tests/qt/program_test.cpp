@@ -51,7 +51,7 @@ TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelco
     EXPECT_EQ(field(window().hwnd_newef)->text().toStdString(), path("new.txt"));
     QStringList titles;
     for (QAction* a : menuBar()->actions()) titles << a->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Type", "&Options", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Type", "&Options", "&View", "&Help"}));
     EXPECT_FALSE(item("File", "Stop")->isEnabled());
     EXPECT_FALSE(item("File", "Refresh")->isEnabled());
     EXPECT_TRUE(item("File", "Compare")->isEnabled());

@@ -1,0 +1,84 @@
+#include "pm/qt/selection.h"
+
+#include "pm/container.h"
+#include "pm/controls.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+
+namespace pm::qt {
+namespace {
+
+bool isListBox(HWND hwnd) {
+  Window* w = window(hwnd);
+  return w && w->as<ListBoxData>();
+}
+
+}  // namespace
+
+SelectionSync::SelectionSync(HWND hwnd, QTableView* view, bool extended) : QObject(view), hwnd_(hwnd), view_(view) {
+  view_->setSelectionMode(extended ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  QItemSelectionModel* model = view_->selectionModel();
+  QObject::connect(model, &QItemSelectionModel::selectionChanged, this, [this] { personSelected(); });
+  QObject::connect(model, &QItemSelectionModel::currentRowChanged, this, [this] { personSelected(); });
+}
+
+RowSelection* SelectionSync::selection() const {
+  Window* w = window(hwnd_);
+  if (!w) return nullptr;
+  if (auto* lb = w->as<ListBoxData>()) return &lb->selection;
+  if (auto* c = w->as<ContainerData>()) return &c->selection;
+  return nullptr;
+}
+
+void SelectionSync::modelChanged() {
+  // Only the program's changes are shown back, not the person's own.
+  RowSelection* s = selection();
+  if (applying_ || !s || s->changes == ownChanges_ || scheduled_) return;
+  scheduled_ = true;
+  QMetaObject::invokeMethod(this, [this] { show(); }, Qt::QueuedConnection);
+}
+
+void SelectionSync::show() {
+  scheduled_ = false;
+  RowSelection* s = selection();
+  QItemSelectionModel* model = view_->selectionModel();
+  if (!s || !model) return;
+  const int rows = view_->model()->rowCount(), columns = std::max(1, view_->model()->columnCount());
+  QItemSelection shown;
+  for (const auto& [first, last] : s->ranges()) {
+    if (first >= static_cast<size_t>(rows)) break;
+    const int end = static_cast<int>(std::min<size_t>(last, static_cast<size_t>(rows) - 1));
+    shown.select(view_->model()->index(static_cast<int>(first), 0), view_->model()->index(end, columns - 1));
+  }
+  applying_ = true;
+  if (s->cursor < static_cast<size_t>(rows)) {
+    // Through the view, so that Shift with an arrow key extends from the cursor row.
+    const QModelIndex cursor = view_->model()->index(static_cast<int>(s->cursor), 0);
+    view_->setCurrentIndex(cursor);
+    view_->scrollTo(cursor);
+  }
+  model->select(shown, QItemSelectionModel::ClearAndSelect);
+  applying_ = false;
+}
+
+void SelectionSync::personSelected() {
+  RowSelection* s = selection();
+  QItemSelectionModel* model = view_->selectionModel();
+  if (applying_ || !s || !model) return;
+  const bool listBox = isListBox(hwnd_);
+  const ULONG selectMsg = listBox ? LM_SELECTITEM : CM_SELECTROW;
+  const ULONG rangeMsg = listBox ? LM_SELECTRANGE : CM_SELECTRANGE;
+  const ULONG cursorMsg = listBox ? LM_SETCURSOR : CM_SETCURSOR;
+  applying_ = true;
+  WinSendMsg(hwnd_, selectMsg, static_cast<MPARAM>(ROW_NONE), FALSE);
+  // A person's selection is a few ranges of rows, however many rows it holds.
+  for (const QItemSelectionRange& range : model->selection())
+    WinSendMsg(hwnd_, rangeMsg, static_cast<MPARAM>(range.top()), static_cast<MPARAM>(range.bottom()));
+  const QModelIndex current = model->currentIndex();
+  if (current.isValid()) WinSendMsg(hwnd_, cursorMsg, static_cast<MPARAM>(current.row()), 0);
+  ownChanges_ = s->changes;
+  applying_ = false;
+}
+
+}  // namespace pm::qt

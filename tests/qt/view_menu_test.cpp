@@ -1,0 +1,84 @@
+// The View menu on the desktop: its items show their keys, and the keys work
+// in the window: F8 selects the first difference in the list, Shift with the
+// arrow keys extends the selection, Ctrl+C puts the rows on the clipboard.
+#include "tests/qt/program_fixture.h"
+
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using desktop::ProgramOnDesktop;
+using desktop::Scenario;
+
+class ViewMenu : public ProgramOnDesktop {
+ protected:
+  std::set<int> selectedRows() {
+    std::set<int> rows;
+    for (const QModelIndex& index : listView()->selectionModel()->selectedRows()) rows.insert(index.row());
+    return rows;
+  }
+  size_t cursorRow() { return static_cast<size_t>(WinSendMsg(window().hwnd_lb, LM_QUERYCURSOR, 0, 0)); }
+};
+
+TEST_F(ViewMenu, ShowsItsKeysAndTheKeysMoveSelectAndCopyInTheList) {
+  Scenario s;
+  QMenu* view = nullptr;
+  s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  s.then("compare", [&] { return mainReady(); }, [&] { choose("File", "Compare"); });
+  s.then("the View menu opened over the results",
+         [&] { return rows(listView()) == 3 && item("File", "Compare")->isEnabled(); }, [&] {
+           view = desktop::openMenu(menuBar(), "View");
+           ASSERT_NE(view, nullptr);
+         });
+  s.then("its items with their keys", [&] { return view->isVisible(); }, [&] {
+    const std::vector<std::pair<QString, QKeySequence>> keys = {
+        {"Next Difference", QKeySequence(Qt::Key_F8)},
+        {"Previous Difference", QKeySequence(Qt::SHIFT | Qt::Key_F8)},
+        {"Go to Offset...", QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {"Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"Find Again", QKeySequence(Qt::Key_F3)},
+        {"Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+    };
+    for (const auto& [text, key] : keys) {
+      QAction* a = item("View", text);
+      ASSERT_NE(a, nullptr) << text.toStdString();
+      EXPECT_EQ(a->shortcut(), key) << text.toStdString();
+    }
+    EXPECT_FALSE(item("View", "Go to Offset...")->isEnabled()) << "hex only";
+    desktop::screenshotOfScreen("view-menu");
+    view->close();
+    // Keys go to the active window; the test's screen has no window manager to make it so.
+    mainWindow()->activateWindow();
+  });
+  s.then("F8 in the list", [&] { return QApplication::activeWindow() == mainWindow(); }, [&] {
+    listView()->setFocus();
+    QTest::keyClick(listView(), Qt::Key_F8);
+  });
+  s.then("F8 selected the first difference", [&] { return !selectedRows().empty(); },
+         [&] {
+           EXPECT_EQ(selectedRows(), std::set<int>{0}) << "the first row, though the list had the focus on it";
+           EXPECT_EQ(cursorRow(), 0u);
+           EXPECT_EQ(listView()->currentIndex().row(), static_cast<int>(cursorRow()));
+           // Shift extends the selection from the row F8 went to.
+           QTest::keyClick(listView(), Qt::Key_Down, Qt::ShiftModifier);
+           QTest::keyClick(listView(), Qt::Key_C, Qt::ControlModifier);
+         });
+  s.then("Ctrl+C copied the two rows selected with Shift",
+         [&] { return QApplication::clipboard()->text().count(u'\n') == 2; }, [&] {
+           EXPECT_EQ(selectedRows(), (std::set<int>{0, 1}));
+           EXPECT_EQ(QApplication::clipboard()->text(), row(listView(), 0) + "\n" + row(listView(), 1) + "\n");
+           desktop::screenshot(mainWindow(), "view-rows-selected");
+           choose("File", "Exit");
+         });
+  s.then("Exit shows the welcome box", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  EXPECT_EQ(run(s, {path("old.txt"), path("new.txt")}), 0);
+}
+
+}  // namespace
