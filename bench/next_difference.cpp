@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
   const double find_hex = median_ms(runs, [&] { found += find_hex_row(hex, "no such text", 0, rows); });
   // Every row selected in a list box that shows the rows, as Copy reads it.
   WinInitialize(0);
-  TextRowSource source(text);
+  const USHORT tabs_as_they_are = 0;
+  TextRowSource source(text, tabs_as_they_are);
   const HWND list = WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", LS_EXTENDEDSEL, 0, 0, 0, 0, 0, HWND_TOP, 1,
                                     nullptr, nullptr);
   WinSendMsg(list, LM_SETROWSOURCE, MPFROMP(&source), 0);
