@@ -7,7 +7,10 @@
 
 #include "pm/qt/mirror.h"
 
+#include "pm/qt/rowtint.h"
+
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <cstdint>
@@ -22,6 +25,20 @@ struct ContainerData;
 }
 
 namespace pm::qt {
+
+// Paints a cell of bytes with the bytes that differ marked; other cells as
+// the view's own delegate does.
+class ByteCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit ByteCellDelegate(QObject* parent);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  const RowTints& tintsFor(const QPalette& palette) const;
+  mutable RowTints tints_;
+  mutable QRgb tintsBase_ = 0;
+  mutable bool tintsKnown_ = false;
+};
 
 class ContainerModel : public QAbstractTableModel {
  public:
@@ -85,6 +102,7 @@ class ContainerMirror : public Mirror {
 
  protected:
   void syncContent() override;
+  void syncAccessibleName() override;
 
  private:
   ContainerModel* model_;

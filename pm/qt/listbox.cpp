@@ -2,9 +2,11 @@
 
 #include "pm/controls.h"
 #include "pm/qt/rowtext.h"
+#include "pm/qt/rowtint.h"
 #include "pm/qt/widgets.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -53,10 +55,30 @@ int ListBoxModel::rowCount(const QModelIndex& parent) const {
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
   const ListBoxData* lb = listBoxOf(hwnd_);
-  if (!lb || !index.isValid() || role != Qt::DisplayRole || static_cast<size_t>(index.row()) >= lb->count())
-    return {};
-  const QString* shown = rows_->text(static_cast<size_t>(index.row()));
-  return shown ? *shown : QString();
+  if (!lb || !index.isValid() || static_cast<size_t>(index.row()) >= lb->count()) return {};
+  const size_t row = static_cast<size_t>(index.row());
+  // The program's rows come first, then the box's own items, which are plain.
+  const RowSource* source = row < sourcedRows(*lb) ? lb->source : nullptr;
+  switch (role) {
+    case Qt::DisplayRole: {
+      const QString* shown = rows_->text(row);
+      return shown ? *shown : QString();
+    }
+    case Qt::BackgroundRole: {
+      const QColor tint = source ? tintOf(tints_, source->rowKind(row)) : QColor();
+      return tint.isValid() ? QVariant(QBrush(tint)) : QVariant();
+    }
+    case Qt::AccessibleTextRole:
+      if (source) return shownUtf8(source->accessibleText(row), rows_->shownCharacters());
+      return data(index, Qt::DisplayRole);
+    default:
+      return {};
+  }
+}
+
+void ListBoxModel::setTints(const RowTints& tints) {
+  tints_ = tints;
+  if (shown_ > 0) emit dataChanged(index(0), index(static_cast<int>(shown_ - 1)), {Qt::BackgroundRole});
 }
 
 void ListBoxModel::forgetRows() {
@@ -147,6 +169,8 @@ ListBoxView::ListBoxView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Tab leaves the list for the next control rather than moving down a row.
+  setTabKeyNavigation(false);
   fitRows();
 }
 
@@ -178,6 +202,8 @@ void ListBoxView::changeEvent(QEvent* event) {
     fitRows();
     if (auto* m = dynamic_cast<ListBoxModel*>(model())) m->setFontMetrics(fontMetrics());
   }
+  if (event->type() == QEvent::PaletteChange)
+    if (auto* m = dynamic_cast<ListBoxModel*>(model())) m->setTints(rowTintsFor(palette()));
 }
 
 void ListBoxView::resizeEvent(QResizeEvent* event) {
@@ -189,6 +215,7 @@ ListBoxMirror::ListBoxMirror(HWND hwnd, ULONG style, QWidget* parent)
     : Mirror(hwnd, new ListBoxView(hwnd, parent)), model_(new ListBoxModel(hwnd, widget())) {
   auto* view = static_cast<ListBoxView*>(widget());
   view->setModel(model_);
+  model_->setTints(rowTintsFor(view->palette()));
   model_->widthChanged = [view] { view->fitColumn(); };
   view->setHorizontalScrollBarPolicy((style & LS_HORZSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

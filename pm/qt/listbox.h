@@ -9,6 +9,7 @@
 
 #include "pm/qt/mirror.h"
 #include "pm/qt/rowtext.h"
+#include "pm/qt/rowtint.h"
 
 #include <QAbstractListModel>
 #include <QTableView>
@@ -34,6 +35,8 @@ class ListBoxModel : public QAbstractListModel {
   // them, so the range grows as wider rows come into view.
   int widestItem() const { return widest_; }
   void setFontMetrics(const QFontMetrics& metrics);
+  // The row colours, for the view's palette.
+  void setTints(const RowTints& tints);
 
  private:
   void refresh();
@@ -53,6 +56,7 @@ class ListBoxModel : public QAbstractListModel {
   mutable bool widthScheduled_ = false;
   QFontMetrics metrics_;
   RowTexts* rows_;
+  RowTints tints_;
 };
 
 class ListBoxView : public QTableView {

@@ -40,6 +40,8 @@ class Mirror {
   virtual void syncPresParams();
   virtual void syncContent() {}
   virtual void syncAttributes() {}
+  // The name screen readers give the widget, when the layer has one for it.
+  virtual void syncAccessibleName();
 
   Window* model() const { return window(hwnd_); }
 
