@@ -289,6 +289,12 @@ ContainerMirror::ContainerMirror(HWND hwnd, QWidget* parent)
   model_->shapeChanged = [view](bool reset) { view->fitColumns(reset); };
 }
 
+void ContainerMirror::syncGeometry() {
+  Mirror::syncGeometry();
+  auto* view = static_cast<ContainerWidget*>(widget());
+  view->table()->setFocusPolicy(largeEnoughToUse(view) ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 void ContainerMirror::syncAccessibleName() {
   Mirror::syncAccessibleName();
   auto* view = static_cast<ContainerWidget*>(widget());

@@ -101,6 +101,7 @@ class ContainerMirror : public Mirror {
   ContainerModel* tableModel() const { return model_; }
 
  protected:
+  void syncGeometry() override;
   void syncContent() override;
   void syncAccessibleName() override;
 

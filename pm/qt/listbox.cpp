@@ -221,6 +221,11 @@ ListBoxMirror::ListBoxMirror(HWND hwnd, ULONG style, QWidget* parent)
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
+void ListBoxMirror::syncGeometry() {
+  Mirror::syncGeometry();
+  widget()->setFocusPolicy(largeEnoughToUse(widget()) ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 void ListBoxMirror::syncContent() { model_->contentChanged(); }
 
 void ListBoxMirror::syncPresParams() { Mirror::syncPresParams(); }

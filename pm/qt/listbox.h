@@ -82,6 +82,7 @@ class ListBoxMirror : public Mirror {
   ListBoxModel* listModel() const { return model_; }
 
  protected:
+  void syncGeometry() override;
   void syncContent() override;
   void syncPresParams() override;
 

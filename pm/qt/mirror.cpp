@@ -61,6 +61,8 @@ void Mirror::syncGeometry() {
   widget_->setGeometry(childRect(*model(), parent->height()));
 }
 
+bool largeEnoughToUse(const QWidget* widget) { return widget->width() > 4 && widget->height() > 4; }
+
 void Mirror::syncAccessibleName() {
   const std::string name = accessibleNameOf(hwnd_);
   if (!name.empty()) widget_->setAccessibleName(QString::fromStdString(name));

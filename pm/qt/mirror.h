@@ -68,6 +68,10 @@ int dialogUnitsToPixelsY(int units);
 // Qt's coordinates (origin top-left, y down).
 QRect childRect(const Window& w, int parentHeight);
 
+// Whether a widget is large enough for a person to use. A view the program
+// keeps aside as a tiny square is passed by when Tab moves the focus.
+bool largeEnoughToUse(const QWidget* widget);
+
 // The hwnd a widget mirrors (set on every mirrored widget), 0 for others.
 HWND hwndOfWidget(const QWidget* widget);
 

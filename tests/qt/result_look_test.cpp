@@ -243,6 +243,7 @@ TEST_F(ResultLook, ScreenReadersGetControlNamesAndRowTextsAndTabReachesEveryCont
     const auto visited = tabRound();
     EXPECT_TRUE(reached(visited, field(window().hwnd_newef)));
     EXPECT_TRUE(reached(visited, listView()));
+    EXPECT_FALSE(reached(visited, table())) << "the hex view, put aside as a square of a pixel, is passed by";
     EXPECT_EQ(QApplication::focusWidget(), field(window().hwnd_oldef)) << "Tab comes round to the first field";
     EXPECT_TRUE(pm::dropFiles(window().hwndmain, {path("old.bin"), path("new.bin")}));
     choose("Type", "Hex");
@@ -250,7 +251,9 @@ TEST_F(ResultLook, ScreenReadersGetControlNamesAndRowTextsAndTabReachesEveryCont
   s.then("compare hex", [&] { return mainReady() && table()->isVisible(); }, [&] { choose("File", "Compare"); });
   s.then("hex results", [&] { return rows(table()) >= 1 && item("File", "Compare")->isEnabled(); }, [&] {
     EXPECT_EQ(readerRow(table(), 0), "Offset 000000 differs");
-    EXPECT_TRUE(reached(tabRound(), table()));
+    const auto visited = tabRound();
+    EXPECT_TRUE(reached(visited, table()));
+    EXPECT_FALSE(reached(visited, listView()));
     choose("File", "Exit");
   });
   s.then("exit", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
