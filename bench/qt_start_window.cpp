@@ -9,7 +9,8 @@
 //
 // Each run is a new process (this benchmark started again with the part to
 // play); it prints the monotonic clock's reading once the windows are up and
-// ends at once. The parent reads the clock before it starts the process.
+// ends at once. The parent reads the clock before it starts the process. A
+// first pair of runs, not counted, warms the file cache for both.
 #include "pm/qt/desktop.h"
 #include "process.h"
 #include "shell/main.h"
@@ -18,6 +19,8 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
@@ -74,13 +77,23 @@ int bareWindow(int argc, char** argv) {
 }
 
 // Starts this benchmark as a child playing `part`; the seconds until its windows were up, or -1.
-double timeToWindow(const std::string& self, const std::string& part, const std::string& out) {
+double startOnce(const std::string& self, const std::string& part, const std::string& out) {
   const long long started = Clock::now().time_since_epoch().count();
   bench::Measure m = bench::run({self, part}, out);
   std::ifstream in(out);
   long long up = 0;
   if (m.status != 0 || !(in >> up)) return -1;
   return std::chrono::duration<double>(Clock::duration(up - started)).count();
+}
+
+// A start that finds no display (the child says why on standard error) is
+// tried again, twice at most, and counted.
+int retries = 0;
+
+double timeToWindow(const std::string& self, const std::string& part, const std::string& out) {
+  double seconds = startOnce(self, part, out);
+  for (int again = 0; seconds < 0 && again < 2; ++again, ++retries) seconds = startOnce(self, part, out);
+  return seconds;
 }
 
 }  // namespace
@@ -104,23 +117,31 @@ int main(int argc, char** argv) {
   const std::string profile = (folder / "profile.ini").string(), out = (folder / "out.txt").string();
   setenv("VELDRIFT_PROFILE", profile.c_str(), 1);
   const std::string self = std::filesystem::absolute(argv[0]).string();
+  // Connected throughout, so that the display does not start afresh each time
+  // a run's process, its last client, leaves: a run would wait for that.
+  xcb_connection_t* keepDisplay = xcb_connect(nullptr, nullptr);
 
+  // One pair first, not counted: both start from the same warm file cache.
+  timeToWindow(self, "--ours", out);
+  timeToWindow(self, "--bare", out);
   std::vector<double> ours, bare;
   for (int i = 0; i < runs; ++i) {
     const double a = timeToWindow(self, "--ours", out);
     const double b = timeToWindow(self, "--bare", out);
     if (a < 0 || b < 0) {
       std::fprintf(stderr, "run %d did not show its windows (ours %.3f, bare %.3f)\n", i + 1, a, b);
+      xcb_disconnect(keepDisplay);
       return 2;
     }
     ours.push_back(a);
     bare.push_back(b);
   }
+  xcb_disconnect(keepDisplay);
   std::filesystem::remove_all(folder);
   const double our_median = bench::median(ours), bare_median = bench::median(bare);
   std::printf("start to a usable window with its welcome box (median of %d): %.3f s (goal under %.1f s: %s); "
-              "a bare Qt Widgets window: %.3f s; ratio %.2f\n",
+              "a bare Qt Widgets window: %.3f s; ratio %.2f; starts tried again: %d\n",
               runs, our_median, kGoalSeconds, our_median < kGoalSeconds ? "met" : "missed", bare_median,
-              our_median / bare_median);
+              our_median / bare_median, retries);
   return 0;
 }
