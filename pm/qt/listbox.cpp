@@ -9,6 +9,8 @@
 #include <QBrush>
 #include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -157,6 +159,15 @@ void ListBoxModel::refresh() {
   measureSample(from, count);
 }
 
+void TintedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  if (!option.state.testFlag(QStyle::State_Selected) || !index.data(Qt::BackgroundRole).isValid()) return;
+  painter->save();
+  painter->setPen(QPen(option.palette.color(QPalette::Text), 1));
+  painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+  painter->restore();
+}
+
 ListBoxView::ListBoxView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_(hwnd) {
   horizontalHeader()->hide();
   horizontalHeader()->setStretchLastSection(false);
@@ -171,6 +182,7 @@ ListBoxView::ListBoxView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   // Tab leaves the list for the next control rather than moving down a row.
   setTabKeyNavigation(false);
+  setItemDelegate(new TintedRowDelegate(this));
   fitRows();
 }
 

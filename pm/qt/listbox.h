@@ -12,6 +12,7 @@
 #include "pm/qt/rowtint.h"
 
 #include <QAbstractListModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -57,6 +58,14 @@ class ListBoxModel : public QAbstractListModel {
   QFontMetrics metrics_;
   RowTexts* rows_;
   RowTints tints_;
+};
+
+// Paints rows as the view does, and frames a selected row that has a tint:
+// a selection colour near the tint's hue would otherwise hardly show.
+class TintedRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 class ListBoxView : public QTableView {

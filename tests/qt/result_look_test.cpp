@@ -72,6 +72,18 @@ class ResultLook : public ProgramOnDesktop {
     }
     EXPECT_EQ(all.size(), 3u);
     EXPECT_FALSE(all.count(p.color(QPalette::Base).rgb()));
+    // A selected row shows the selection colour and a frame, whatever its tint
+    // (a selection near the tint's hue would hardly show without the frame).
+    const std::set<QRgb> selection = {p.color(QPalette::Active, QPalette::Highlight).rgb(),
+                                      p.color(QPalette::Inactive, QPalette::Highlight).rgb()};
+    for (int r = 0; r < rows(v); ++r) {
+      v->selectRow(r);
+      const QImage image = v->viewport()->grab(v->visualRect(v->model()->index(r, 0))).toImage();
+      const int x = image.width() / 2;  // right of the row's text
+      EXPECT_EQ(image.pixelColor(x, 0).rgb(), p.color(QPalette::Text).rgb()) << r;
+      EXPECT_TRUE(selection.count(image.pixelColor(x, image.height() / 2).rgb())) << r;
+    }
+    v->clearSelection();
   }
   // Pixels of a cell drawn in a colour; in its top or bottom quarter when
   // asked, where only the first or the second of two lines reaches.
@@ -122,6 +134,7 @@ TEST_F(ResultLook, TextRowsAreTintedByKindAndReadableInALightAndADarkPalette) {
          [&] {
            QTest::qWait(50);
            expectRowsTintedByKind("dark");
+           listView()->selectRow(1);
            desktop::screenshot(mainWindow(), "text-colours-dark");
            choose("File", "Exit");
          });
