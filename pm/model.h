@@ -23,6 +23,7 @@ struct Window {
   HWND parent = 0;
   HWND owner = 0;
   std::string text;
+  std::string accessibleName;  // set by pm::setAccessibleName; empty: taken from a label
   LONG x = 0, y = 0, cx = 0, cy = 0;
   ULONG style = 0;
   bool visible = false;

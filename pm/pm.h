@@ -135,6 +135,14 @@ constexpr ULONG WM_INITMENU = 0x0033;
 constexpr ULONG WM_MENUSELECT = 0x0034;
 constexpr ULONG WM_INITDLG = 0x003B;
 constexpr ULONG WM_CHAR = 0x007A;
+// The layer's own message for files dropped from a file manager (pm/drop.h):
+// mp1 the window dropped on, mp2 the DROPFILES record, valid during the send.
+// The receiver answers TRUE when it took a name.
+constexpr ULONG WM_DROPFILES = 0x00E0;
+struct DROPFILES {
+  ULONG cFiles;            // names in papszFiles, at least 1
+  const PCSZ* papszFiles;  // NUL-terminated local file names, in the order dropped
+};
 constexpr ULONG WM_USER = 0x1000;
 
 // Sources of WM_COMMAND and WM_HELP (second parameter, low 16 bits).

@@ -26,6 +26,9 @@ class RowSource {
   virtual Kind rowKind(size_t) const { return Kind::plain; }
   // For rows of two sides' bytes: bit i set when byte i differs between them.
   virtual std::uint16_t differingBytes(size_t) const { return 0; }
+  // Whether a column shows bytes: character i of each line of its text stands
+  // for byte i, so a view can mark the bytes that differ there.
+  virtual bool showsBytes(size_t) const { return false; }
   // The row as a screen reader says it.
   virtual std::string accessibleText(size_t row) const { return rowText(row, 0); }
 };

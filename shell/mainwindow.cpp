@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "pm/accessible.h"
 #include "shell/commands.h"
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
@@ -10,11 +11,23 @@
 #include "shell/statusbar.h"
 #include "shell/welcome.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr LONG kNameBufferSize = static_cast<LONG>(kFileNameBufferSize);
+
+// Tells the user that a name too long for its buffer was not used; `how` says
+// where it came from ("typed", "dropped").
+void tell_refused_name(MainWindow& window, PCSZ which, PCSZ how, PCSZ title) {
+  if (window.telling_refused_name) return;
+  window.telling_refused_name = true;
+  std::string text = std::string("The ") + which + " file name " + how + " is longer than " +
+                     std::to_string(kNameBufferSize - 1) + " characters and was not used.";
+  WinMessageBox(HWND_DESKTOP, window.hwndmain, text.c_str(), title, 0, MB_OK | MB_WARNING);
+  window.telling_refused_name = false;
+}
 
 // A typed name is taken whole or not at all: the field holds up to 260 bytes,
 // one more than the buffer, so a name cut to fit would name another file than
@@ -25,12 +38,7 @@ bool take_typed_name(MainWindow& window, HWND field, char* buffer, PCSZ which, P
     return true;
   }
   buffer[0] = '\0';
-  if (window.telling_refused_name) return false;
-  window.telling_refused_name = true;
-  std::string text = std::string("The ") + which + " file name typed is longer than " +
-                     std::to_string(kNameBufferSize - 1) + " characters and was not used.";
-  WinMessageBox(HWND_DESKTOP, window.hwndmain, text.c_str(), title, 0, MB_OK | MB_WARNING);
-  window.telling_refused_name = false;
+  tell_refused_name(window, which, "typed", title);
   return false;
 }
 
@@ -39,6 +47,44 @@ bool take_typed_old_name(Program& p) {
 }
 bool take_typed_new_name(Program& p) {
   return take_typed_name(p.window, p.window.hwnd_newef, p.names.sz_NewFileName_EF, "new", "New File");
+}
+
+// A dropped name fills its field and its buffer together, as a file chosen in
+// the file dialog does. A name too long for the buffer is refused whole and
+// leaves both as they were.
+bool take_dropped_name(Program& p, bool old, PCSZ name) {
+  MainWindow& w = p.window;
+  const size_t length = strnlen(name, kFileNameBufferSize);
+  if (length >= kFileNameBufferSize) {
+    tell_refused_name(w, old ? "old" : "new", "dropped", old ? "Old File" : "New File");
+    return false;
+  }
+  char* buffer = old ? p.names.sz_OldFileName_EF : p.names.sz_NewFileName_EF;
+  std::memcpy(buffer, name, length + 1);
+  WinSetWindowText(old ? w.hwnd_oldef : w.hwnd_newef, buffer);
+  return true;
+}
+
+// Files dropped on a name field fill that field with the first of them. Two
+// or more dropped anywhere else on the window fill Old File and New File with
+// the first two; one fills Old File, and the next such drop New File. While a
+// comparison runs the fields are disabled and a drop changes nothing.
+MRESULT wm_dropfiles(Program& p, MPARAM mp1, MPARAM mp2) {
+  MainWindow& w = p.window;
+  const auto* drop = static_cast<const DROPFILES*>(PVOIDFROMMP(mp2));
+  if (!drop || drop->cFiles == 0 || !drop->papszFiles || !WinIsWindowEnabled(w.hwnd_oldef)) return MRFROMLONG(FALSE);
+  const HWND on = HWNDFROMMP(mp1);
+  const PCSZ* names = drop->papszFiles;
+  if (on == w.hwnd_oldef || on == w.hwnd_newef) return MRFROMLONG(take_dropped_name(p, on == w.hwnd_oldef, names[0]));
+  if (drop->cFiles >= 2) {
+    w.drop_fills_new = false;
+    const bool old_taken = take_dropped_name(p, true, names[0]);
+    const bool new_taken = take_dropped_name(p, false, names[1]);
+    return MRFROMLONG(old_taken || new_taken);
+  }
+  const bool taken = take_dropped_name(p, !w.drop_fills_new, names[0]);
+  w.drop_fills_new = !w.drop_fills_new;
+  return MRFROMLONG(taken);
 }
 
 HWND create_child(HWND hwnd, PCSZ cls, PCSZ text, ULONG style, ULONG id) {
@@ -54,6 +100,10 @@ void create_children(MainWindow& w, HWND hwnd) {
   w.hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY | CCS_MINIRECORDCORE | CCS_EXTENDSEL,
                                   ID_RESULT_CONTAINER);
   w.hwnd_status = create_child(hwnd, WC_STATIC, "", WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, ID_STATUS_BAR);
+  // The fields are named after their group boxes; no label names the views.
+  pm::setAccessibleName(w.hwnd_lb, "Text results");
+  pm::setAccessibleName(w.hwnd_container, "Hex results");
+  pm::setAccessibleName(w.hwnd_status, "Status");
 }
 
 // The three tests in this order, each on the flag's value at that moment:
@@ -188,6 +238,8 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_ACTIVATE:
     case WM_INITMENU:
       return help_active_window(hwnd, msg, mp1, mp2);
+    case WM_DROPFILES:
+      return wm_dropfiles(program, mp1, mp2);
     case UM_NEWFILE_ERROR:
     case UM_OLDFILE_ERROR:
       return run_open_error(program.results, hwnd, msg, mp1, mp2);

@@ -69,6 +69,8 @@ struct MainWindow {
   // Set while the user is told that a typed name was not taken: the box may take
   // the focus from the entry field, and that loss of focus must not tell again.
   bool telling_refused_name = false;
+  // Whether the next file dropped on the window (not on a field) fills New File.
+  bool drop_fills_new = false;
 };
 
 MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

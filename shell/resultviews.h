@@ -42,6 +42,8 @@ class HexRowSource : public pm::RowSource {
   std::string rowText(size_t row, size_t column) const override;
   Kind rowKind(size_t) const override { return Kind::deleted; }
   std::uint16_t differingBytes(size_t row) const override;
+  // The old and new bytes, as hex digits and as characters.
+  bool showsBytes(size_t column) const override { return column >= 1 && column <= 4; }
   std::string accessibleText(size_t row) const override;
 
  private:

@@ -2,12 +2,15 @@
 
 #include "pm/controls.h"
 #include "pm/qt/rowtext.h"
+#include "pm/qt/rowtint.h"
 #include "pm/qt/widgets.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +24,80 @@ namespace {
 constexpr size_t kMostRows = INT_MAX;
 
 }  // namespace
+
+ByteCellDelegate::ByteCellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+const RowTints& ByteCellDelegate::tintsFor(const QPalette& palette) const {
+  const QRgb base = palette.color(QPalette::Active, QPalette::Base).rgb();
+  if (!tintsKnown_ || base != tintsBase_) {
+    tints_ = rowTintsFor(palette);
+    tintsBase_ = base;
+    tintsKnown_ = true;
+  }
+  return tints_;
+}
+
+// A cell of bytes with some that differ: the view's background, selection and
+// focus as for any cell, then the text line by line, each differing byte's
+// characters on a tint with a mark under the last line, so that the mark is
+// there without the colour too. At most 16 characters a line are measured.
+void ByteCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const uint differing = index.data(kDifferingBytesRole).toUInt();
+  if (!differing) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  QStyleOptionViewItem opt(option);
+  initStyleOption(&opt, index);
+  const QWidget* widget = opt.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  textRect.adjust(margin, 0, -margin, 0);
+  // The model's own text: the option's has its line feeds turned into line separators.
+  const QStringList lines = index.data(Qt::DisplayRole).toString().split(u'\n');
+  opt.text.clear();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+  const QFontMetrics metrics(opt.font);
+  const int step = metrics.leading() + metrics.height();
+  int widest = 0;
+  for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+  const QRect block = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                          QSize(widest, static_cast<int>(lines.size()) * step), textRect);
+  const bool selected = opt.state.testFlag(QStyle::State_Selected);
+  const QPalette::ColorGroup group = opt.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+  const RowTints& tints = tintsFor(opt.palette);
+  const QColor textColour = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+
+  painter->save();
+  painter->setClipRect(opt.rect);
+  painter->setFont(opt.font);
+  for (qsizetype l = 0; l < lines.size(); ++l) {
+    const QString& line = lines[l];
+    const int top = block.top() + static_cast<int>(l) * step;
+    const bool last = l == lines.size() - 1;
+    int x = block.left();
+    for (qsizetype i = 0; i < std::min<qsizetype>(line.size(), 16); ++i) {
+      const int width = metrics.horizontalAdvance(line[i]);
+      if (differing & (1u << i)) {
+        const QRect byte(x, top, width, step);
+        if (selected) {
+          // The selection stays: the byte is framed rather than filled.
+          painter->setPen(textColour);
+          painter->drawRect(byte.adjusted(0, 0, -1, -1));
+        } else {
+          painter->fillRect(byte, tints.differingByte);
+        }
+        if (last) painter->fillRect(QRect(x, byte.bottom() - 1, width, 2), selected ? textColour : tints.differingMark);
+      }
+      x += width;
+    }
+    painter->setPen(textColour);
+    painter->drawText(QPoint(block.left(), top + metrics.leading() + metrics.ascent()), line);
+  }
+  painter->restore();
+}
 
 ContainerModel::ContainerModel(HWND hwnd, QObject* parent) : QAbstractTableModel(parent), hwnd_(hwnd) {}
 
@@ -42,10 +119,18 @@ QVariant ContainerModel::data(const QModelIndex& index, int role) const {
   if (!c || !index.isValid()) return {};
   size_t row = index.row(), column = index.column();
   if (row >= c->rowCount() || column >= c->columns.size()) return {};
+  // The records come first, then the source's rows.
+  const bool sourced = row >= c->records.size() && c->source;
+  const size_t sourceRow = row - c->records.size();
   switch (role) {
     case Qt::DisplayRole:
       // Byte for byte: the data columns show file bytes, one character each.
       return shownLatin1(c->rowText(row, column), shownCharacters_);
+    case kDifferingBytesRole:
+      return sourced && c->source->showsBytes(column) ? c->source->differingBytes(sourceRow) : 0u;
+    case Qt::AccessibleTextRole:
+      if (sourced && column == 0) return shownUtf8(c->source->accessibleText(sourceRow), shownCharacters_);
+      return shownLatin1(c->rowText(row, column), shownCharacters_).replace(u'\n', u' ').trimmed();
     case Qt::TextAlignmentRole: {
       const FIELDINFO* field = c->columns[column];
       Qt::Alignment h = (field->flData & CFA_RIGHT) ? Qt::AlignRight
@@ -133,6 +218,9 @@ ContainerWidget::ContainerWidget(HWND hwnd, QWidget* parent)
   table_->horizontalHeader()->setStretchLastSection(false);
   table_->setShowGrid(true);
   table_->setFocusPolicy(Qt::StrongFocus);
+  // Tab leaves the table for the next control rather than moving along a row.
+  table_->setTabKeyNavigation(false);
+  table_->setItemDelegate(new ByteCellDelegate(table_));
   fitRowsToFont();
 }
 
@@ -203,6 +291,18 @@ ContainerMirror::ContainerMirror(HWND hwnd, QWidget* parent)
 }
 
 void ContainerMirror::syncSelection() { selection_->modelChanged(); }
+
+void ContainerMirror::syncGeometry() {
+  Mirror::syncGeometry();
+  auto* view = static_cast<ContainerWidget*>(widget());
+  view->table()->setFocusPolicy(largeEnoughToUse(view) ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ContainerMirror::syncAccessibleName() {
+  Mirror::syncAccessibleName();
+  auto* view = static_cast<ContainerWidget*>(widget());
+  view->table()->setAccessibleName(view->accessibleName());
+}
 
 void ContainerMirror::syncContent() {
   static_cast<ContainerWidget*>(widget())->syncSettings();

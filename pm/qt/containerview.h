@@ -8,7 +8,10 @@
 #include "pm/qt/mirror.h"
 #include "pm/qt/selection.h"
 
+#include "pm/qt/rowtint.h"
+
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <cstdint>
@@ -23,6 +26,20 @@ struct ContainerData;
 }
 
 namespace pm::qt {
+
+// Paints a cell of bytes with the bytes that differ marked; other cells as
+// the view's own delegate does.
+class ByteCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit ByteCellDelegate(QObject* parent);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  const RowTints& tintsFor(const QPalette& palette) const;
+  mutable RowTints tints_;
+  mutable QRgb tintsBase_ = 0;
+  mutable bool tintsKnown_ = false;
+};
 
 class ContainerModel : public QAbstractTableModel {
  public:
@@ -85,8 +102,10 @@ class ContainerMirror : public Mirror {
   ContainerModel* tableModel() const { return model_; }
 
  protected:
+  void syncGeometry() override;
   void syncContent() override;
   void syncSelection() override;
+  void syncAccessibleName() override;
 
  private:
   ContainerModel* model_;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace pm::qt {
 namespace {
@@ -17,23 +18,29 @@ bool isSet(const char* name) {
   return value && *value;
 }
 
-bool xServerAnswers() {
+// A connection to the X server, closed when it goes.
+struct XConnection {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  bool ok = connection && xcb_connection_has_error(connection) == 0;
-  if (connection) xcb_disconnect(connection);
-  return ok;
-}
+  ~XConnection() {
+    if (connection) xcb_disconnect(connection);
+  }
+  bool answers() const { return connection && xcb_connection_has_error(connection) == 0; }
+};
+
+// A platform chosen by hand (offscreen, vnc, ...) is the user's to vouch for.
+bool platformChosen() { return isSet("QT_QPA_PLATFORM") || isSet("WAYLAND_DISPLAY"); }
 
 }  // namespace
 
-bool displayAvailable() {
-  // A platform chosen by hand (offscreen, vnc, ...) is the user's to vouch for.
-  if (isSet("QT_QPA_PLATFORM") || isSet("WAYLAND_DISPLAY")) return true;
-  return isSet("DISPLAY") && xServerAnswers();
-}
+bool displayAvailable() { return platformChosen() || (isSet("DISPLAY") && XConnection().answers()); }
 
 int runOnDesktop(int argc, char** argv, int (*program)(int, char**)) {
-  if (!displayAvailable()) {
+  // The probe stays connected until Qt has connected too: an X server whose
+  // last client leaves starts afresh, and refuses connections meanwhile (a
+  // display of its own, as under xvfb-run, has no other client).
+  std::optional<XConnection> probe;
+  if (!platformChosen() && isSet("DISPLAY")) probe.emplace();
+  if (!platformChosen() && !(probe && probe->answers())) {
     std::fprintf(stderr,
                  "veldrift: no display to open the window on (DISPLAY is not set or does not answer); "
                  "use veldrift --batch OLD NEW [TYPE] to compare without one\n");
@@ -49,6 +56,7 @@ int runOnDesktop(int argc, char** argv, int (*program)(int, char**)) {
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Veldrift"));
   QApplication::setDesktopFileName(QStringLiteral("veldrift"));
+  probe.reset();
   Installed driver;
   return program(argc, argv);
 }

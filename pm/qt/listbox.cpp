@@ -2,11 +2,15 @@
 
 #include "pm/controls.h"
 #include "pm/qt/rowtext.h"
+#include "pm/qt/rowtint.h"
 #include "pm/qt/widgets.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -53,10 +57,30 @@ int ListBoxModel::rowCount(const QModelIndex& parent) const {
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
   const ListBoxData* lb = listBoxOf(hwnd_);
-  if (!lb || !index.isValid() || role != Qt::DisplayRole || static_cast<size_t>(index.row()) >= lb->count())
-    return {};
-  const QString* shown = rows_->text(static_cast<size_t>(index.row()));
-  return shown ? *shown : QString();
+  if (!lb || !index.isValid() || static_cast<size_t>(index.row()) >= lb->count()) return {};
+  const size_t row = static_cast<size_t>(index.row());
+  // The program's rows come first, then the box's own items, which are plain.
+  const RowSource* source = row < sourcedRows(*lb) ? lb->source : nullptr;
+  switch (role) {
+    case Qt::DisplayRole: {
+      const QString* shown = rows_->text(row);
+      return shown ? *shown : QString();
+    }
+    case Qt::BackgroundRole: {
+      const QColor tint = source ? tintOf(tints_, source->rowKind(row)) : QColor();
+      return tint.isValid() ? QVariant(QBrush(tint)) : QVariant();
+    }
+    case Qt::AccessibleTextRole:
+      if (source) return shownUtf8(source->accessibleText(row), rows_->shownCharacters());
+      return data(index, Qt::DisplayRole);
+    default:
+      return {};
+  }
+}
+
+void ListBoxModel::setTints(const RowTints& tints) {
+  tints_ = tints;
+  if (shown_ > 0) emit dataChanged(index(0), index(static_cast<int>(shown_ - 1)), {Qt::BackgroundRole});
 }
 
 void ListBoxModel::forgetRows() {
@@ -135,6 +159,15 @@ void ListBoxModel::refresh() {
   measureSample(from, count);
 }
 
+void TintedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  if (!option.state.testFlag(QStyle::State_Selected) || !index.data(Qt::BackgroundRole).isValid()) return;
+  painter->save();
+  painter->setPen(QPen(option.palette.color(QPalette::Text), 1));
+  painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+  painter->restore();
+}
+
 ListBoxView::ListBoxView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_(hwnd) {
   horizontalHeader()->hide();
   horizontalHeader()->setStretchLastSection(false);
@@ -146,6 +179,9 @@ ListBoxView::ListBoxView(HWND hwnd, QWidget* parent) : QTableView(parent), hwnd_
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Tab leaves the list for the next control rather than moving down a row.
+  setTabKeyNavigation(false);
+  setItemDelegate(new TintedRowDelegate(this));
   fitRows();
 }
 
@@ -177,6 +213,8 @@ void ListBoxView::changeEvent(QEvent* event) {
     fitRows();
     if (auto* m = dynamic_cast<ListBoxModel*>(model())) m->setFontMetrics(fontMetrics());
   }
+  if (event->type() == QEvent::PaletteChange)
+    if (auto* m = dynamic_cast<ListBoxModel*>(model())) m->setTints(rowTintsFor(palette()));
 }
 
 void ListBoxView::resizeEvent(QResizeEvent* event) {
@@ -189,9 +227,15 @@ ListBoxMirror::ListBoxMirror(HWND hwnd, ULONG style, QWidget* parent)
   auto* view = static_cast<ListBoxView*>(widget());
   view->setModel(model_);
   selection_ = new SelectionSync(hwnd, view, (style & LS_EXTENDEDSEL) != 0);
+  model_->setTints(rowTintsFor(view->palette()));
   model_->widthChanged = [view] { view->fitColumn(); };
   view->setHorizontalScrollBarPolicy((style & LS_HORZSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void ListBoxMirror::syncGeometry() {
+  Mirror::syncGeometry();
+  widget()->setFocusPolicy(largeEnoughToUse(widget()) ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void ListBoxMirror::syncContent() { model_->contentChanged(); }

@@ -10,8 +10,10 @@
 #include "pm/qt/mirror.h"
 #include "pm/qt/rowtext.h"
 #include "pm/qt/selection.h"
+#include "pm/qt/rowtint.h"
 
 #include <QAbstractListModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -35,6 +37,8 @@ class ListBoxModel : public QAbstractListModel {
   // them, so the range grows as wider rows come into view.
   int widestItem() const { return widest_; }
   void setFontMetrics(const QFontMetrics& metrics);
+  // The row colours, for the view's palette.
+  void setTints(const RowTints& tints);
 
  private:
   void refresh();
@@ -54,6 +58,15 @@ class ListBoxModel : public QAbstractListModel {
   mutable bool widthScheduled_ = false;
   QFontMetrics metrics_;
   RowTexts* rows_;
+  RowTints tints_;
+};
+
+// Paints rows as the view does, and frames a selected row that has a tint:
+// a selection colour near the tint's hue would otherwise hardly show.
+class TintedRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 class ListBoxView : public QTableView {
@@ -79,6 +92,7 @@ class ListBoxMirror : public Mirror {
   ListBoxModel* listModel() const { return model_; }
 
  protected:
+  void syncGeometry() override;
   void syncContent() override;
   void syncPresParams() override;
   void syncSelection() override;

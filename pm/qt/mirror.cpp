@@ -2,6 +2,7 @@
 // visibility, enabling, focus and fonts; and the unit conversions.
 #include "pm/qt/mirror.h"
 
+#include "pm/accessible.h"
 #include "pm/controls.h"
 #include "pm/qt/qtdriver.h"
 
@@ -31,8 +32,14 @@ Mirror::~Mirror() { delete widget_.data(); }
 void Mirror::sync(Change what) {
   if (!widget_ || !model()) return;
   switch (what) {
-    case Change::Text: syncText(); break;
-    case Change::Geometry: syncGeometry(); break;
+    case Change::Text:
+      syncText();
+      syncAccessibleName();
+      break;
+    case Change::Geometry:
+      syncGeometry();
+      syncAccessibleName();  // a label names what it stands beside or around
+      break;
     case Change::Visibility: syncVisibility(); break;
     case Change::Enabled: syncEnabled(); break;
     case Change::Focus: syncFocus(); break;
@@ -53,6 +60,13 @@ void Mirror::syncGeometry() {
   QWidget* parent = widget_->parentWidget();
   if (!parent) return;
   widget_->setGeometry(childRect(*model(), parent->height()));
+}
+
+bool largeEnoughToUse(const QWidget* widget) { return widget->width() > 4 && widget->height() > 4; }
+
+void Mirror::syncAccessibleName() {
+  const std::string name = accessibleNameOf(hwnd_);
+  if (!name.empty()) widget_->setAccessibleName(QString::fromStdString(name));
 }
 
 void Mirror::syncVisibility() { widget_->setVisible(model()->visible); }

@@ -41,6 +41,8 @@ class Mirror {
   virtual void syncContent() {}
   virtual void syncAttributes() {}
   virtual void syncSelection() {}
+  // The name screen readers give the widget, when the layer has one for it.
+  virtual void syncAccessibleName();
 
   Window* model() const { return window(hwnd_); }
 
@@ -66,6 +68,10 @@ int dialogUnitsToPixelsY(int units);
 // Where a child window lies inside a parent widget of the given height, in
 // Qt's coordinates (origin top-left, y down).
 QRect childRect(const Window& w, int parentHeight);
+
+// Whether a widget is large enough for a person to use. A view the program
+// keeps aside as a tiny square is passed by when Tab moves the focus.
+bool largeEnoughToUse(const QWidget* widget);
 
 // The hwnd a widget mirrors (set on every mirrored widget), 0 for others.
 HWND hwndOfWidget(const QWidget* widget);

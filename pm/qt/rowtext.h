@@ -41,6 +41,7 @@ class RowTexts : public QObject {
   // The rows changed, or how they are shown: read them again.
   void forget();
   void setShownCharacters(size_t characters);
+  size_t shownCharacters() const { return shownCharacters_; }
 
   // Called with each text read.
   std::function<void(const QString& shown)> textRead;

@@ -1,19 +1,25 @@
 #include "pm/qt/widgets.h"
 
 #include "pm/controls.h"
+#include "pm/drop.h"
 #include "pm/qt/qtdriver.h"
 #include "pm/resource.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace pm::qt {
 namespace {
@@ -28,6 +34,45 @@ QRect keepOnScreen(QRect r) {
   r.moveLeft(std::clamp(r.left(), screen.left(), std::max(screen.left(), screen.right() - r.width())));
   r.moveTop(std::clamp(r.top(), screen.top(), std::max(screen.top(), screen.bottom() - r.height())));
   return r;
+}
+
+// A file manager's drop names files as file: URLs. Names longer than a path
+// can be are cut to that length (the program refuses them in any case), and
+// only the first few names of a drop are taken.
+constexpr qsizetype kLongestDroppedName = 4096;
+constexpr size_t kMostDroppedNames = 16;
+
+std::vector<std::string> localFilesOf(const QMimeData* mime) {
+  std::vector<std::string> names;
+  if (!mime || !mime->hasUrls()) return names;
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) continue;
+    QByteArray name = url.toLocalFile().toUtf8();
+    if (name.isEmpty()) continue;
+    names.emplace_back(name.constData(), static_cast<size_t>(std::min(name.size(), kLongestDroppedName)));
+    if (names.size() == kMostDroppedNames) break;
+  }
+  return names;
+}
+
+// Offers to take a drag that brings local files; false for any other drag.
+bool acceptFiles(QDragMoveEvent* event) {
+  if (localFilesOf(event->mimeData()).empty()) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+// Hands the files of a drop to the layer; false when the drop brings none.
+bool dropFilesOn(HWND hwnd, QDropEvent* event) {
+  const std::vector<std::string> names = localFilesOf(event->mimeData());
+  if (names.empty()) return false;
+  event->setDropAction(Qt::CopyAction);
+  if (pm::dropFiles(hwnd, names))
+    event->accept();
+  else
+    event->ignore();
+  return true;
 }
 
 QIcon iconFor(ULONG id) {
@@ -116,7 +161,20 @@ void PaneMirror::syncVisibility() {
 }
 
 // ---------------------------------------------------------------- frame
-FrameWidget::FrameWidget(HWND hwnd) : hwnd_(hwnd) {}
+FrameWidget::FrameWidget(HWND hwnd) : hwnd_(hwnd) { setAcceptDrops(true); }
+
+// Files dropped anywhere in the window but on a field that takes them itself.
+void FrameWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (!acceptFiles(event)) event->ignore();
+}
+
+void FrameWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (!acceptFiles(event)) event->ignore();
+}
+
+void FrameWidget::dropEvent(QDropEvent* event) {
+  if (!dropFilesOn(hwnd_, event)) event->ignore();
+}
 
 void FrameWidget::closeEvent(QCloseEvent* event) {
   // The program decides: its WM_CLOSE ends the run once the welcome box is answered.
@@ -286,6 +344,19 @@ void ButtonMirror::syncText() { static_cast<PushButton*>(widget())->setText(mnem
 
 // ---------------------------------------------------------------- entry fields
 LineEdit::LineEdit(HWND hwnd, QWidget* parent) : QLineEdit(parent), hwnd_(hwnd) {}
+
+// Dropped files fill the field through the program; dropped text is the line edit's.
+void LineEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (!acceptFiles(event)) QLineEdit::dragEnterEvent(event);
+}
+
+void LineEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (!acceptFiles(event)) QLineEdit::dragMoveEvent(event);
+}
+
+void LineEdit::dropEvent(QDropEvent* event) {
+  if (!dropFilesOn(hwnd_, event)) QLineEdit::dropEvent(event);
+}
 
 void LineEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);

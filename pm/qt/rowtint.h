@@ -1,0 +1,34 @@
+// Colours of result rows. Deleted rows lean to orange and inserted rows to
+// blue, a pair that stays apart for the common kinds of colour blindness;
+// equal rows are shaded a little. Each tint is the view's own base colour with
+// some of the hue blended in, so it follows a light or a dark desktop and the
+// view's text keeps its contrast. The row's text says what it is as well:
+// colour is never the only sign.
+#pragma once
+
+#include "pm/rowsource.h"
+
+#include <QColor>
+#include <QPalette>
+
+namespace pm::qt {
+
+// A role of the list and container models: the 16-bit mask of the bytes that
+// differ in a cell showing bytes (pm::RowSource::differingBytes), as a uint.
+constexpr int kDifferingBytesRole = Qt::UserRole + 1;
+
+struct RowTints {
+  QColor deleted, inserted, equal;
+  // Behind a byte that differs, and the mark under it.
+  QColor differingByte, differingMark;
+};
+
+RowTints rowTintsFor(const QPalette& palette);
+
+// The background of a row of this kind; invalid (the view's own) for plain rows.
+QColor tintOf(const RowTints& tints, RowSource::Kind kind);
+
+// Contrast of two colours as WCAG defines it, from 1 (none) to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+
+}  // namespace pm::qt
