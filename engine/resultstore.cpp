@@ -110,6 +110,7 @@ std::string TextResults::line_text(size_t index) const {
 
 void TextResults::clear() {
   reports_.clear();
+  matches_.clear();
   deleted_ = inserted_ = equal_ = 0;
   std::lock_guard lock(runs_mutex_);
   runs_.clear();
