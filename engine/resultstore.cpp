@@ -125,6 +125,7 @@ size_t TextResults::report_lines(size_t from, TextReport* out, const char** line
 
 void TextResults::clear() {
   reports_.clear();
+  matches_.clear();
   deleted_ = inserted_ = equal_ = 0;
   std::lock_guard lock(runs_mutex_);
   runs_.clear();

@@ -121,12 +121,26 @@ std::string format_text_report(const TextReport& report, const char* text);
 // The same, added to the end of out: for readers of many reports, one buffer for all.
 void append_text_report(std::string& out, const TextReport& report, const char* text);
 
+// Lines that a comparison matched, whether it reported them or not: old lines
+// old_first, old_first + 1, ... with new lines new_first, new_first + 1, ...,
+// count pairs, numbered as in the reports.
+struct MatchRun {
+  std::uint32_t old_first;
+  std::uint32_t new_first;
+  std::uint32_t count;
+};
+
 class TextResults {
  public:
   // Starts a run over two split images, which the results keep until cleared.
   void begin_run(std::shared_ptr<const Image> old_image, std::shared_ptr<const Image> new_image);
   // The worker's hand-over of a block of the current run's reports.
   void append(const TextReport* reports, size_t count);
+
+  // The worker's hand-over of matched lines, in file order within a run.
+  void append_matches(const MatchRun* runs, size_t count) { matches_.append(runs, count); }
+  size_t match_runs() const { return matches_.size(); }
+  MatchRun match_run(size_t index) const { return matches_.at(index); }
 
   // Reports handed over, in all runs.
   size_t size() const { return reports_.size(); }
@@ -169,6 +183,7 @@ class TextResults {
   mutable std::mutex runs_mutex_;
   std::vector<Run> runs_;
   ChunkedLog<TextReport> reports_;
+  ChunkedLog<MatchRun> matches_;
   std::atomic<std::uint64_t> deleted_{0}, inserted_{0}, equal_{0};
   size_t shown_ = 0;
   Notice notice_;
@@ -264,14 +279,19 @@ class Sink {
   // Called once at the end of the run.
   virtual void finish() {}
 };
-using TextSink = Sink<TextReport>;
+// A text comparison's sink also learns of every pair of lines it matched,
+// reported (show-all) or not, in file order.
+class TextSink : public Sink<TextReport> {
+ public:
+  virtual void matched(std::uint32_t /*old_line*/, std::uint32_t /*new_line*/) {}
+};
 using HexSink = Sink<HexRow>;
 
 // Collects a worker's results and hands them over in blocks, and tells the
 // program of them at most every kAnnounce: results appear while a run goes
 // on, without a hand-over or a message per report.
-template <class Results, class Item>
-class BlockWriter : public Sink<Item> {
+template <class Results, class Item, class Base = Sink<Item>>
+class BlockWriter : public Base {
  public:
   static constexpr size_t kBlock = 4096;
   static constexpr std::chrono::milliseconds kAnnounce{25};
@@ -300,9 +320,14 @@ class BlockWriter : public Sink<Item> {
   // Hands over the rest; at the end of a run (the end message follows).
   void finish() override { hand_over(); }
 
+ protected:
+  // What a writer keeps beside the items goes over with each block, first.
+  virtual void hand_over_more() {}
+
  private:
   bool due() const { return std::chrono::steady_clock::now() - announced_ >= kAnnounce; }
   void hand_over() {
+    hand_over_more();
     if (block_.empty()) return;
     results_.append(block_.data(), block_.size());
     block_.clear();
@@ -321,7 +346,38 @@ class BlockWriter : public Sink<Item> {
   std::chrono::steady_clock::time_point announced_{};
 };
 
-using TextWriter = BlockWriter<TextResults, TextReport>;
+// The text writer also collects the matched lines, as runs of consecutive
+// pairs: long stretches of equal lines cost one record.
+class TextWriter : public BlockWriter<TextResults, TextReport, TextSink> {
+ public:
+  explicit TextWriter(TextResults& results) : BlockWriter(results), results_(results) {}
+
+  void matched(std::uint32_t old_line, std::uint32_t new_line) override {
+    if (open_.count && old_line == open_.old_first + open_.count && new_line == open_.new_first + open_.count) {
+      ++open_.count;
+      return;
+    }
+    if (open_.count) closed_.push_back(open_);
+    open_ = {old_line, new_line, 1};
+  }
+  void finish() override {
+    if (open_.count) closed_.push_back(open_);
+    open_ = {};
+    BlockWriter::finish();
+  }
+
+ protected:
+  void hand_over_more() override {
+    if (closed_.empty()) return;
+    results_.append_matches(closed_.data(), closed_.size());
+    closed_.clear();
+  }
+
+ private:
+  TextResults& results_;
+  MatchRun open_{};
+  std::vector<MatchRun> closed_;
+};
 using HexWriter = BlockWriter<HexResults, HexRow>;
 
 }  // namespace engine

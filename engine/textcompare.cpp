@@ -325,6 +325,7 @@ class TextRun {
   }
 
   void thesame() {
+    out_.matched(oldline, newline);
     if (options_.show_all) report(ReportKind::equal, olddata - oldstart);
   }
   void olddelete() {
@@ -431,6 +432,9 @@ class FileNumbers : public TextSink {
   // Bytes of the old text as it is now, without its blank lines: a little
   // short of the file's, which the comparison's end makes whole.
   void walked(std::uint64_t bytes) override { out_.walked(bytes); }
+  void matched(std::uint32_t old_line, std::uint32_t new_line) override {
+    out_.matched(old_lines_.number(old_line), new_lines_.number(new_line));
+  }
 
  private:
   const KeptLines& old_lines_;
@@ -538,6 +542,7 @@ TextOutcome report_script(const EditScript& script, ScriptCursor old_at, ScriptC
   std::uint32_t old_index = 0;
   auto equal_until = [&](std::uint32_t old_end) {
     for (; old_index < old_end && !stop; ++old_index, old_at.next(), new_at.next()) {
+      out.matched(old_at.number(), new_at.number());
       if (options.show_all)
         out.add(script_report(ReportKind::equal, old_at.offset(), old_at.number(), new_at.number()));
       if (old_index % 4096 == 0) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine_test {
@@ -68,9 +69,12 @@ inline std::shared_ptr<engine::Image> image_of(const std::string& bytes) {
   return image;
 }
 
+template <class Item>
+using SinkOf = std::conditional_t<std::is_same_v<Item, engine::TextReport>, engine::TextSink, engine::Sink<Item>>;
+
 // A sink that keeps what it is given and may ask for a stop after some reports.
 template <class Item>
-struct Collect : engine::Sink<Item> {
+struct Collect : SinkOf<Item> {
   std::vector<Item> items;
   std::function<void(size_t)> after_add;
   void add(const Item& item) override {
