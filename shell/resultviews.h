@@ -40,7 +40,6 @@ class HexRowSource : public pm::RowSource {
   explicit HexRowSource(const engine::HexResults& results) : results_(results) {}
   size_t rowCount() const override { return results_.shown(); }
   std::string rowText(size_t row, size_t column) const override;
-  Kind rowKind(size_t) const override { return Kind::deleted; }
   std::uint16_t differingBytes(size_t row) const override;
   // The old and new bytes, as hex digits and as characters.
   bool showsBytes(size_t column) const override { return column >= 1 && column <= 4; }
