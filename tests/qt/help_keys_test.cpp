@@ -75,7 +75,12 @@ class HelpKeys : public ::testing::Test {
   // Clicks the part, then presses F1 where the focus went; the help request posted.
   QMSG f1On(QWidget* part) {
     QTest::mouseClick(part, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QApplication::processEvents();
+    // On a busy machine the focus may move a few events later.
+    auto focusReached = [part] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus && (focus == part || focus->isAncestorOf(part));
+    };
+    for (int tries = 0; tries < 200 && !focusReached(); ++tries) QTest::qWait(10);
     QMSG m{};
     QWidget* focus = QApplication::focusWidget();
     EXPECT_NE(focus, nullptr);

@@ -76,10 +76,16 @@ class ResultLook : public ProgramOnDesktop {
     // (a selection near the tint's hue would hardly show without the frame).
     const std::set<QRgb> selection = {p.color(QPalette::Active, QPalette::Highlight).rgb(),
                                       p.color(QPalette::Inactive, QPalette::Highlight).rgb()};
+    // Looked at right of the widest row's text, once the column has grown to
+    // hold it (on a busy machine the rows are measured a few events later).
+    int widest = 0;
+    for (int r = 0; r < rows(v); ++r) widest = std::max(widest, v->fontMetrics().horizontalAdvance(row(v, r)));
+    const int x = widest + 12;
+    for (int tries = 0; tries < 200 && v->columnWidth(0) < x + 4; ++tries) QTest::qWait(10);
+    ASSERT_GE(v->columnWidth(0), x + 4);
     for (int r = 0; r < rows(v); ++r) {
       v->selectRow(r);
       const QImage image = v->viewport()->grab(v->visualRect(v->model()->index(r, 0))).toImage();
-      const int x = image.width() / 2;  // right of the row's text
       EXPECT_EQ(image.pixelColor(x, 0).rgb(), p.color(QPalette::Text).rgb()) << r;
       EXPECT_TRUE(selection.count(image.pixelColor(x, image.height() / 2).rgb())) << r;
     }
