@@ -102,13 +102,14 @@ std::string TextResults::text(size_t index) const {
   return format_text_report(report, image.start() + report.offset);
 }
 
-std::string TextResults::line_text(size_t index) const {
+std::string TextResults::line_text(size_t index, size_t most) const {
   const TextReport report = reports_.at(index);
   std::lock_guard lock(runs_mutex_);
   const Run& run = run_of(index);
   const Image& image = report.report_kind() == ReportKind::inserted ? *run.new_image : *run.old_image;
   const char* text = image.start() + report.offset;
-  const size_t length = std::strlen(text);
+  const size_t length = strnlen(text, most == SIZE_MAX ? most : most + 1);
+  if (length > most) return std::string(text, most);
   return std::string(text, length && text[length - 1] == '\r' ? length - 1 : length);
 }
 

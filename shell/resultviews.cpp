@@ -68,7 +68,9 @@ std::string TextRowSource::accessibleText(size_t row) const {
       said = "Equal lines " + std::to_string(report.old_line) + " and " + std::to_string(report.new_line);
       break;
   }
-  return said + ": " + results_.line_text(row);
+  // More than a screen reader is given of a row: a line of megabytes is not copied whole.
+  constexpr size_t kMostSaid = 16 * 1024;
+  return said + ": " + results_.line_text(row, kMostSaid);
 }
 
 std::string HexRowSource::rowText(size_t row, size_t column) const {
