@@ -30,18 +30,6 @@ std::vector<bool> blank_lines(const std::string& file) {
   return blank;
 }
 
-std::string random_file(test_random::Random& random, unsigned most) {
-  const char* const texts[] = {"a", "b", "c", "", "  ", " a", "a ", "\r"};
-  std::string file;
-  for (unsigned n = random.below(most + 1); n > 0; --n) {
-    const unsigned copies = random.one_in(4) ? 1 + random.below(4) : 1;
-    const std::string line = std::string(texts[random.below(8)]) + (random.one_in(3) ? "\n" : "\r\n");
-    for (unsigned i = 0; i < copies; ++i) file += line;
-  }
-  if (!file.empty() && random.one_in(4)) file.pop_back();
-  return file;
-}
-
 struct Recorded {
   std::vector<TextReport> reports;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> matched;
@@ -86,7 +74,8 @@ TEST(MatchedLines, WithTheReportsTheyAccountForEveryLineInFileOrder) {
   test_random::Random random{20261217};
   int failures = 0;
   for (int pair = 0; pair < 2000 && failures < 3; ++pair) {
-    const std::string old_file = random_file(random, 14), new_file = random_file(random, 14);
+    const std::string old_file = test_random::random_text_file(random, 14);
+    const std::string new_file = test_random::random_text_file(random, 14);
     TextOptions o;
     o.ignore_leading = pair & 1;
     o.ignore_trailing = pair & 2;

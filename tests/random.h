@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace test_random {
 
@@ -17,5 +18,20 @@ struct Random {
   unsigned below(unsigned n) { return static_cast<unsigned>(next() % n); }
   bool one_in(unsigned n) { return below(n) == 0; }
 };
+
+// A text file of up to `most` lines drawn from a few short texts (blank ones,
+// ones with spaces, a lone carriage return), some repeated, with bare LF and
+// CR LF ends mixed, and now and then no line feed at the end.
+inline std::string random_text_file(Random& random, unsigned most) {
+  const char* const texts[] = {"a", "b", "c", "", "  ", " a", "a ", "b\t", "\r"};
+  std::string file;
+  for (unsigned n = random.below(most + 1); n > 0; --n) {
+    const unsigned copies = random.one_in(5) ? 1 + random.below(4) : 1;
+    const std::string line = std::string(texts[random.below(9)]) + (random.one_in(3) ? "\n" : "\r\n");
+    for (unsigned i = 0; i < copies; ++i) file += line;
+  }
+  if (!file.empty() && random.one_in(4)) file.pop_back();
+  return file;
+}
 
 }  // namespace test_random

@@ -91,23 +91,12 @@ std::vector<Placed> placed_reports(const std::string& old_file, const std::strin
   return placed;
 }
 
-std::string random_file(test_random::Random& random, unsigned most) {
-  const char* const texts[] = {"a", "b", "c", "", "  ", " a", "a ", "b\t", "\r"};
-  std::string file;
-  for (unsigned n = random.below(most + 1); n > 0; --n) {
-    const unsigned copies = random.one_in(5) ? 1 + random.below(4) : 1;
-    const std::string line = std::string(texts[random.below(9)]) + (random.one_in(3) ? "\n" : "\r\n");
-    for (unsigned i = 0; i < copies; ++i) file += line;
-  }
-  if (!file.empty() && random.one_in(4)) file.pop_back();
-  return file;
-}
-
 TEST_F(TextCompare, IgnoringBlankLinesReportsAsTheFilesWithoutThemNumberedAsTheyStand) {
   test_random::Random random{20261216};
   int failures = 0;
   for (int pair = 0; pair < 3000 && failures < 3; ++pair) {
-    const std::string old_file = random_file(random, 16), new_file = random_file(random, 16);
+    const std::string old_file = test_random::random_text_file(random, 16);
+    const std::string new_file = test_random::random_text_file(random, 16);
     TextOptions o;
     o.ignore_leading = pair & 1;
     o.ignore_trailing = pair & 2;

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
@@ -31,6 +32,21 @@
 #include <vector>
 
 namespace desktop {
+
+// A palette as a dark desktop theme sets it.
+inline QPalette darkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(45, 45, 48));
+  dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+  dark.setColor(QPalette::Text, QColor(220, 220, 220));
+  dark.setColor(QPalette::Button, QColor(45, 45, 48));
+  dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+  dark.setColor(QPalette::Highlight, QColor(38, 79, 120));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  return dark;
+}
 
 class ProgramOnDesktop : public ::testing::Test {
  protected:

@@ -25,23 +25,10 @@ namespace {
 
 using desktop::ProgramOnDesktop;
 using desktop::Scenario;
+using desktop::darkPalette;
 
 // Text on a tint must stay readable (WCAG's level for normal text).
 constexpr double kLeastContrast = 4.5;
-
-QPalette darkPalette() {
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(45, 45, 48));
-  dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
-  dark.setColor(QPalette::Base, QColor(30, 30, 30));
-  dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-  dark.setColor(QPalette::Text, QColor(220, 220, 220));
-  dark.setColor(QPalette::Button, QColor(45, 45, 48));
-  dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
-  dark.setColor(QPalette::Highlight, QColor(38, 79, 120));
-  dark.setColor(QPalette::HighlightedText, Qt::white);
-  return dark;
-}
 
 // Puts the application's palette back at the end of a test.
 struct PaletteKept {

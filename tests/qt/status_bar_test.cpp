@@ -15,21 +15,7 @@ namespace {
 
 using desktop::ProgramOnDesktop;
 using desktop::Scenario;
-
-// A palette as a dark desktop theme sets it.
-QPalette darkPalette() {
-  QPalette p;
-  p.setColor(QPalette::Window, QColor(45, 45, 48));
-  p.setColor(QPalette::WindowText, QColor(220, 220, 220));
-  p.setColor(QPalette::Base, QColor(30, 30, 30));
-  p.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-  p.setColor(QPalette::Text, QColor(220, 220, 220));
-  p.setColor(QPalette::Button, QColor(60, 60, 64));
-  p.setColor(QPalette::ButtonText, QColor(220, 220, 220));
-  p.setColor(QPalette::Highlight, QColor(38, 79, 120));
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  return p;
-}
+using desktop::darkPalette;
 
 class StatusBarOnDesktop : public ProgramOnDesktop, public ::testing::WithParamInterface<bool> {
  protected:
