@@ -26,7 +26,8 @@ std::string tooLarge() { return "the help library is larger than " + std::to_str
 
 // What is wrong with the file st describes as a help library; empty when nothing.
 std::string unfitLibrary(const struct stat& st) {
-  if (!S_ISREG(st.st_mode)) return std::string("the help library is ") + fileKindName(st.st_mode) + ", not a regular file";
+  if (!S_ISREG(st.st_mode))
+    return std::string("the help library is ") + fileKindName(st.st_mode) + ", not a regular file";
   if (st.st_size > kLargestLibrary) return tooLarge();
   return "";
 }
