@@ -4,7 +4,8 @@
 //     line a 7-digit number and 8 words, a blank line every 20th; in the new
 //     file 0.5% of the lines changed, 0.25% deleted and 0.25% followed by an
 //     inserted line;
-//   throughout: two files of 100,000 lines that differ throughout.
+//   throughout: two files of 100,000 lines that differ throughout, five times
+//     the runs (each takes tens of milliseconds).
 // Each pair is compared by the default matching and by Fewest Changes
 // (--minimal), and the changed lines each lists are counted against diff's;
 // the realistic pair also with blank lines ignored, against diff -B.
@@ -93,8 +94,10 @@ int main(int argc, char** argv) {
   ok = ignoring_blank_lines("realistic", program, old_path, new_path, folder, runs) && ok;
 
   write_throughout(old_path, new_path, 100'000);
+  // A run of this pair takes tens of milliseconds, where a few milliseconds
+  // of the machine's noise move a median of few runs: five times the runs.
   std::printf("throughout pair: 100000 lines each, no line in common\n");
-  ok = pair("throughout", program, old_path, new_path, folder, runs) && ok;
+  ok = pair("throughout", program, old_path, new_path, folder, 5 * runs) && ok;
   std::filesystem::remove_all(folder);
   return ok ? 0 : 2;
 }

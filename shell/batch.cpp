@@ -13,6 +13,7 @@
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -121,6 +122,12 @@ class Output {
     buffer_.append(text);
     if (buffer_.size() >= kBlock) flush();
   }
+  // A text report and its line end, formatted straight into the buffer.
+  void write(const engine::TextReport& report, const char* line) {
+    engine::append_text_report(buffer_, report, line);
+    buffer_ += '\n';
+    if (buffer_.size() >= kBlock) flush();
+  }
   bool flush() {
     if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) failed_ = true;
     buffer_.clear();
@@ -159,12 +166,19 @@ bool write_report(std::FILE* out, const BatchOptions& options, const Program& pr
     case CompareType::hex:
       for (size_t i = 0, n = all.hex.size(); i < n; ++i) o.write(hex_row_lines(all.hex.row(i)));
       break;
-    case CompareType::text:
-      for (size_t i = 0, n = all.text.size(); i < n; ++i) {
-        o.write(all.text.text(i));
-        o.write("\n");
+    case CompareType::text: {
+      // Read in blocks: one look at the store's locks for thousands of reports.
+      constexpr size_t kBlock = 4096;
+      std::vector<engine::TextReport> reports(kBlock);
+      std::vector<const char*> lines(kBlock);
+      for (size_t i = 0, n = all.text.size(); i < n;) {
+        const size_t got = all.text.report_lines(i, reports.data(), lines.data(), std::min(kBlock, n - i));
+        if (got == 0) break;
+        for (size_t k = 0; k < got; ++k) o.write(reports[k], lines[k]);
+        i += got;
       }
       break;
+    }
   }
   return o.finish();
 }
