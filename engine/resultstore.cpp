@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace engine {
 
@@ -37,6 +38,11 @@ std::string offset_text(std::uint64_t offset) {
 
 char shown_character(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : ' '; }
 
+// A line's bytes before its end mark (a carriage return at its end).
+std::string_view without_end_mark(const char* text, size_t length) {
+  return {text, length && text[length - 1] == '\r' ? length - 1 : length};
+}
+
 }  // namespace
 
 std::string format_text_report(const TextReport& report, const char* text) {
@@ -47,7 +53,6 @@ std::string format_text_report(const TextReport& report, const char* text) {
 }
 
 void append_text_report(std::string& out, const TextReport& report, const char* text) {
-  const size_t length = std::strlen(text);
   switch (report.report_kind()) {
     case ReportKind::equal:
       append_number(out, report.old_line);
@@ -66,9 +71,7 @@ void append_text_report(std::string& out, const TextReport& report, const char* 
       out += ") ";
       break;
   }
-  // Every byte before the line's end mark (a carriage return at its end),
-  // then one space.
-  out.append(text, length && text[length - 1] == '\r' ? length - 1 : length);
+  out.append(without_end_mark(text, std::strlen(text)));
   out += ' ';
 }
 
@@ -95,22 +98,19 @@ const TextResults::Run& TextResults::run_of(size_t index) const {
 }
 
 std::string TextResults::text(size_t index) const {
-  const TextReport report = reports_.at(index);
-  std::lock_guard lock(runs_mutex_);
-  const Run& run = run_of(index);
-  const Image& image = report.report_kind() == ReportKind::inserted ? *run.new_image : *run.old_image;
-  return format_text_report(report, image.start() + report.offset);
+  TextReport report;
+  const char* line = nullptr;
+  report_lines(index, &report, &line, 1);
+  return format_text_report(report, line);
 }
 
 std::string TextResults::line_text(size_t index, size_t most) const {
-  const TextReport report = reports_.at(index);
-  std::lock_guard lock(runs_mutex_);
-  const Run& run = run_of(index);
-  const Image& image = report.report_kind() == ReportKind::inserted ? *run.new_image : *run.old_image;
-  const char* text = image.start() + report.offset;
-  const size_t length = strnlen(text, most == SIZE_MAX ? most : most + 1);
-  if (length > most) return std::string(text, most);
-  return std::string(text, length && text[length - 1] == '\r' ? length - 1 : length);
+  TextReport report;
+  const char* line = nullptr;
+  report_lines(index, &report, &line, 1);
+  const size_t length = strnlen(line, most == SIZE_MAX ? most : most + 1);
+  if (length > most) return std::string(line, most);
+  return std::string(without_end_mark(line, length));
 }
 
 size_t TextResults::report_lines(size_t from, TextReport* out, const char** lines, size_t count) const {

@@ -96,15 +96,7 @@ void attach_result_views(Program& program) {
   WinSendMsg(program.window.hwnd_container, CM_SETROWSOURCE, MPFROMP(&program.hex_rows), 0);
 }
 
-std::uint16_t HexRowSource::differingBytes(size_t row) const {
-  const engine::HexRow r = results_.row(row);
-  std::uint16_t mask = 0;
-  for (int i = 0; i < 16; ++i) {
-    const bool in_old = i < r.old_count, in_new = i < r.new_count;
-    if (in_old != in_new || (in_old && r.old_bytes[i] != r.new_bytes[i])) mask |= std::uint16_t(1u << i);
-  }
-  return mask;
-}
+std::uint16_t HexRowSource::differingBytes(size_t row) const { return results_.row(row).differing_mask(); }
 
 std::string HexRowSource::accessibleText(size_t row) const {
   const engine::HexRow r = results_.row(row);
