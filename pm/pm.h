@@ -255,6 +255,26 @@ constexpr ULONG LM_QUERYSELECTION = 0x0165;
 constexpr ULONG LM_SELECTRANGE = 0x0173;
 constexpr ULONG LM_QUERYCURSOR = 0x0174;
 constexpr ULONG LM_SETCURSOR = 0x0175;
+// The layer's own side-by-side control: two files' lines in two panes that
+// scroll as one, with an overview strip of where the changes lie.
+// SBM_SETSOURCE (pm::PairSource* or null): the rows to show; the source must
+//   outlive the control or be unset first.
+// SBM_ROWSCHANGED (FALSE / TRUE): the rows grew, and the last rows shown
+//   before may have changed; or TRUE: they were replaced.
+// SBM_SETTOPROW (row) / SBM_QUERYTOPROW -> the row at the top of the panes.
+// SBM_QUERYPAGEROWS -> the rows that fit in the panes.
+// SBM_OVERVIEWCLICK (y, height): a click at y (0 at the top) on the overview
+//   strip of that height: the row there comes to the middle of the panes and
+//   is selected alone.
+// The LM_ selection messages work on its rows as on an extended-selection
+// list box.
+inline constexpr PCSZ WC_SIDEBYSIDE = "#sidebyside";
+constexpr ULONG SBM_SETSOURCE = 0x01A0;
+constexpr ULONG SBM_ROWSCHANGED = 0x01A1;
+constexpr ULONG SBM_SETTOPROW = 0x01A2;
+constexpr ULONG SBM_QUERYTOPROW = 0x01A3;
+constexpr ULONG SBM_QUERYPAGEROWS = 0x01A4;
+constexpr ULONG SBM_OVERVIEWCLICK = 0x01A5;
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_ERROR = -3;
 constexpr SHORT LIT_MEMERROR = -2;
