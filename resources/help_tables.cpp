@@ -33,6 +33,8 @@ void add_help_tables(pm::ResourceTable& table) {
       {424, 924},   // View > Find...
       {425, 925},   // View > Find Again
       {426, 926},   // View > Copy
+      {427, 927},   // View > Side by Side
+      {121, 927},   // side-by-side result panes
   };
   table.helpSubTables[820] = {};
 }

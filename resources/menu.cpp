@@ -72,6 +72,8 @@ void add_menus(pm::ResourceTable& table) {
                       item("Find ~Again", 425),
                       separator(356),
                       item("~Copy", 426),
+                      separator(357),
+                      item("~Side by Side", 427),
                   }),
           submenu("~Help", 320,
                   {
@@ -92,6 +94,7 @@ void add_accelerators(pm::ResourceTable& table) {
       {AF_CHAR | AF_CONTROL, 'F', 424},
       {AF_VIRTUALKEY, VK_F3, 425},
       {AF_CHAR | AF_CONTROL, 'C', 426},
+      {AF_CHAR | AF_CONTROL, 'B', 427},
   };
 }
 

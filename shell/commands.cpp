@@ -9,6 +9,7 @@
 #include "shell/program.h"
 #include "shell/setting_dialogs.h"
 #include "shell/settings.h"
+#include "shell/sidebyside_view.h"
 #include "shell/statusbar.h"
 #include "shell/std_dialogs.h"
 #include "shell/welcome.h"
@@ -33,6 +34,7 @@ void marks_from_flags(const MainWindow& w, const Settings& s) {
   mark_item(w, IDM_FEWEST_CHANGES, s.fewest_changes);
   mark_item(w, IDM_ASCII_SHOWALL, s.asciishowalldata);
   mark_item(w, IDM_HEX_SHOWALL, s.hexshowalldata);
+  mark_item(w, IDM_SIDE_BY_SIDE, s.side_by_side);
   if (s.speed_ch == slow_speed_ch) {
     mark_item(w, IDM_REGULAR, 0);
     mark_item(w, IDM_SLOW, 1);
@@ -40,7 +42,9 @@ void marks_from_flags(const MainWindow& w, const Settings& s) {
   disable_item(w, IDM_GOTO_OFFSET, s.do_hex_compare ? FALSE : TRUE);
 }
 
-void select_ascii(Settings& s, const MainWindow& w, HWND hwnd) {
+void select_ascii(Program& program, HWND hwnd) {
+  Settings& s = program.settings;
+  const MainWindow& w = program.window;
   if (s.do_ascii_compare) return;
   s.do_ascii_compare = 1;
   mark_item(w, IDM_ASCII, s.do_ascii_compare);
@@ -49,10 +53,12 @@ void select_ascii(Settings& s, const MainWindow& w, HWND hwnd) {
   mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
   mark_item(w, IDM_HEX, s.do_hex_compare);
   disable_item(w, IDM_GOTO_OFFSET, TRUE);
-  view_switch(w, hwnd, TRUE);
+  view_switch(program, hwnd, TRUE);
 }
 
-void select_hex(Settings& s, const MainWindow& w, HWND hwnd) {
+void select_hex(Program& program, HWND hwnd) {
+  Settings& s = program.settings;
+  const MainWindow& w = program.window;
   if (s.do_hex_compare) return;
   s.do_hex_compare = 1;
   mark_item(w, IDM_HEX, s.do_hex_compare);
@@ -61,10 +67,12 @@ void select_hex(Settings& s, const MainWindow& w, HWND hwnd) {
   mark_item(w, IDM_ASCII, s.do_ascii_compare);
   mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
   disable_item(w, IDM_GOTO_OFFSET, FALSE);
-  view_switch(w, hwnd, TRUE);
+  view_switch(program, hwnd, TRUE);
 }
 
-void select_checksum(Settings& s, const MainWindow& w, HWND hwnd) {
+void select_checksum(Program& program, HWND hwnd) {
+  Settings& s = program.settings;
+  const MainWindow& w = program.window;
   if (s.do_checksum_compare) return;
   s.do_checksum_compare = 1;
   mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
@@ -73,7 +81,7 @@ void select_checksum(Settings& s, const MainWindow& w, HWND hwnd) {
   mark_item(w, IDM_ASCII, s.do_ascii_compare);
   mark_item(w, IDM_HEX, s.do_hex_compare);
   disable_item(w, IDM_GOTO_OFFSET, TRUE);
-  view_switch(w, hwnd, TRUE);
+  view_switch(program, hwnd, TRUE);
 }
 
 // The toggles read the check mark, not the flag.
@@ -102,6 +110,7 @@ void refresh(Program& program) {
   } else {
     program.results.text.clear();
     WinSendMsg(w.hwnd_lb, LM_DELETEALL, 0, 0);
+    side_by_side_results_emptied(program);
     status_results_cleared(program, CompareType::text);
   }
 }
@@ -122,11 +131,25 @@ MRESULT show_setting_dialog(Settings& s, const MainWindow& w, PFNWP proc, ULONG 
   return 0;
 }
 
-// The text view shows tabs at the width set: a new width redraws it.
-MRESULT tabs_dialog(Settings& s, const MainWindow& w) {
+// The text views show tabs at the width set: a new width redraws them.
+MRESULT tabs_dialog(Program& program) {
+  Settings& s = program.settings;
   const USHORT before = s.tab_cnt;
-  show_setting_dialog(s, w, dlgproc_tabs_dlg, IDD_TABS);
-  if (s.tab_cnt != before) WinSendMsg(w.hwnd_lb, LM_ROWSCHANGED, 1, 0);
+  show_setting_dialog(s, program.window, dlgproc_tabs_dlg, IDD_TABS);
+  if (s.tab_cnt == before) return 0;
+  WinSendMsg(program.window.hwnd_lb, LM_ROWSCHANGED, 1, 0);
+  side_by_side_redraw(program);
+  return 0;
+}
+
+// The check mark follows the setting, and the result area shows the chosen view at once.
+// The setting is flipped, not read from the mark: Ctrl+B may come before the
+// menu was ever opened.
+MRESULT switch_side_by_side(Program& program, HWND hwnd) {
+  ULONG& flag = program.settings.side_by_side;
+  flag = flag ? 0 : 1;
+  mark_item(program.window, IDM_SIDE_BY_SIDE, flag);
+  view_switch(program, hwnd, TRUE);
   return 0;
 }
 
@@ -188,7 +211,7 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       font_dialog(w, s);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case IDM_TABS:
-      return tabs_dialog(s, w);
+      return tabs_dialog(program);
     case IDM_HEX_REFRESH:
       return show_setting_dialog(s, w, dlgproc_hexdisp_dlg, IDD_HEXDISP);
     case IDM_HELP_FOR_HELP:
@@ -199,13 +222,13 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     case IDM_EXIT:
       return exit_program(w, hwnd, msg, mp1, mp2);
     case IDM_ASCII:
-      select_ascii(s, w, hwnd);
+      select_ascii(program, hwnd);
       return 0;
     case IDM_HEX:
-      select_hex(s, w, hwnd);
+      select_hex(program, hwnd);
       return 0;
     case IDM_CHECKSUM:
-      select_checksum(s, w, hwnd);
+      select_checksum(program, hwnd);
       return 0;
     case IDM_ASCII_SHOWALL:
       toggle(w, IDM_ASCII_SHOWALL, s.asciishowalldata);
@@ -231,6 +254,8 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     case IDM_SLOW:
       select_speed(s, w, slow_speed_ch);
       return 0;
+    case IDM_SIDE_BY_SIDE:
+      return switch_side_by_side(program, hwnd);
     case IDM_ABOUT:
       return show_welcome(w);
     case IDM_NEXT_DIFFERENCE:

@@ -46,6 +46,7 @@ constexpr USHORT IDM_GOTO_OFFSET = 423;
 constexpr USHORT IDM_FIND = 424;
 constexpr USHORT IDM_FIND_AGAIN = 425;
 constexpr USHORT IDM_COPY = 426;
+constexpr USHORT IDM_SIDE_BY_SIDE = 427;
 
 // WM_MENUSELECT and WM_COMMAND of the main window.
 MRESULT menu_select(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -8,6 +8,7 @@
 #include "shell/resultviews.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
+#include "shell/sidebyside_view.h"
 #include "shell/statusbar.h"
 #include "shell/welcome.h"
 
@@ -99,33 +100,36 @@ void create_children(MainWindow& w, HWND hwnd) {
   w.hwnd_lb = create_child(hwnd, WC_LISTBOX, "", WS_VISIBLE | LS_HORZSCROLL | LS_EXTENDEDSEL, ID_RESULT_LB);
   w.hwnd_container = create_child(hwnd, WC_CONTAINER, "", CCS_READONLY | CCS_MINIRECORDCORE | CCS_EXTENDSEL,
                                   ID_RESULT_CONTAINER);
+  w.hwnd_sbs = create_child(hwnd, WC_SIDEBYSIDE, "", 0, ID_RESULT_SIDEBYSIDE);
   w.hwnd_status = create_child(hwnd, WC_STATIC, "", WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, ID_STATUS_BAR);
   // The fields are named after their group boxes; no label names the views.
   pm::setAccessibleName(w.hwnd_lb, "Text results");
   pm::setAccessibleName(w.hwnd_container, "Hex results");
+  pm::setAccessibleName(w.hwnd_sbs, "Text results side by side");
   pm::setAccessibleName(w.hwnd_status, "Status");
 }
 
 // The three tests in this order, each on the flag's value at that moment:
 // text wins over hex, hex over checksum.
-void choose_initial_view(Settings& s, const MainWindow& w, HWND hwnd) {
+void choose_initial_view(Program& program, HWND hwnd) {
+  Settings& s = program.settings;
   if (s.do_ascii_compare) {
     s.do_ascii_compare = 1;
     s.do_hex_compare = 0;
     s.do_checksum_compare = 0;
-    view_switch(w, hwnd, TRUE);
+    view_switch(program, hwnd, TRUE);
   }
   if (s.do_hex_compare) {
     s.do_hex_compare = 1;
     s.do_ascii_compare = 0;
     s.do_checksum_compare = 0;
-    view_switch(w, hwnd, TRUE);
+    view_switch(program, hwnd, TRUE);
   }
   if (s.do_checksum_compare) {
     s.do_checksum_compare = 1;
     s.do_ascii_compare = 0;
     s.do_hex_compare = 0;
-    view_switch(w, hwnd, TRUE);
+    view_switch(program, hwnd, TRUE);
   }
 }
 
@@ -140,7 +144,7 @@ MRESULT wm_create(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
   WinSendMsg(w.hwnd_newef, EM_SETTEXTLIMIT, MPFROMSHORT(kNameBufferSize), 0);
   WinSetWindowText(w.hwnd_oldef, program.names.sz_OldFileName_EF);
   WinSetWindowText(w.hwnd_newef, program.names.sz_NewFileName_EF);
-  choose_initial_view(program.settings, w, hwnd);
+  choose_initial_view(program, hwnd);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -164,8 +168,8 @@ MRESULT wm_size(const Settings& s, MainWindow& w, HWND hwnd, ULONG msg, MPARAM m
   place(w.hwnd_newgb, 1, clamp_y(w.ypos, cy - 90), cx - 1, 45);
   place(w.hwnd_newef, 6, clamp_y(w.ypos, cy - 85), cx - 12, 22);
   // The status bar takes the bottom of the result area; the view keeps its top edge.
-  place(s.do_hex_compare ? w.hwnd_container : w.hwnd_lb, 1, kStatusBarHeight + 2, cx - 5,
-        clamp_y(w.ypos, cy - 90 - kStatusBarHeight - 1));
+  const HWND view = s.do_hex_compare ? w.hwnd_container : side_by_side_shown(s) ? w.hwnd_sbs : w.hwnd_lb;
+  place(view, 1, kStatusBarHeight + 2, cx - 5, clamp_y(w.ypos, cy - 90 - kStatusBarHeight - 1));
   place(w.hwnd_status, 1, 1, cx - 5, kStatusBarHeight);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -195,9 +199,13 @@ MRESULT wm_close(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
 
 }  // namespace
 
-void view_switch(const MainWindow& w, HWND hwnd, BOOL relayout) {
-  WinSetWindowPos(w.hwnd_lb, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+void view_switch(Program& program, HWND hwnd, BOOL relayout) {
+  const MainWindow& w = program.window;
+  const bool pair = side_by_side_shown(program.settings);
+  if (pair) side_by_side_take_results(program);
+  WinSetWindowPos(w.hwnd_lb, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | (pair ? SWP_HIDE : SWP_SHOW));
   WinSetWindowPos(w.hwnd_container, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+  WinSetWindowPos(w.hwnd_sbs, HWND_TOP, 1, 1, 1, 1, SWP_SIZE | SWP_MOVE | (pair ? SWP_SHOW : SWP_HIDE));
   if (relayout)
     WinSendMsg(hwnd, WM_SIZE, 0, MPFROM2SHORT(static_cast<USHORT>(w.cxClient), static_cast<USHORT>(w.cyClient)));
 }

@@ -16,6 +16,7 @@ constexpr ULONG ID_OLDFILE_EF = 103;
 constexpr ULONG ID_NEWFILE_EF = 104;
 constexpr ULONG ID_RESULT_LB = 107;
 constexpr ULONG ID_RESULT_CONTAINER = 120;
+constexpr ULONG ID_RESULT_SIDEBYSIDE = 121;
 constexpr ULONG ID_OLDFILE_GB = 340;
 constexpr ULONG ID_NEWFILE_GB = 341;
 
@@ -33,6 +34,8 @@ struct MainWindow {
   HWND hwnd_newef = 0;
   HWND hwnd_lb = 0;
   HWND hwnd_container = 0;
+  // The side-by-side panes, shown instead of the list box when chosen for a text result.
+  HWND hwnd_sbs = 0;
   HWND hwnd_status = 0;
 
   // The client size from the last WM_SIZE, and scratch for vertical positions.
@@ -75,9 +78,11 @@ struct MainWindow {
 
 MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// Both result views to 1 by 1 at (1,1) and shown; then, with relayout, a
-// WM_SIZE of the last client size gives the active view the result area.
-void view_switch(const MainWindow& window, HWND hwnd, BOOL relayout);
+// Both result views to 1 by 1 at (1,1) and shown (the side-by-side panes
+// instead of the list box when they are chosen for a text result, and brought
+// up to date); then, with relayout, a WM_SIZE of the last client size gives
+// the active view the result area.
+void view_switch(Program& program, HWND hwnd, BOOL relayout);
 
 // Copies both entry fields into the name buffers, as their loss of focus
 // would; false when a name too long for its buffer was refused (and told).

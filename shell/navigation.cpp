@@ -3,6 +3,7 @@
 #include "pm/container.h"
 #include "shell/commands.h"
 #include "shell/program.h"
+#include "shell/sidebyside_view.h"
 
 #include <algorithm>
 #include <array>
@@ -156,6 +157,25 @@ size_t find_hex_in(const engine::HexResults& results, const FoldedSearch& search
   return ROW_NONE;
 }
 
+// The first of rows [from, to) whose old or new line holds the text.
+size_t find_pair_in(const engine::Alignment& alignment, const FoldedSearch& search, size_t from, size_t to) {
+  for (size_t row = from; row < to; ++row)
+    for (bool new_side : {false, true}) {
+      const std::string_view line = alignment.text(row, new_side);
+      if (search.in(line.data(), line.size())) return row;
+    }
+  return ROW_NONE;
+}
+
+// One side of a copied side-by-side row: the line's number, a space and its text.
+void append_pair_side(std::string& out, const engine::Alignment& alignment, size_t row, const engine::SideLine& side,
+                      bool new_side) {
+  if (side.kind == engine::SideKind::band) return;
+  out += std::to_string(std::uint64_t{side.line} + 1);
+  out += ' ';
+  out += alignment.text(row, new_side);
+}
+
 // From the row after `after` to the end, then from the start up to it.
 template <class Find>
 size_t find_wrapping(const Find& find_in_rows, size_t after, size_t rows) {
@@ -232,6 +252,13 @@ size_t find_hex_row(const engine::HexResults& results, const std::string& text, 
   return find_wrapping([&](size_t from, size_t to) { return find_hex_in(results, search, from, to); }, after, rows);
 }
 
+size_t find_pair_row(const engine::Alignment& alignment, const std::string& text, size_t after, size_t rows) {
+  if (text.empty()) return ROW_NONE;
+  const FoldedSearch search(text);
+  return find_wrapping([&](size_t from, size_t to) { return find_pair_in(alignment, search, from, to); }, after,
+                       rows);
+}
+
 void append_hex_row_line(std::string& out, const engine::HexRow& row) {
   // 16 offset digits at most, two sides of 47 digits and 16 characters, four tabs.
   char line[16 + 2 * (47 + 16) + 4];
@@ -271,6 +298,22 @@ bool selected_rows_text(HWND view, bool hex, const engine::TextResults& text, co
   return true;
 }
 
+bool selected_pair_rows_text(HWND view, const engine::Alignment& alignment, std::string& out) {
+  const size_t rows = alignment.rows();
+  for (auto row = static_cast<size_t>(WinSendMsg(view, LM_QUERYSELECTION, static_cast<MPARAM>(ROW_NONE), 0));
+       row != ROW_NONE; row = static_cast<size_t>(WinSendMsg(view, LM_QUERYSELECTION, static_cast<MPARAM>(row), 0))) {
+    if (row < rows) {
+      const engine::AlignedRow aligned = alignment.row(row);
+      append_pair_side(out, alignment, row, aligned.old_side, false);
+      out += '\t';
+      append_pair_side(out, alignment, row, aligned.new_side, true);
+    }
+    out += '\n';
+    if (out.size() > kMostCopiedBytes) return false;
+  }
+  return true;
+}
+
 bool parse_offset(const std::string& typed, std::uint64_t& offset) {
   size_t first = typed.find_first_not_of(' ');
   size_t last = typed.find_last_not_of(' ');
@@ -285,21 +328,26 @@ bool parse_offset(const std::string& typed, std::uint64_t& offset) {
 
 namespace {
 
-// The result view of the selected type: the hex container, or the text list
-// box (which the checksum type also leaves in the result area).
+// The result view of the selected type: the hex container, the side-by-side
+// panes when chosen for text, or the text list box (which the checksum type
+// also leaves in the result area). The panes take the list box's messages.
 struct ActiveView {
   HWND hwnd;
   bool hex;
+  bool pair;
   ULONG select_msg, query_msg, cursor_msg;
 };
 
 ActiveView active_view(const Program& program) {
   if (program.settings.do_hex_compare)
-    return {program.window.hwnd_container, true, CM_SELECTROW, CM_QUERYSELECTION, CM_QUERYCURSOR};
-  return {program.window.hwnd_lb, false, LM_SELECTITEM, LM_QUERYSELECTION, LM_QUERYCURSOR};
+    return {program.window.hwnd_container, true, false, CM_SELECTROW, CM_QUERYSELECTION, CM_QUERYCURSOR};
+  const bool pair = side_by_side_shown(program.settings);
+  return {pair ? program.window.hwnd_sbs : program.window.hwnd_lb, false, pair, LM_SELECTITEM, LM_QUERYSELECTION,
+          LM_QUERYCURSOR};
 }
 
 size_t rows_shown(const Program& program, const ActiveView& view) {
+  if (view.pair) return program.results.alignment.rows();
   return view.hex ? program.results.hex.shown() : program.results.text.shown();
 }
 
@@ -326,12 +374,21 @@ void tell(const Program& program, const std::string& text, PCSZ title, ULONG sty
   WinMessageBox(HWND_DESKTOP, program.window.hwndmain, text.c_str(), title, 0, MB_OK | style);
 }
 
+// The next change's first row, among the rows there are.
+size_t next_pair_change(const engine::Alignment& alignment, size_t after, size_t rows) {
+  const size_t row = alignment.next_change(after);
+  return row < rows ? row : ROW_NONE;
+}
+
 void next_difference(const Program& program, bool forward) {
   const ActiveView view = active_view(program);
   const size_t rows = rows_shown(program, view);
   const size_t from = current_row(view);
   size_t row;
-  if (view.hex)
+  if (view.pair)
+    row = forward ? next_pair_change(program.results.alignment, from, rows)
+                  : program.results.alignment.previous_change(from == ROW_NONE ? rows : from);
+  else if (view.hex)
     row = forward ? next_hex_difference(program.results.hex, from, rows)
                   : previous_hex_difference(program.results.hex, from == ROW_NONE ? rows : from, rows);
   else
@@ -365,8 +422,9 @@ void find_again(Program& program) {
   const ActiveView view = active_view(program);
   const std::string& text = program.view.find_text;
   const size_t rows = rows_shown(program, view), from = current_row(view);
-  const size_t row = view.hex ? find_hex_row(program.results.hex, text, from, rows)
-                              : find_text_row(program.results.text, text, from, rows);
+  const size_t row = view.pair  ? find_pair_row(program.results.alignment, text, from, rows)
+                     : view.hex ? find_hex_row(program.results.hex, text, from, rows)
+                                : find_text_row(program.results.text, text, from, rows);
   if (row == ROW_NONE)
     tell(program, "\"" + text + "\" was not found in the results.", "Find", MB_INFORMATION);
   else
@@ -386,7 +444,9 @@ void copy_rows(const Program& program) {
   }
   std::string text;
   try {
-    if (!selected_rows_text(view.hwnd, view.hex, program.results.text, program.results.hex, text)) {
+    const bool fits = view.pair ? selected_pair_rows_text(view.hwnd, program.results.alignment, text)
+                                : selected_rows_text(view.hwnd, view.hex, program.results.text, program.results.hex, text);
+    if (!fits) {
       tell(program,
            "The selected rows are too many to copy: their text would take more than 256 MB. Select fewer rows.",
            "Copy", MB_WARNING);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/resultstore.h"
+#include "engine/sidebyside.h"
 #include "pm/pm.h"
 
 #include <cstdint>
@@ -49,6 +50,8 @@ size_t hex_row_at_offset(const engine::HexResults& results, std::uint64_t offset
 // of its letters, going on from the first row past the last; ROW_NONE if no row has it.
 size_t find_text_row(const engine::TextResults& results, const std::string& text, size_t after, size_t rows);
 size_t find_hex_row(const engine::HexResults& results, const std::string& text, size_t after, size_t rows);
+// The same over the side-by-side rows: the first whose old or new line holds the text.
+size_t find_pair_row(const engine::Alignment& alignment, const std::string& text, size_t after, size_t rows);
 
 // A hex row on one line, as copied and searched: the offset, each file's
 // bytes as pairs of digits and its characters, separated by tabs.
@@ -59,6 +62,11 @@ void append_hex_row_line(std::string& out, const engine::HexRow& row);
 // would take more than kMostCopiedBytes.
 bool selected_rows_text(HWND view, bool hex, const engine::TextResults& text, const engine::HexResults& hex_results,
                         std::string& out);
+
+// The side-by-side rows selected in the panes, one per line: the old line's
+// number, a space, its text, a tab, then the same of the new line (a band
+// side gives nothing); false when they would take more than kMostCopiedBytes.
+bool selected_pair_rows_text(HWND view, const engine::Alignment& alignment, std::string& out);
 
 // The hex digits of an offset, with an optional "0x" and spaces around; false
 // for anything else or more than 16 digits.

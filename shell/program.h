@@ -7,6 +7,7 @@
 #include "shell/resultviews.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
+#include "shell/sidebyside_view.h"
 #include "shell/statusbar.h"
 
 struct Program {
@@ -18,6 +19,7 @@ struct Program {
   // What the result views show, read from the results.
   TextRowSource text_rows{results.text, settings.tab_cnt};
   HexRowSource hex_rows{results.hex};
+  SideBySideSource pair_rows{results.alignment, settings.tab_cnt};
   // What the View menu's dialogs remember.
   ViewState view;
 };

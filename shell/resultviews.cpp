@@ -94,6 +94,7 @@ std::string HexRowSource::rowText(size_t row, size_t column) const {
 void attach_result_views(Program& program) {
   WinSendMsg(program.window.hwnd_lb, LM_SETROWSOURCE, MPFROMP(&program.text_rows), 0);
   WinSendMsg(program.window.hwnd_container, CM_SETROWSOURCE, MPFROMP(&program.hex_rows), 0);
+  WinSendMsg(program.window.hwnd_sbs, SBM_SETSOURCE, MPFROMP(&program.pair_rows), 0);
 }
 
 std::uint16_t HexRowSource::differingBytes(size_t row) const { return results_.row(row).differing_mask(); }

@@ -49,5 +49,5 @@ class HexRowSource : public pm::RowSource {
   const engine::HexResults& results_;
 };
 
-// Sets the row sources of both result views; once, after they are created.
+// Sets the row sources of the result views; once, after they are created.
 void attach_result_views(Program& program);

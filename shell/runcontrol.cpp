@@ -6,6 +6,7 @@
 #include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/settings.h"
+#include "shell/sidebyside_view.h"
 #include "shell/statusbar.h"
 
 #include <cstring>
@@ -230,7 +231,10 @@ size_t hex_rows_to_show(const Results& all, USHORT hexdisp_cnt, bool ended) {
   return r.hex_first_row + (rows - r.hex_first_row) / block * block;
 }
 
-void show_results(Results& all, const Settings& s, const MainWindow& w, bool ended) {
+void show_results(Program& program, bool ended) {
+  Results& all = program.results;
+  const Settings& s = program.settings;
+  const MainWindow& w = program.window;
   all.text.notice().taken();
   all.hex.notice().taken();
   if (all.text.shown() != all.text.size()) {
@@ -242,6 +246,7 @@ void show_results(Results& all, const Settings& s, const MainWindow& w, bool end
     all.hex.show(hex_rows);
     WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, 0, 0);
   }
+  side_by_side_take_results(program);
 }
 
 }  // namespace
@@ -293,7 +298,7 @@ MRESULT run_stop(Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 }
 
 MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  show_results(program.results, program.settings, program.window, false);
+  show_results(program, false);
   status_update(program);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -301,7 +306,7 @@ MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
 MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   CurrentRun& r = program.results.run;
   join_last_worker(r);
-  show_results(program.results, program.settings, program.window, true);
+  show_results(program, true);
   controls_idle(program.window, r);
   status_run_ended(program);
   if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)

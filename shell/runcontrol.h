@@ -7,6 +7,7 @@
 #include "engine/files.h"
 #include "engine/hexcompare.h"
 #include "engine/resultstore.h"
+#include "engine/sidebyside.h"
 #include "engine/textcompare.h"
 #include "pm/container.h"
 #include "pm/pm.h"
@@ -67,6 +68,9 @@ struct CurrentRun {
 // The results of every run since the last Refresh, and the run going on.
 struct Results {
   engine::TextResults text;
+  // The text results laid out side by side: brought up to date while the
+  // side-by-side view shows them, and when they are emptied.
+  engine::Alignment alignment{text};
   engine::HexResults hex;
   CurrentRun run;
 };

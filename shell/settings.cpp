@@ -31,5 +31,6 @@ void make_settings_sound(Settings& s) {
   if (s.hexdisp_cnt < kHexDispCntMin || s.hexdisp_cnt > kHexDispCntMax) s.hexdisp_cnt = kHexDispCntDefault;
   if (s.speed_ch != slow_speed_ch) s.speed_ch = regular_speed_ch;
   s.fewest_changes = as_boolean(s.fewest_changes);
+  s.side_by_side = as_boolean(s.side_by_side);
 }
 

@@ -35,6 +35,9 @@ struct Settings {
   // Fewest Changes: text lines matched by a shortest edit script. Kept under
   // its own key beside the 40-byte record, which stays as it is.
   ULONG fewest_changes = 0;
+  // Side by Side: a text result shown as the two files in two panes. Kept
+  // under its own key, as Fewest Changes is.
+  ULONG side_by_side = 0;
   // The record through which the flags persist in the user profile.
   BYTE OPTIONS[kOptionsSize] = {};
   ULONG ulBufferMax = kOptionsSize;

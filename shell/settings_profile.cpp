@@ -48,14 +48,15 @@ void tell_profile_not_kept(const std::string& why) {
 }
 
 constexpr PCSZ kFewestChangesKey = "FEWEST_CHANGES";
+constexpr PCSZ kSideBySideKey = "SIDE_BY_SIDE";
 
-// The Fewest Changes flag: 4 bytes, little-endian, under its own key, written
-// with the record.
-void load_fewest_changes(Settings& s) {
+// A flag kept beside the record: 4 bytes, little-endian, under its own key,
+// written with the record. An entry that is missing leaves the flag as it is.
+void load_flag(PCSZ key, ULONG& flag) {
   BYTE bytes[4] = {};
   ULONG size = sizeof bytes;
-  if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kFewestChangesKey, bytes, &size)) return;
-  s.fewest_changes = (bytes[0] | bytes[1] | bytes[2] | bytes[3]) ? 1 : 0;
+  if (!PrfQueryProfileData(HINI_PROFILE, kApplication, key, bytes, &size)) return;
+  flag = (bytes[0] | bytes[1] | bytes[2] | bytes[3]) ? 1 : 0;
 }
 
 }  // namespace
@@ -71,7 +72,8 @@ void load_settings(Settings& s) {
     tell_profile_not_kept(why);
     return;
   }
-  load_fewest_changes(s);
+  load_flag(kFewestChangesKey, s.fewest_changes);
+  load_flag(kSideBySideKey, s.side_by_side);
   if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kKey, s.OPTIONS, &s.ulBufferMax)) return;
   s.ignore_leading = get_ulong(s.OPTIONS, kIgnoreLeading);
   s.ignore_trailing = get_ulong(s.OPTIONS, kIgnoreTrailing);
@@ -104,7 +106,11 @@ bool save_settings(Settings& s, std::string* why) {
   put_ulong(s.OPTIONS, kSpeedCh, s.speed_ch);
   std::string problem;
   const BYTE fewest[4] = {static_cast<BYTE>(s.fewest_changes ? 1 : 0), 0, 0, 0};
-  if (pm::writeProfileEntries(kApplication, {{kKey, s.OPTIONS, kOptionsSize}, {kFewestChangesKey, fewest, 4}},
+  const BYTE side_by_side[4] = {static_cast<BYTE>(s.side_by_side ? 1 : 0), 0, 0, 0};
+  if (pm::writeProfileEntries(kApplication,
+                              {{kKey, s.OPTIONS, kOptionsSize},
+                               {kFewestChangesKey, fewest, 4},
+                               {kSideBySideKey, side_by_side, 4}},
                               problem))
     return true;
   if (why) *why = problem;

@@ -52,6 +52,9 @@ void font_dialog(MainWindow& w, const Settings& settings) {
                   w.pfdFontdlg.pszFamilyname);
     WinSetPresParam(settings.do_hex_compare ? w.hwnd_container : w.hwnd_lb, PP_FONTNAMESIZE,
                     static_cast<ULONG>(std::strlen(w.fontname) + 1), w.fontname);
+    // The side-by-side panes show text results too: they take the list's font.
+    if (!settings.do_hex_compare)
+      WinSetPresParam(w.hwnd_sbs, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(w.fontname) + 1), w.fontname);
   }
   WinReleasePS(w.pfdFontdlg.hpsScreen);
 }
