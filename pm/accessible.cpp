@@ -8,7 +8,8 @@ namespace pm {
 namespace {
 
 bool isNamedByLabel(const Window& w) {
-  return w.cls == WC_ENTRYFIELD || w.cls == WC_SPINBUTTON || w.cls == WC_LISTBOX || w.cls == WC_CONTAINER;
+  return w.cls == WC_ENTRYFIELD || w.cls == WC_SPINBUTTON || w.cls == WC_LISTBOX || w.cls == WC_CONTAINER ||
+         w.cls == WC_SIDEBYSIDE;
 }
 
 bool isStatic(const Window& w, ULONG kind) { return w.cls == WC_STATIC && (w.style & 0xFF) == kind; }

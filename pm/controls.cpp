@@ -52,6 +52,7 @@ void registerBuiltinControls() {
   registerButtonClass();
   registerEntryFieldClass();
   registerListBoxClass();
+  registerSideBySideClass();
   registerDialogClass();
   registerContainerClass();
   registerHelpClass();

@@ -4,6 +4,7 @@
 
 #include "pm/container.h"
 #include "pm/model.h"
+#include "pm/pairsource.h"
 #include "pm/rowsource.h"
 
 #include <cstdint>
@@ -59,6 +60,25 @@ struct ListBoxData : ControlData {
   std::string text(size_t index) const;
   // The same as the view draws it.
   std::string shownText(size_t index) const;
+};
+
+// Side-by-side control: the rows of a PairSource, the rows selected and the
+// row at the top of its panes.
+struct SideBySideData : ControlData {
+  const PairSource* source = nullptr;
+  RowSelection selection;
+  size_t top = 0;
+  // The rows that fit in the panes, as a driver measured them; 0 until one has.
+  size_t pageRows = 0;
+  // Counts every change other than rows added at the end, as for the list box.
+  std::uint64_t reshapes = 0;
+
+  size_t rowCount() const { return source ? source->rowCount() : 0; }
+  // The rows in view: the driver's figure, or else the window's height at a
+  // nominal 16 units a row; at least one.
+  size_t rowsInView(const Window& w) const;
+  // The highest top row that still fills the panes.
+  size_t lastTop(const Window& w) const;
 };
 
 // The records a container has allocated: their memory, their size and whether
@@ -146,6 +166,7 @@ void registerStaticClass();
 void registerButtonClass();
 void registerEntryFieldClass();
 void registerListBoxClass();
+void registerSideBySideClass();
 void registerDialogClass();
 void registerContainerClass();
 void registerHelpClass();

@@ -65,7 +65,8 @@ std::vector<HWND> allWindows();
 void registerControlClass(const std::string& name, PFNWP proc, std::unique_ptr<ControlData> (*makeData)());
 
 // Tells the driver that a window's visible state changed.
-enum class Change { Text, Geometry, Visibility, Enabled, Content, PresParam, Attributes, Focus, Selection };
+// Scroll: the program moved the rows in view (a side-by-side control's top row).
+enum class Change { Text, Geometry, Visibility, Enabled, Content, PresParam, Attributes, Focus, Selection, Scroll };
 void notifyChanged(HWND hwnd, Change what);
 
 // Runs posted messages until the queue is empty; never waits. For tests and batch mode.

@@ -47,6 +47,7 @@ void Mirror::sync(Change what) {
     case Change::Content: syncContent(); break;
     case Change::Attributes: syncAttributes(); break;
     case Change::Selection: syncSelection(); break;
+    case Change::Scroll: syncScroll(); break;
   }
 }
 

@@ -41,6 +41,7 @@ class Mirror {
   virtual void syncContent() {}
   virtual void syncAttributes() {}
   virtual void syncSelection() {}
+  virtual void syncScroll() {}
   // The name screen readers give the widget, when the layer has one for it.
   virtual void syncAccessibleName();
 

@@ -1,0 +1,110 @@
+// The side-by-side control: rows of two files read from a PairSource, the row
+// at the top of its panes, and a selection as in an extended-selection list box.
+#include "pm/controls.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace pm {
+
+namespace {
+
+constexpr LONG kNominalRowHeight = 16;
+
+SideBySideData* sideBySideOf(Window* w) { return w ? w->as<SideBySideData>() : nullptr; }
+
+void setTop(HWND hwnd, SideBySideData& sbs, size_t top) {
+  if (sbs.top == top) return;
+  sbs.top = top;
+  notifyChanged(hwnd, Change::Scroll);
+}
+
+// Moves the top row the least that brings the cursor row into view.
+void bringCursorIntoView(HWND hwnd, const Window& w, SideBySideData& sbs) {
+  const size_t cursor = sbs.selection.cursor;
+  if (cursor >= sbs.rowCount()) return;
+  const size_t page = sbs.rowsInView(w);
+  if (cursor < sbs.top)
+    setTop(hwnd, sbs, cursor);
+  else if (cursor >= sbs.top + page)
+    setTop(hwnd, sbs, cursor - page + 1);
+}
+
+// The row at y of an overview strip `height` high comes to the middle of the
+// panes, selected alone. Nothing happens without rows or without a height.
+bool overviewClick(HWND hwnd, const Window& w, SideBySideData& sbs, LONG y, LONG height) {
+  const size_t rows = sbs.rowCount();
+  if (rows == 0 || height <= 0) return false;
+  y = std::clamp<LONG>(y, 0, height - 1);
+  const size_t row = static_cast<size_t>(static_cast<unsigned __int128>(y) * rows / static_cast<size_t>(height));
+  const size_t half = sbs.rowsInView(w) / 2;
+  sbs.selection.select(row, row, false);
+  sbs.selection.cursor = row;
+  ++sbs.selection.changes;
+  notifyChanged(hwnd, Change::Selection);
+  setTop(hwnd, sbs, std::min(row > half ? row - half : 0, sbs.lastTop(w)));
+  return true;
+}
+
+void rowsReplaced(SideBySideData& sbs) {
+  ++sbs.reshapes;
+  sbs.selection.clear();
+  sbs.top = 0;
+}
+
+bool movesCursor(ULONG msg) { return msg == LM_SELECTITEM || msg == LM_SELECTRANGE || msg == LM_SETCURSOR; }
+
+MRESULT sidebyside_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* w = window(hwnd);
+  SideBySideData* sbs = sideBySideOf(w);
+  if (!sbs) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (MRESULT answer;
+      isSelectionMessage(msg) && selectionMessage(hwnd, sbs->selection, sbs->rowCount(), true, msg, mp1, mp2, answer)) {
+    if (answer && movesCursor(msg)) bringCursorIntoView(hwnd, *w, *sbs);
+    return answer;
+  }
+  switch (msg) {
+    case SBM_SETSOURCE:
+      sbs->source = static_cast<const PairSource*>(PVOIDFROMMP(mp1));
+      rowsReplaced(*sbs);
+      notifyChanged(hwnd, Change::Content);
+      return TRUE;
+    case SBM_ROWSCHANGED:
+      if (LONGFROMMP(mp1)) rowsReplaced(*sbs);
+      notifyChanged(hwnd, Change::Content);
+      return TRUE;
+    case SBM_SETTOPROW:
+      setTop(hwnd, *sbs, std::min(static_cast<size_t>(mp1), sbs->lastTop(*w)));
+      return TRUE;
+    case SBM_QUERYTOPROW:
+      return static_cast<MRESULT>(sbs->top);
+    case SBM_QUERYPAGEROWS:
+      return static_cast<MRESULT>(sbs->rowsInView(*w));
+    case SBM_OVERVIEWCLICK:
+      return overviewClick(hwnd, *w, *sbs, static_cast<LONG>(LONGFROMMP(mp1)), static_cast<LONG>(LONGFROMMP(mp2)))
+                 ? TRUE
+                 : FALSE;
+    case LM_QUERYITEMCOUNT:
+      return static_cast<MRESULT>(sbs->rowCount());
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+std::unique_ptr<ControlData> makeSideBySide() { return std::make_unique<SideBySideData>(); }
+
+}  // namespace
+
+size_t SideBySideData::rowsInView(const Window& w) const {
+  if (pageRows > 0) return pageRows;
+  return static_cast<size_t>(std::max<LONG>(1, w.cy / kNominalRowHeight));
+}
+
+size_t SideBySideData::lastTop(const Window& w) const {
+  const size_t rows = rowCount(), page = rowsInView(w);
+  return rows > page ? rows - page : 0;
+}
+
+void registerSideBySideClass() { registerControlClass(WC_SIDEBYSIDE, sidebyside_proc, makeSideBySide); }
+
+}  // namespace pm
