@@ -75,9 +75,79 @@ void append_text_report(std::string& out, const TextReport& report, const char* 
   out += ' ';
 }
 
+ImageLines::ImageLines(const char* start, std::uint64_t length) {
+  const char* const end = start + length;
+  std::uint64_t lines = 0;
+  for (const char* at = start; at < end; at = next(at), ++lines) {
+    if (lines == ~std::uint32_t{0}) throw std::bad_alloc();  // more lines than numbers
+    if (lines % kStride == 0) every_.push_back(static_cast<std::uint64_t>(at - start));
+  }
+  lines_ = static_cast<std::uint32_t>(lines);
+}
+
+void ImageLines::set_kept(std::vector<std::uint32_t> numbers, std::uint32_t file_lines) {
+  kept_ = std::move(numbers);
+  taken_out_ = true;
+  file_lines_ = file_lines;
+}
+
+std::optional<std::uint32_t> ImageLines::image_line(std::uint32_t line) const {
+  if (!taken_out_) return line < lines_ ? std::optional(line) : std::nullopt;
+  auto it = std::lower_bound(kept_.begin(), kept_.end(), line);
+  if (it == kept_.end() || *it != line) return std::nullopt;
+  return static_cast<std::uint32_t>(it - kept_.begin());
+}
+
+const char* ImageLines::start_of(const char* start, std::uint32_t line) const {
+  const char* at = start + every_[line / kStride];
+  for (std::uint32_t i = 0; i < line % kStride; ++i) at = next(at);
+  return at;
+}
+
 void TextResults::begin_run(std::shared_ptr<const Image> old_image, std::shared_ptr<const Image> new_image) {
   std::lock_guard lock(runs_mutex_);
-  runs_.push_back({reports_.size(), std::move(old_image), std::move(new_image)});
+  runs_.push_back({reports_.size(), matches_.size(), std::move(old_image), std::move(new_image), {}, {}});
+}
+
+void TextResults::set_lines(std::shared_ptr<const ImageLines> old_lines, std::shared_ptr<const ImageLines> new_lines) {
+  std::lock_guard lock(runs_mutex_);
+  if (runs_.empty()) return;
+  runs_.back().old_lines = std::move(old_lines);
+  runs_.back().new_lines = std::move(new_lines);
+}
+
+void TextResults::end_run(bool complete) {
+  std::lock_guard lock(runs_mutex_);
+  if (runs_.empty()) return;
+  runs_.back().ended = true;
+  runs_.back().complete = complete;
+}
+
+size_t TextResults::runs() const {
+  std::lock_guard lock(runs_mutex_);
+  return runs_.size();
+}
+
+TextResults::RunFacts TextResults::run_facts(size_t run) const {
+  RunFacts facts;
+  std::lock_guard lock(runs_mutex_);
+  if (run >= runs_.size()) return facts;
+  const Run& r = runs_[run];
+  facts.ended = r.ended;
+  facts.complete = r.complete;
+  facts.first_report = r.first_report;
+  facts.first_match = r.first_match;
+  // Read after `ended`: once a run has ended, everything it found is there.
+  // The matches are read before the reports, which the writer hands over
+  // first: every report before a match seen is seen.
+  const bool last = run + 1 == runs_.size();
+  facts.end_match = last ? matches_.size() : runs_[run + 1].first_match;
+  facts.end_report = last ? reports_.size() : runs_[run + 1].first_report;
+  facts.old_image = r.old_image;
+  facts.new_image = r.new_image;
+  facts.old_lines = r.old_lines;
+  facts.new_lines = r.new_lines;
+  return facts;
 }
 
 void TextResults::append(const TextReport* reports, size_t count) {
@@ -131,6 +201,7 @@ void TextResults::clear() {
   std::lock_guard lock(runs_mutex_);
   runs_.clear();
   shown_ = 0;
+  ++clears_;
 }
 
 bool HexRow::differs() const {

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,10 +132,62 @@ struct MatchRun {
   std::uint32_t count;
 };
 
+// Where the lines of a split image start, so that a line is read by its
+// number: every kStride-th line's offset, the lines between found by walking
+// from it. With blank lines taken out of the image, also the number each line
+// kept has in the file.
+class ImageLines {
+ public:
+  static constexpr std::uint32_t kStride = 64;
+
+  // The lines of a split image from `start` on, while they start before
+  // start + length (the end of its file, or of the lines kept). Throws
+  // std::bad_alloc when the table cannot be had.
+  ImageLines(const char* start, std::uint64_t length);
+  // The lines kept are the file's lines numbers[0], numbers[1], ... of
+  // file_lines; the others were taken out (blank lines).
+  void set_kept(std::vector<std::uint32_t> numbers, std::uint32_t file_lines);
+
+  // Lines in the file, those taken out counted.
+  std::uint32_t file_lines() const { return kept_.empty() && !taken_out_ ? lines_ : file_lines_; }
+  // The image's line that holds the file's line `line`; none when it was
+  // taken out or lies past the end.
+  std::optional<std::uint32_t> image_line(std::uint32_t line) const;
+  std::uint32_t image_lines() const { return lines_; }
+  // Where image line `line` (< image_lines()) starts in `start`'s image.
+  const char* start_of(const char* start, std::uint32_t line) const;
+  // Where the line after the one at `text` starts.
+  static const char* next(const char* text) { return text + std::strlen(text) + 1; }
+
+ private:
+  std::vector<std::uint64_t> every_;  // offset of line k * kStride
+  std::uint32_t lines_ = 0;           // in the image
+  std::vector<std::uint32_t> kept_;
+  bool taken_out_ = false;
+  std::uint32_t file_lines_ = 0;
+};
+
 class TextResults {
  public:
   // Starts a run over two split images, which the results keep until cleared.
   void begin_run(std::shared_ptr<const Image> old_image, std::shared_ptr<const Image> new_image);
+  // The current run's tables of lines, when the comparison makes them.
+  void set_lines(std::shared_ptr<const ImageLines> old_lines, std::shared_ptr<const ImageLines> new_lines);
+  // The current run handed over all it found: every line, or (stopped) part.
+  void end_run(bool complete);
+
+  // What is known of one run, read in one go.
+  struct RunFacts {
+    size_t first_report = 0, end_report = 0;  // its reports
+    size_t first_match = 0, end_match = 0;    // its match runs
+    bool ended = false, complete = false;
+    std::shared_ptr<const Image> old_image, new_image;
+    std::shared_ptr<const ImageLines> old_lines, new_lines;  // null when not made
+  };
+  size_t runs() const;
+  RunFacts run_facts(size_t run) const;
+  // Counts the clear() calls: a reader that keeps anything learns it is gone.
+  std::uint64_t clears() const { return clears_.load(); }
   // The worker's hand-over of a block of the current run's reports.
   void append(const TextReport* reports, size_t count);
 
@@ -141,6 +195,8 @@ class TextResults {
   void append_matches(const MatchRun* runs, size_t count) { matches_.append(runs, count); }
   size_t match_runs() const { return matches_.size(); }
   MatchRun match_run(size_t index) const { return matches_.at(index); }
+  // Up to count match runs from index from on, read in one go; the number read.
+  size_t matches(size_t from, MatchRun* out, size_t count) const { return matches_.read(from, out, count); }
 
   // Reports handed over, in all runs.
   size_t size() const { return reports_.size(); }
@@ -175,8 +231,11 @@ class TextResults {
  private:
   struct Run {
     size_t first_report;
+    size_t first_match;
     std::shared_ptr<const Image> old_image;
     std::shared_ptr<const Image> new_image;
+    std::shared_ptr<const ImageLines> old_lines, new_lines;
+    bool ended = false, complete = false;
   };
   const Run& run_of(size_t index) const;
 
@@ -185,6 +244,7 @@ class TextResults {
   ChunkedLog<TextReport> reports_;
   ChunkedLog<MatchRun> matches_;
   std::atomic<std::uint64_t> deleted_{0}, inserted_{0}, equal_{0};
+  std::atomic<std::uint64_t> clears_{0};
   size_t shown_ = 0;
   Notice notice_;
   Progress progress_;
@@ -284,6 +344,11 @@ class Sink {
 class TextSink : public Sink<TextReport> {
  public:
   virtual void matched(std::uint32_t /*old_line*/, std::uint32_t /*new_line*/) {}
+  // The tables of both images' lines, before the first report, when the
+  // options ask for them.
+  virtual void lines(std::shared_ptr<const ImageLines>, std::shared_ptr<const ImageLines>) {}
+  // Just before finish(): whether the run found all there was to find.
+  virtual void ended(bool /*complete*/) {}
 };
 using HexSink = Sink<HexRow>;
 
@@ -321,17 +386,22 @@ class BlockWriter : public Base {
   void finish() override { hand_over(); }
 
  protected:
-  // What a writer keeps beside the items goes over with each block, first.
-  virtual void hand_over_more() {}
+  // What a writer keeps beside the items goes over with each block, after
+  // it: a reader that sees it has seen the items before it. True when there
+  // was something.
+  virtual bool hand_over_more() { return false; }
 
  private:
   bool due() const { return std::chrono::steady_clock::now() - announced_ >= kAnnounce; }
   void hand_over() {
-    hand_over_more();
-    if (block_.empty()) return;
-    results_.append(block_.data(), block_.size());
-    block_.clear();
-    unannounced_ = true;
+    bool handed = false;
+    if (!block_.empty()) {
+      results_.append(block_.data(), block_.size());
+      block_.clear();
+      handed = true;
+    }
+    if (hand_over_more()) handed = true;
+    if (handed) unannounced_ = true;
   }
   void announce_if_due() {
     if (!unannounced_ || !due()) return;
@@ -347,36 +417,49 @@ class BlockWriter : public Base {
 };
 
 // The text writer also collects the matched lines, as runs of consecutive
-// pairs: long stretches of equal lines cost one record.
+// pairs: long stretches of equal lines cost one record. The stretch still
+// growing goes over with each block as far as it has come, so a view sees
+// equal lines while a run goes on; it goes on in a record of its own.
 class TextWriter : public BlockWriter<TextResults, TextReport, TextSink> {
  public:
   explicit TextWriter(TextResults& results) : BlockWriter(results), results_(results) {}
 
   void matched(std::uint32_t old_line, std::uint32_t new_line) override {
-    if (open_.count && old_line == open_.old_first + open_.count && new_line == open_.new_first + open_.count) {
+    if (open_.old_first != kNone && old_line == open_.old_first + open_.count &&
+        new_line == open_.new_first + open_.count) {
       ++open_.count;
       return;
     }
     if (open_.count) closed_.push_back(open_);
     open_ = {old_line, new_line, 1};
   }
+  void lines(std::shared_ptr<const ImageLines> old_lines, std::shared_ptr<const ImageLines> new_lines) override {
+    results_.set_lines(std::move(old_lines), std::move(new_lines));
+  }
+  void ended(bool complete) override { complete_ = complete; }
   void finish() override {
-    if (open_.count) closed_.push_back(open_);
-    open_ = {};
     BlockWriter::finish();
+    results_.end_run(complete_);
   }
 
  protected:
-  void hand_over_more() override {
-    if (closed_.empty()) return;
+  bool hand_over_more() override {
+    if (open_.count) {
+      closed_.push_back(open_);
+      open_ = {open_.old_first + open_.count, open_.new_first + open_.count, 0};
+    }
+    if (closed_.empty()) return false;
     results_.append_matches(closed_.data(), closed_.size());
     closed_.clear();
+    return true;
   }
 
  private:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   TextResults& results_;
-  MatchRun open_{};
+  MatchRun open_{kNone, kNone, 0};
   std::vector<MatchRun> closed_;
+  bool complete_ = false;
 };
 using HexWriter = BlockWriter<HexResults, HexRow>;
 

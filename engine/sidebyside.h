@@ -8,7 +8,9 @@
 
 #include "engine/resultstore.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +59,67 @@ class Alignment {
   Changes changes_among(size_t first, size_t last) const;
 
  private:
+  // A stretch of matched lines (equal), or a change: the lines of both files
+  // between two stretches, each deleted or inserted, or passed over when the
+  // comparison neither matched nor reported it. A change's rows pair its old
+  // and new lines in order; the shorter side ends in a band.
+  struct Block {
+    std::uint64_t first_row = 0;
+    std::uint32_t run = 0;
+    bool equal = false;
+    std::uint32_t old_first = 0, new_first = 0;
+    std::uint32_t old_count = 0, new_count = 0;
+    std::uint32_t deleted = 0, inserted = 0;
+    // The lines passed over: passed_old_[old_passed.first .. old_passed.end), and so on.
+    struct Range {
+      std::uint32_t first = 0, end = 0;
+    } old_passed, new_passed;
+
+    std::uint64_t rows() const { return std::max(old_count, new_count); }
+    std::uint64_t end_row() const { return first_row + rows(); }
+    bool changed() const { return deleted || inserted; }
+  };
+  // How far the results have been taken in.
+  struct Reading {
+    size_t run = 0;
+    bool started = false;
+    size_t next_match = 0, next_report = 0;
+    std::uint32_t old_at = 0, new_at = 0;  // the first lines not in a block
+    bool change_open = false;              // the last block is a change still growing
+  };
+  // What a run's text is read from.
+  struct RunLines {
+    std::shared_ptr<const Image> image[2];
+    std::shared_ptr<const ImageLines> lines[2];
+  };
+  // The last line read on one side, so that reading the next costs one step.
+  struct LineCursor {
+    std::uint32_t run = ~std::uint32_t{0};
+    std::uint32_t image_line = 0;
+    const char* text = nullptr;
+  };
+
+  void reset();
+  void take_in(const TextResults::RunFacts& facts);
+  void take_reports_before(std::uint64_t key, size_t end_report);
+  void take_report(const TextReport& report);
+  Block& open_change();
+  void close_change_at(std::uint32_t old_line, std::uint32_t new_line);
+  void add_equal(const MatchRun& match);
+  void close_run(const TextResults::RunFacts& facts);
+  size_t block_of(size_t row) const;
+  SideLine side_of(const Block& block, std::uint64_t k, bool new_side) const;
+  const char* line_start(std::uint32_t run, bool new_side, std::uint32_t line) const;
+
   const TextResults& results_;
+  std::uint64_t clears_ = 0;
+  std::vector<Block> blocks_;
+  std::vector<size_t> changes_;  // the blocks that hold deleted or inserted lines
+  std::vector<std::uint32_t> passed_[2];
+  std::vector<RunLines> runs_;
+  Reading at_;
+  std::uint64_t rows_ = 0;
+  mutable LineCursor cursors_[2];
 };
 
 // The bytes of two lines that differ: the spans of each line left over once

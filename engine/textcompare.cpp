@@ -7,8 +7,10 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -404,6 +406,12 @@ class KeptLines {
   }
 
   SplitText text() const { return {start_, kept_length_}; }
+  // The table of the lines kept, numbered as in the file.
+  std::shared_ptr<const ImageLines> table() const {
+    auto lines = std::make_shared<ImageLines>(start_, kept_length_);
+    lines->set_kept(numbers_, lines_in_file_);
+    return lines;
+  }
   // The file's number of line k of those kept; past the last of them, the
   // number of lines in the file: the walk stands at its end.
   std::uint32_t number(std::uint32_t k) const { return k < numbers_.size() ? numbers_[k] : lines_in_file_; }
@@ -442,12 +450,28 @@ class FileNumbers : public TextSink {
   TextSink& out_;
 };
 
+// Gives the sink the tables of both images' lines that make() builds; none
+// when there is no memory for them: the comparison does not need them.
+template <class Make>
+void hand_tables(TextSink& out, const Make& make) {
+  try {
+    auto [old_lines, new_lines] = make();
+    out.lines(std::move(old_lines), std::move(new_lines));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+std::shared_ptr<const ImageLines> table_of(const Image& image) {
+  return std::make_shared<ImageLines>(image.start(), image.length);
+}
+
 // The walk as on both files with every blank line taken out: with none left,
 // the look-ahead runs on to an equal line or the end of the file.
 TextOutcome walk_without_blank_lines(Image& old_image, Image& new_image, const TextOptions& options,
                                      const std::atomic<bool>& stop, TextSink& out) {
   const KeptLines old_lines(old_image);
   const KeptLines new_lines(new_image);
+  if (options.line_tables) hand_tables(out, [&] { return std::pair(old_lines.table(), new_lines.table()); });
   FileNumbers numbered(old_lines, new_lines, out);
   TextRun run(old_lines.text(), new_lines.text(), options, stop, numbered);
   return run.run();
@@ -590,6 +614,8 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
                          const std::atomic<bool>& stop, TextSink& out) {
   split(old_image.start(), old_image.length);
   split(new_image.start(), new_image.length);
+  if (options.line_tables && (options.fewest_changes || !options.ignore_blank_lines))
+    hand_tables(out, [&] { return std::pair(table_of(old_image), table_of(new_image)); });
   TextOutcome outcome;
   if (options.fewest_changes) {
     outcome = fewest_changes_run(old_image, new_image, options, stop, out);
@@ -600,6 +626,7 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
     outcome = run.run();
   }
   if (!outcome.stopped) out.walked(old_image.length);
+  out.ended(!outcome.stopped);
   out.finish();
   return outcome;
 }

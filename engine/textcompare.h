@@ -51,6 +51,9 @@ struct TextOptions {
   // and its look-ahead stops at a blank line; with fewest_changes a blank line
   // is then a line like any other.
   bool ignore_blank_lines = false;
+  // Hand the sink a table of each image's lines (TextSink::lines), for a view
+  // that shows the files' lines by their numbers.
+  bool line_tables = false;
   LookAhead look_ahead;
 };
 

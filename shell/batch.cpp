@@ -248,6 +248,7 @@ int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return kTrouble;
   }
   apply_options(options, program.settings);
+  program.results.line_tables = false;
 
   w.hmq = WinCreateMsgQueue(w.hab, 0);
   WinRegisterClass(w.hab, szClassName, winproc_Veldrift_WIN, CS_SIZEREDRAW, sizeof(Program*));

@@ -197,13 +197,14 @@ CompareType chosen_type(const Settings& s) {
 }
 
 // The options of the run, taken from the flags when it starts.
-void take_options(CurrentRun& r, const Settings& s, const engine::HexResults& hex) {
+void take_options(CurrentRun& r, const Settings& s, const engine::HexResults& hex, bool line_tables) {
   r.type = chosen_type(s);
   r.text_options.ignore_leading = s.ignore_leading != 0;
   r.text_options.ignore_trailing = s.ignore_trailing != 0;
   r.text_options.show_all = s.asciishowalldata != 0;
   r.text_options.fewest_changes = s.fewest_changes != 0;
   r.text_options.ignore_blank_lines = s.ignore_blanklines != 0;
+  r.text_options.line_tables = line_tables;
   r.hex_options.show_all = s.hexshowalldata != 0;
   r.hex_first_row = hex.size();
 }
@@ -263,7 +264,7 @@ MRESULT run_compare(Program& program, HWND) {
   join_last_worker(r);
   r.stop_requested = false;
   r.window = w.hwndmain;
-  take_options(r, program.settings, all.hex);
+  take_options(r, program.settings, all.hex, all.line_tables);
   if (!open_files(r, program.names)) {
     close_files(r);
     status_run_refused(program, file_problem_text(r.outcome.old_file, r.outcome.problem));

@@ -73,6 +73,9 @@ struct Results {
   engine::Alignment alignment{text};
   engine::HexResults hex;
   CurrentRun run;
+  // Text runs keep a table of each file's lines, for a view that shows the
+  // files' lines; batch mode has none and goes without.
+  bool line_tables = true;
 };
 // The running worker's thread id; 0 when none runs.
 TID running_worker(const Results& results);

@@ -111,14 +111,17 @@ TEST(MatchedLines, WithTheReportsTheyAccountForEveryLineInFileOrder) {
   }
 }
 
-TEST(MatchedLines, AStretchOfEqualLinesIsOneRecord) {
+// A stretch of equal lines is one record for each hand-over it spans (the
+// part found so far goes over with each block), not one per line.
+TEST(MatchedLines, AStretchOfEqualLinesCostsARecordPerHandOver) {
   std::string same;
   for (int i = 0; i < 10000; ++i) same += "line " + std::to_string(i) + "\n";
   for (bool fewest : {false, true}) {
     TextOptions o;
     o.fewest_changes = fewest;
     const Recorded r = record(same + "old\n" + same, same + "new\n" + same, o);
-    EXPECT_EQ(r.match_runs, 2u) << "fewest " << fewest;
+    EXPECT_GE(r.match_runs, 2u) << "fewest " << fewest;
+    EXPECT_LE(r.match_runs, 8u) << "fewest " << fewest;
     EXPECT_EQ(r.matched.size(), 20000u);
     EXPECT_EQ(r.reports.size(), 2u);
   }

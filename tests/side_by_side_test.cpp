@@ -1,0 +1,255 @@
+// The text results laid out side by side: every line of both files on a row
+// in file order, matched lines facing each other, changes facing bands or the
+// lines that took their place; and the bytes that differ inside a changed pair.
+#include "engine/sidebyside.h"
+#include "engine_fixture.h"
+#include "random.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Alignment;
+using engine::SideKind;
+using engine::TextOptions;
+using engine::TextResults;
+
+std::string file_of(const std::vector<std::string>& lines) {
+  std::string file;
+  for (const std::string& line : lines) file += line + "\n";
+  return file;
+}
+
+void run_into(TextResults& results, const std::string& old_file, const std::string& new_file,
+              TextOptions options) {
+  options.line_tables = true;
+  auto old_image = engine_test::image_of(old_file), new_image = engine_test::image_of(new_file);
+  results.begin_run(old_image, new_image);
+  std::atomic<bool> stop{false};
+  engine::TextWriter out(results);
+  engine::compare_text(*old_image, *new_image, options, stop, out);
+}
+
+// One side of a row as the table below writes it: "=a" matched, "-a"
+// deleted, "+a" inserted, ".a" passed over, nothing for a band.
+std::string side_text(const Alignment& alignment, size_t row, bool new_side) {
+  const engine::AlignedRow aligned = alignment.row(row);
+  const engine::SideLine& side = new_side ? aligned.new_side : aligned.old_side;
+  const char marks[] = {' ', '.', '=', '-', '+'};
+  if (side.kind == SideKind::band) return "";
+  return marks[static_cast<int>(side.kind)] + std::string(alignment.text(row, new_side));
+}
+
+std::vector<std::string> rows_of(const Alignment& alignment) {
+  std::vector<std::string> rows;
+  for (size_t row = 0; row < alignment.rows(); ++row)
+    rows.push_back(side_text(alignment, row, false) + "|" + side_text(alignment, row, true));
+  return rows;
+}
+
+struct AlignmentCase {
+  const char* name;
+  std::vector<std::string> old_lines, new_lines;
+  bool fewest = false;
+  bool ignore_blank = false;
+  std::vector<std::string> rows;
+};
+
+TEST(SideBySide, RowsPairTheLinesOfBothFilesAsTheComparisonMatchedThem) {
+  const AlignmentCase cases[] = {
+      {"insert", {"a", "b", "c"}, {"a", "x", "b", "c"}, false, false, {"=a|=a", "|+x", "=b|=b", "=c|=c"}},
+      {"delete", {"a", "x", "b"}, {"a", "b"}, false, false, {"=a|=a", "-x|", "=b|=b"}},
+      {"change", {"a", "b", "c"}, {"a", "B", "c"}, false, false, {"=a|=a", "-b|+B", "=c|=c"}},
+      {"longer change", {"a", "b", "c", "d"}, {"a", "B", "d"}, false, false, {"=a|=a", "-b|+B", "-c|", "=d|=d"}},
+      {"both ends", {"x", "a", "b", "y"}, {"X", "a", "b", "Y"}, false, false,
+       {"-x|+X", "=a|=a", "=b|=b", "-y|+Y"}},
+      {"all deleted", {"a", "b"}, {}, false, false, {"-a|", "-b|"}},
+      {"all inserted", {}, {"a"}, false, false, {"|+a"}},
+      {"blank passed over on one side", {"a", "", "b"}, {"a", "b"}, false, false, {"=a|=a", ".|", "=b|=b"}},
+      {"blank passed over on both", {"a", "  ", "b"}, {"a", "", "b"}, false, false, {"=a|=a", ".  |.", "=b|=b"}},
+      {"blank lines taken out", {"a", "", "b", "c"}, {"a", "b", "C"}, false, true,
+       {"=a|=a", ".|", "=b|=b", "-c|+C"}},
+      {"fewest changes", {"a", "b", "c", "d"}, {"b", "c", "x", "d"}, true, false,
+       {"-a|", "=b|=b", "=c|=c", "|+x", "=d|=d"}},
+      {"fewest changes, both ends", {"x", "a", "y"}, {"X", "a", "Y"}, true, false, {"-x|+X", "=a|=a", "-y|+Y"}},
+      {"fewest changes, blank lines left out", {"a", "", "b"}, {"a", "b", "c"}, true, true,
+       {"=a|=a", ".|", "=b|=b", "|+c"}},
+  };
+  for (const AlignmentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextResults results;
+    TextOptions options;
+    options.fewest_changes = c.fewest;
+    options.ignore_blank_lines = c.ignore_blank;
+    run_into(results, file_of(c.old_lines), file_of(c.new_lines), options);
+    Alignment alignment(results);
+    EXPECT_EQ(alignment.update(), Alignment::Update::grown);
+    EXPECT_EQ(rows_of(alignment), c.rows);
+    EXPECT_EQ(alignment.update(), Alignment::Update::none);
+  }
+}
+
+// The lines are read by their numbers through a table that keeps every 64th
+// line's start: lines far into a file, with and without blank lines taken out.
+TEST(SideBySide, LinesFarIntoTheFilesReadAsTheyStand) {
+  std::vector<std::string> old_lines, new_lines;
+  for (int i = 0; i < 300; ++i) {
+    const std::string line = i % 10 == 5 ? "" : "line " + std::to_string(i);
+    old_lines.push_back(line);
+    new_lines.push_back(i == 250 ? "changed" : line);
+  }
+  for (bool ignore_blank : {false, true}) {
+    SCOPED_TRACE(ignore_blank);
+    TextResults results;
+    TextOptions options;
+    options.ignore_blank_lines = ignore_blank;
+    run_into(results, file_of(old_lines), file_of(new_lines), options);
+    Alignment alignment(results);
+    alignment.update();
+    ASSERT_EQ(alignment.rows(), 300u);
+    EXPECT_EQ(side_text(alignment, 250, false), "-line 250");
+    EXPECT_EQ(side_text(alignment, 250, true), "+changed");
+    EXPECT_EQ(side_text(alignment, 299, true), "=line 299");
+    EXPECT_EQ(side_text(alignment, 199, false), "=line 199");  // backwards, then a jump
+    EXPECT_EQ(side_text(alignment, 1, false), "=line 1");
+    EXPECT_EQ(alignment.row(255).old_side.kind, SideKind::passed);
+    EXPECT_EQ(alignment.next_change(SIZE_MAX), 250u);
+    EXPECT_EQ(alignment.next_change(250), SIZE_MAX);
+    EXPECT_EQ(alignment.previous_change(251), 250u);
+    EXPECT_EQ(alignment.previous_change(250), SIZE_MAX);
+  }
+}
+
+// Over random pairs, under every option and both matchings, the rows hold
+// every line of both files once, in file order, and as many deleted and
+// inserted lines as were reported.
+TEST(SideBySide, EveryLineOfBothFilesStandsOnOneRowInFileOrder) {
+  test_random::Random random{15};
+  for (int pair = 0; pair < 1500; ++pair) {
+    const std::string old_file = test_random::random_text_file(random, 12);
+    const std::string new_file = test_random::random_text_file(random, 12);
+    TextOptions options;
+    options.ignore_leading = pair & 1;
+    options.ignore_trailing = pair & 2;
+    options.show_all = pair & 4;
+    options.ignore_blank_lines = pair & 8;
+    options.fewest_changes = pair & 16;
+    TextResults results;
+    run_into(results, old_file, new_file, options);
+    Alignment alignment(results);
+    alignment.update();
+    std::uint32_t next[2] = {0, 0};
+    std::uint64_t deleted = 0, inserted = 0;
+    for (size_t row = 0; row < alignment.rows(); ++row) {
+      const engine::AlignedRow aligned = alignment.row(row);
+      const engine::SideLine sides[2] = {aligned.old_side, aligned.new_side};
+      ASSERT_TRUE(sides[0].kind != SideKind::band || sides[1].kind != SideKind::band) << pair << " row " << row;
+      for (int side = 0; side < 2; ++side) {
+        if (sides[side].kind == SideKind::band) continue;
+        ASSERT_EQ(sides[side].line, next[side]++) << pair << " row " << row;
+      }
+      deleted += sides[0].kind == SideKind::deleted;
+      inserted += sides[1].kind == SideKind::inserted;
+      ASSERT_EQ(sides[0].kind == SideKind::equal, sides[1].kind == SideKind::equal) << pair;
+    }
+    const auto lines_in = [](const std::string& file) {
+      return static_cast<std::uint32_t>(std::count(file.begin(), file.end(), '\n') +
+                                        (!file.empty() && file.back() != '\n'));
+    };
+    ASSERT_EQ(next[0], lines_in(old_file)) << pair;
+    ASSERT_EQ(next[1], lines_in(new_file)) << pair;
+    ASSERT_EQ(deleted, results.counts().deleted) << pair;
+    ASSERT_EQ(inserted, results.counts().inserted) << pair;
+  }
+}
+
+// While a run goes on the rows grow with what is handed over, a change still
+// being reported included; emptying the results replaces them.
+TEST(SideBySide, RowsGrowWhileARunGoesOnAndGoWithTheResults) {
+  TextResults results;
+  auto old_image = engine_test::image_of("a\nb\nc\nd\n"), new_image = engine_test::image_of("a\nb\nX\nd\n");
+  results.begin_run(old_image, new_image);
+  Alignment alignment(results);
+  EXPECT_EQ(alignment.update(), Alignment::Update::none);
+
+  const engine::MatchRun first{0, 0, 2};
+  results.append_matches(&first, 1);
+  EXPECT_EQ(alignment.update(), Alignment::Update::grown);
+  EXPECT_EQ(alignment.rows(), 2u);
+
+  engine::TextReport deleted{};
+  deleted.kind = static_cast<std::uint64_t>(engine::ReportKind::deleted);
+  deleted.old_line = 2;
+  deleted.new_line = 2;
+  results.append(&deleted, 1);
+  EXPECT_EQ(alignment.update(), Alignment::Update::grown);
+  ASSERT_EQ(alignment.rows(), 3u);
+  EXPECT_EQ(alignment.row(2).old_side.kind, SideKind::deleted);
+  EXPECT_EQ(alignment.row(2).new_side.kind, SideKind::band);
+  EXPECT_EQ(alignment.next_change(SIZE_MAX), 2u);
+
+  engine::TextReport inserted = deleted;
+  inserted.kind = static_cast<std::uint64_t>(engine::ReportKind::inserted);
+  inserted.old_line = 3;
+  results.append(&inserted, 1);
+  EXPECT_EQ(alignment.update(), Alignment::Update::grown);  // the change's row gains its new side
+  EXPECT_EQ(alignment.rows(), 3u);
+  EXPECT_EQ(alignment.row(2).new_side.kind, SideKind::inserted);
+
+  const engine::MatchRun last{3, 3, 1};
+  results.append_matches(&last, 1);
+  results.end_run(true);
+  EXPECT_EQ(alignment.update(), Alignment::Update::grown);
+  EXPECT_EQ(alignment.rows(), 4u);
+
+  results.clear();
+  EXPECT_EQ(alignment.update(), Alignment::Update::replaced);
+  EXPECT_EQ(alignment.rows(), 0u);
+}
+
+TEST(SideBySide, ChangedBytesAreWhatTheLinesDoNotShare) {
+  using engine::ByteSpan;
+  struct Case {
+    const char* old_text;
+    const char* new_text;
+    std::vector<ByteSpan> old_spans, new_spans;
+  };
+  const Case cases[] = {
+      {"The quick brown fox", "The quack brown fix", {{6, 1}, {17, 1}}, {{6, 1}, {17, 1}}},
+      {"same", "same", {}, {}},
+      {"", "abc", {}, {{0, 3}}},
+      {"total 10", "total 1000", {}, {{8, 2}}},
+      {"one two", "two", {{0, 4}}, {}},
+      // The differing byte of an accented letter marks the whole letter.
+      {"caf\xC3\xA9", "caf\xC3\xA8", {{3, 2}}, {{3, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old_text);
+    const engine::LineChanges changes = engine::changed_bytes(c.old_text, c.new_text);
+    EXPECT_EQ(changes.old_spans, c.old_spans);
+    EXPECT_EQ(changes.new_spans, c.new_spans);
+  }
+}
+
+// Lines that differ nearly everywhere, or whose differing middles are very
+// long, are marked from their common start to their common end at once.
+TEST(SideBySide, LinesThatDifferThroughoutAreMarkedWhole) {
+  test_random::Random random{7};
+  std::string a = "<", b = "<";
+  for (int i = 0; i < 1000; ++i) {
+    a += static_cast<char>('a' + random.below(26));
+    b += static_cast<char>('A' + random.below(26));
+  }
+  a += ">";
+  b += ">";
+  const engine::LineChanges changes = engine::changed_bytes(a, b);
+  EXPECT_EQ(changes.old_spans, (std::vector<engine::ByteSpan>{{1, 1000}}));
+  EXPECT_EQ(changes.new_spans, (std::vector<engine::ByteSpan>{{1, 1000}}));
+
+  const std::string ten_megabytes(10 << 20, 'x');
+  const engine::LineChanges long_lines = engine::changed_bytes(ten_megabytes + "a", ten_megabytes + "b");
+  EXPECT_EQ(long_lines.old_spans, (std::vector<engine::ByteSpan>{{10 << 20, 1}}));
+}
+
+}  // namespace
