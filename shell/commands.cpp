@@ -143,12 +143,13 @@ MRESULT tabs_dialog(Program& program) {
 }
 
 // The check mark follows the setting, and the result area shows the chosen view at once.
-// The setting is flipped, not read from the mark: Ctrl+B may come before the
-// menu was ever opened.
+// The setting is flipped, not read from the mark, and the mark set on the
+// frame's menu: Ctrl+B may come before the menu was ever opened.
 MRESULT switch_side_by_side(Program& program, HWND hwnd) {
   ULONG& flag = program.settings.side_by_side;
   flag = flag ? 0 : 1;
-  mark_item(program.window, IDM_SIDE_BY_SIDE, flag);
+  const HWND bar = WinWindowFromID(program.window.hwndmain, FID_MENU);
+  WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(IDM_SIDE_BY_SIDE, TRUE), MPFROM2SHORT(MIA_CHECKED, flag ? MIA_CHECKED : 0));
   view_switch(program, hwnd, TRUE);
   return 0;
 }

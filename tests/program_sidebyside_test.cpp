@@ -11,11 +11,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace program_test {
 namespace {
 
-class SideBySide : public ProgramTest {
+class ProgramSideBySide : public ProgramTest {
  protected:
   static std::vector<ULONG>& alarms() { return pm::headless::driver().alarms; }
   static std::string clipboard() { return pm::headless::driver().clipboardText(); }
@@ -83,7 +84,7 @@ std::string lines(size_t first, size_t count, const std::string& prefix = "line 
 
 // ------------------------------------------------------------------ item, key, help, setting
 
-TEST_F(SideBySide, TheItemWithItsKeyCheckMarkAndHelpShowsThePanesInPlaceOfTheListAndIsKept) {
+TEST_F(ProgramSideBySide, TheItemWithItsKeyCheckMarkAndHelpShowsThePanesInPlaceOfTheListAndIsKept) {
   std::vector<BYTE> kept;
   ProgramRun first;
   first.act([] {
@@ -174,7 +175,7 @@ struct PairCase {
   std::vector<std::string> fewest_rows;  // under Fewest Changes, where they differ
 };
 
-TEST_F(SideBySide, MatchedLinesShareARowAndChangesFaceBandsOrTheirReplacementUnderBothMatchings) {
+TEST_F(ProgramSideBySide, MatchedLinesShareARowAndChangesFaceBandsOrTheirReplacementUnderBothMatchings) {
   const std::vector<PairCase> cases = {
       {"insert", "a\nb\n", "a\nx\nb\n", {"=1:a | =1:a", ". | i2:x", "=2:b | =3:b"}, {}},
       {"delete", "a\nx\nb\n", "a\nb\n", {"=1:a | =1:a", "d2:x | .", "=3:b | =2:b"}, {}},
@@ -202,13 +203,14 @@ TEST_F(SideBySide, MatchedLinesShareARowAndChangesFaceBandsOrTheirReplacementUnd
           .choose(IDM_EXIT);
       EXPECT_EQ(run.run({old_file, new_file}), 0);
       EXPECT_EQ(rows, fewest && !c.fewest_rows.empty() ? c.fewest_rows : c.rows);
+      std::filesystem::remove(profile);  // each pair starts from the default settings
       TearDown();
       SetUp();
     }
   }
 }
 
-TEST_F(SideBySide, TheChangedBytesOfADeletedLineFacingAnInsertedOneAreMarkedInTheShownText) {
+TEST_F(ProgramSideBySide, TheChangedBytesOfADeletedLineFacingAnInsertedOneAreMarkedInTheShownText) {
   const std::string old_file = folder.write("old.txt", "same\nthe quick fox\n\tab\n");
   const std::string new_file = folder.write("new.txt", "same\nthe quack fox\n\tac\n");
   pm::PairSource::Row words, tabbed, equal;
@@ -244,7 +246,7 @@ TEST_F(SideBySide, TheChangedBytesOfADeletedLineFacingAnInsertedOneAreMarkedInTh
 const char* const kOld = "a\nb\nc\nd\ne\n";
 const char* const kNew = "a\nB\nc\nd\nE\nf\n";
 
-TEST_F(SideBySide, NextPreviousFindAndCopyWorkOnThePanesRows) {
+TEST_F(ProgramSideBySide, NextPreviousFindAndCopyWorkOnThePanesRows) {
   const std::string old_file = folder.write("old.txt", kOld), new_file = folder.write("new.txt", kNew);
   std::vector<std::string> rows;
   std::vector<size_t> stops, found;
@@ -277,9 +279,8 @@ TEST_F(SideBySide, NextPreviousFindAndCopyWorkOnThePanesRows) {
       })
       .act([&] {
         copied = clipboard();
-        press(AF_CHAR | AF_CONTROL, 'G');
+        EXPECT_FALSE(item_enabled(IDM_GOTO_OFFSET)) << "Go to Offset stays with hex";
       })
-      .act([] { EXPECT_EQ(alarms().size(), 2u) << "Go to Offset stays with hex"; })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, new_file}), 0);
   EXPECT_EQ(rows, (std::vector<std::string>{"=1:a | =1:a", "d2:b | i2:B", "=3:c | =3:c", "=4:d | =4:d",
@@ -289,7 +290,7 @@ TEST_F(SideBySide, NextPreviousFindAndCopyWorkOnThePanesRows) {
   EXPECT_EQ(copied, "2 b\t2 B\n\t6 f\n");
 }
 
-TEST_F(SideBySide, FindWrapsAndTellsWhenNoLineHoldsTheText) {
+TEST_F(ProgramSideBySide, FindWrapsAndTellsWhenNoLineHoldsTheText) {
   const std::string old_file = folder.write("old.txt", kOld), new_file = folder.write("new.txt", kNew);
   const char* looked_for = "C";
   std::vector<size_t> found;
@@ -318,7 +319,7 @@ TEST_F(SideBySide, FindWrapsAndTellsWhenNoLineHoldsTheText) {
 
 // ------------------------------------------------------------------ overview and scrolling
 
-TEST_F(SideBySide, TheOverviewClickJumpsAndSelectsAndBothPanesScrollAsOne) {
+TEST_F(ProgramSideBySide, TheOverviewClickJumpsAndSelectsAndBothPanesScrollAsOne) {
   // Ten lines inserted at the top of the new file, one changed line near the end.
   const std::string old_file = folder.write("old.txt", lines(0, 200) + "old end\n");
   const std::string new_file = folder.write("new.txt", lines(0, 10, "new ") + lines(0, 200) + "new end\n");
@@ -342,7 +343,7 @@ TEST_F(SideBySide, TheOverviewClickJumpsAndSelectsAndBothPanesScrollAsOne) {
       })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, new_file}), 0);
-  ASSERT_EQ(rows, 212u);
+  ASSERT_EQ(rows, 211u);  // ten bands, 200 equal rows, the changed last line
   EXPECT_NEAR(static_cast<double>(clicked), rows * 0.75, 2.0);
   EXPECT_EQ(selection, std::vector<size_t>{clicked}) << "selected alone";
   EXPECT_LT(top_after_click, clicked) << "the row comes into the middle";
@@ -376,7 +377,7 @@ engine::TextReport report(engine::ReportKind kind, std::uint32_t old_line, std::
   return r;
 }
 
-TEST_F(SideBySide, RowsAppearWhileTheRunGoesOnAndRefreshEmptiesThePanes) {
+TEST_F(ProgramSideBySide, RowsAppearWhileTheRunGoesOnAndRefreshEmptiesThePanes) {
   // A pipe nobody writes to keeps the run going; the results arrive by hand,
   // as the worker hands them over, and the program hears of them as from it.
   const std::string old_file = folder.write("old.txt", "x\n");
@@ -391,7 +392,11 @@ TEST_F(SideBySide, RowsAppearWhileTheRunGoesOnAndRefreshEmptiesThePanes) {
       .act([] {
         ASSERT_TRUE(item_enabled(IDM_STOP)) << "the run goes on";
         auto& text = program().results.text;
-        text.begin_run(split_image(std::string("same\0gone\0", 10)), split_image(std::string("same\0new\0", 9)));
+        const auto old_image = split_image(std::string("same\0gone\0", 10));
+        const auto new_image = split_image(std::string("same\0new\0", 9));
+        text.begin_run(old_image, new_image);
+        text.set_lines(std::make_shared<engine::ImageLines>(old_image->start(), old_image->length),
+                       std::make_shared<engine::ImageLines>(new_image->start(), new_image->length));
         const engine::MatchRun same{0, 0, 1};
         text.append_matches(&same, 1);
         const engine::TextReport gone = report(ReportKind::deleted, 1, 1, 5);
