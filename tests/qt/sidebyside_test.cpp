@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -43,7 +44,7 @@ class FewPairs : public pm::PairSource {
   }
   std::string accessibleText(size_t index) const override { return "pair " + std::to_string(index + 1); }
 
- private:
+  // The rows as a run that goes on changes them.
   std::vector<Row> rows_;
 };
 
@@ -247,7 +248,7 @@ TEST_F(SideBySideOnDesktop, MillionsOfRowsScrollAsOneAndOnlyTheRowsShownAreRead)
   EXPECT_GT(page, 5u);
   EXPECT_LE(page * static_cast<size_t>(table()->rowHeight()), static_cast<size_t>(table()->viewport()->height()));
   view()->grab();
-  EXPECT_LE(pairs.reads, 2 * (page + 2)) << "the first screenful";
+  EXPECT_LE(pairs.reads, page + 2) << "the first screenful";
 
   pairs.reads = 0;
   table()->verticalScrollBar()->setValue(1'234'567);
@@ -258,7 +259,7 @@ TEST_F(SideBySideOnDesktop, MillionsOfRowsScrollAsOneAndOnlyTheRowsShownAreRead)
   using M = pm::qt::SideBySideModel;
   EXPECT_EQ(shown(first, M::oldText), "line 1234568");
   EXPECT_EQ(shown(first, M::newText), "line 1234568") << "both panes at the same row";
-  EXPECT_LE(pairs.reads, 2 * (page + 2));
+  EXPECT_LE(pairs.reads, page + 2);
 
   // The program's top row, and keys.
   WinSendMsg(sbs_, SBM_SETTOPROW, 500, 0);
@@ -293,12 +294,44 @@ TEST_F(SideBySideOnDesktop, AClickOnTheOverviewJumpsThereAndTheStripMarksTheChan
     EXPECT_EQ(top(), expectedTop);
     EXPECT_TRUE(table()->selectionModel()->isRowSelected(static_cast<int>(row)));
   }
+  // A drag goes on jumping while the button is down.
+  QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, QPoint(2, 10));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(2, h / 4), strip->mapToGlobal(QPointF(2, h / 4)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(strip, &drag);
+  QTest::mouseRelease(strip, Qt::LeftButton, Qt::NoModifier, QPoint(2, h / 4));
+  EXPECT_EQ(cursor(), static_cast<size_t>(h / 4) * 2'000'000u / static_cast<size_t>(h));
   // Every pixel row stands for thousands of rows, each with a change.
   const QImage image = strip->grab().toImage();
   const pm::qt::RowTints tints = pm::qt::rowTintsFor(strip->palette());
   EXPECT_EQ(image.pixelColor(2, h / 3).rgb(), tints.overviewDeleted.rgb());
   EXPECT_EQ(image.pixelColor(strip->width() - 3, h / 3).rgb(), tints.overviewInserted.rgb());
   desktop::screenshot(view(), "sidebyside-overview");
+}
+
+TEST_F(SideBySideOnDesktop, RowsThatGrowAreAddedWithTheLastRowReadAgainAndRowsReplacedClearTheSelection) {
+  FewPairs pair = smallPair();
+  pair.rows_.resize(3);
+  show(pair);
+  using M = pm::qt::SideBySideModel;
+  ASSERT_EQ(shown(2, M::oldText), "only old");
+  WinSendMsg(sbs_, LM_SELECTITEM, 1, TRUE);
+  ASSERT_TRUE(waitFor([&] { return table()->selectionModel()->isRowSelected(1); }));
+
+  // The last row shown grew a line on its other side, and rows came after it.
+  pair.rows_[2].cells[1] = cell(Kind::inserted, 3, "now paired");
+  pair.rows_.push_back(smallPair().row(4));
+  WinSendMsg(sbs_, SBM_ROWSCHANGED, FALSE, 0);
+  ASSERT_TRUE(waitFor([&] { return table()->model()->rowCount() == 4; }));
+  EXPECT_EQ(shown(2, M::newText), "now paired");
+  EXPECT_EQ(shown(3, M::oldText), "passed over");
+  EXPECT_TRUE(table()->selectionModel()->isRowSelected(1)) << "growing keeps the selection";
+
+  pair.rows_ = {smallPair().row(0)};
+  WinSendMsg(sbs_, SBM_ROWSCHANGED, TRUE, 0);
+  ASSERT_TRUE(waitFor([&] { return table()->model()->rowCount() == 1; }));
+  EXPECT_FALSE(table()->selectionModel()->hasSelection());
+  EXPECT_EQ(shown(0, M::newText), "alpha");
 }
 
 TEST_F(SideBySideOnDesktop, F1OnThePanesOrTheStripAsksTheOwnerForHelpOnTheControl) {
