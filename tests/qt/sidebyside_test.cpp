@@ -334,6 +334,18 @@ TEST_F(SideBySideOnDesktop, RowsThatGrowAreAddedWithTheLastRowReadAgainAndRowsRe
   EXPECT_EQ(shown(0, M::newText), "alpha");
 }
 
+TEST_F(SideBySideOnDesktop, AFontSetByTheProgramSetsTheRowHeightAndTheRowsInView) {
+  FewPairs pair = smallPair();
+  show(pair);
+  const size_t before = pageRows();
+  const char font[] = "24.System Monospaced";
+  WinSetPresParam(sbs_, PP_FONTNAMESIZE, sizeof font, const_cast<char*>(font));
+  ASSERT_TRUE(waitFor([&] { return table()->font().pointSize() == 24; }));
+  EXPECT_GE(table()->rowHeight(), QFontMetrics(table()->font()).height());
+  EXPECT_LT(pageRows(), before);
+  EXPECT_EQ(pageRows(), static_cast<size_t>(table()->viewport()->height() / table()->rowHeight()));
+}
+
 TEST_F(SideBySideOnDesktop, F1OnThePanesOrTheStripAsksTheOwnerForHelpOnTheControl) {
   FewPairs pair = smallPair();
   show(pair);
