@@ -4,6 +4,7 @@
 #include "pm/qt/listbox.h"
 #include "pm/qt/menubar.h"
 #include "pm/qt/qtdriver.h"
+#include "pm/qt/sidebyside.h"
 #include "pm/qt/spinbox.h"
 #include "pm/qt/widgets.h"
 
@@ -42,6 +43,7 @@ std::unique_ptr<Mirror> makeMirror(Window& w, Mirror* parent) {
   if (cls == WC_ENTRYFIELD) return std::make_unique<EntryFieldMirror>(w.hwnd, w.style, host);
   if (cls == WC_LISTBOX) return std::make_unique<ListBoxMirror>(w.hwnd, w.style, host);
   if (cls == WC_CONTAINER) return std::make_unique<ContainerMirror>(w.hwnd, host);
+  if (cls == WC_SIDEBYSIDE) return std::make_unique<SideBySideMirror>(w.hwnd, host);
   if (cls == WC_SPINBUTTON) return std::make_unique<SpinButtonMirror>(w.hwnd, w.style, host);
   return std::make_unique<PaneMirror>(w.hwnd, false, host);
 }

@@ -39,6 +39,9 @@ RowTints rowTintsFor(const QPalette& palette) {
   tints.equal = blend(base, text, 0.06);
   tints.differingByte = blend(base, kOrange, dark ? 0.4 : 0.45);
   tints.differingMark = dark ? blend(kOrange, Qt::white, 0.3) : blend(kOrange, Qt::black, 0.35);
+  tints.band = blend(base, text, dark ? 0.3 : 0.25);
+  tints.overviewDeleted = blend(base, kOrange, 0.85);
+  tints.overviewInserted = blend(base, kBlue, 0.85);
   return tints;
 }
 

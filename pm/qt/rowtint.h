@@ -21,6 +21,9 @@ struct RowTints {
   QColor deleted, inserted, equal;
   // Behind a byte that differs, and the mark under it.
   QColor differingByte, differingMark;
+  // The hatching of an empty band facing a line of the other file, and the
+  // stronger marks of an overview of where the changes lie.
+  QColor band, overviewDeleted, overviewInserted;
 };
 
 RowTints rowTintsFor(const QPalette& palette);

@@ -9,9 +9,10 @@
 namespace pm::qt {
 namespace {
 
-bool isListBox(HWND hwnd) {
+// List boxes and side-by-side controls take the list box's selection messages.
+bool takesListMessages(HWND hwnd) {
   Window* w = window(hwnd);
-  return w && w->as<ListBoxData>();
+  return w && (w->as<ListBoxData>() || w->as<SideBySideData>());
 }
 
 }  // namespace
@@ -28,6 +29,7 @@ RowSelection* SelectionSync::selection() const {
   if (!w) return nullptr;
   if (auto* lb = w->as<ListBoxData>()) return &lb->selection;
   if (auto* c = w->as<ContainerData>()) return &c->selection;
+  if (auto* sbs = w->as<SideBySideData>()) return &sbs->selection;
   return nullptr;
 }
 
@@ -66,7 +68,7 @@ void SelectionSync::personSelected() {
   RowSelection* s = selection();
   QItemSelectionModel* model = view_->selectionModel();
   if (applying_ || !s || !model) return;
-  const bool listBox = isListBox(hwnd_);
+  const bool listBox = takesListMessages(hwnd_);
   const ULONG selectMsg = listBox ? LM_SELECTITEM : CM_SELECTROW;
   const ULONG rangeMsg = listBox ? LM_SELECTRANGE : CM_SELECTRANGE;
   const ULONG cursorMsg = listBox ? LM_SETCURSOR : CM_SETCURSOR;
