@@ -34,7 +34,7 @@ class CountedPairs : public pm::PairSource {
   size_t rows_;
 };
 
-class SideBySide : public ::testing::Test {
+class SideBySideControl : public ::testing::Test {
  protected:
   void SetUp() override {
     pm::resetForTests();
@@ -61,7 +61,7 @@ class SideBySide : public ::testing::Test {
   HWND sbs_ = 0;
 };
 
-TEST_F(SideBySide, RowsGrowKeepingTheSelectionAndAreReplacedClearingIt) {
+TEST_F(SideBySideControl, RowsGrowKeepingTheSelectionAndAreReplacedClearingIt) {
   EXPECT_EQ(WinSendMsg(sbs_, LM_QUERYITEMCOUNT, 0, 0), 100u);
   EXPECT_EQ(WinSendMsg(sbs_, SBM_QUERYPAGEROWS, 0, 0), 10u) << "the window's height at the nominal row height";
   WinSendMsg(sbs_, LM_SELECTRANGE, 20, 22);
@@ -90,7 +90,7 @@ TEST_F(SideBySide, RowsGrowKeepingTheSelectionAndAreReplacedClearingIt) {
   EXPECT_FALSE(WinSendMsg(sbs_, LM_SELECTITEM, 0, TRUE)) << "no rows to select";
 }
 
-TEST_F(SideBySide, TheTopRowMovesTheLeastThatKeepsTheCursorInView) {
+TEST_F(SideBySideControl, TheTopRowMovesTheLeastThatKeepsTheCursorInView) {
   struct Step {
     const char* what;
     ULONG msg;
@@ -120,7 +120,7 @@ TEST_F(SideBySide, TheTopRowMovesTheLeastThatKeepsTheCursorInView) {
   EXPECT_EQ(top(), 17u);
 }
 
-TEST_F(SideBySide, AnOverviewClickCentresTheRowThereAndSelectsItAlone) {
+TEST_F(SideBySideControl, AnOverviewClickCentresTheRowThereAndSelectsItAlone) {
   struct Click {
     const char* what;
     LONG y, height;
