@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace program_test {
 namespace {
@@ -354,6 +356,33 @@ TEST_F(ProgramSideBySide, TheOverviewClickJumpsAndSelectsAndBothPanesScrollAsOne
   EXPECT_EQ(at_top.cell(Side::new_file).number, at_top.cell(Side::old_file).number + 10);
 }
 
+// ------------------------------------------------------------------ printing
+
+TEST_F(ProgramSideBySide, PrintPrintsTheResultListWhicheverViewShows) {
+  const std::string old_file = folder.write("old.txt", kOld), new_file = folder.write("new.txt", kNew);
+  const std::string printer = folder.file("printer.txt");
+  ScopedEnv printerEnv("VELDRIFT_PRINTER", &printer);
+  auto printed = [&] {
+    std::ifstream in(printer, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(printer);
+    return text;
+  };
+  std::string from_list, from_panes;
+  ProgramRun run;
+  run.choose(IDM_COMPARE)
+      .wait_for_run_end()
+      .choose(IDM_PRINT)
+      .act([&] { from_list = printed(); })
+      .choose(IDM_SIDE_BY_SIDE)
+      .choose(IDM_PRINT)
+      .act([&] { from_panes = printed(); })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({old_file, new_file}), 0);
+  EXPECT_NE(from_list.find("Del(#0001) b "), std::string::npos) << from_list;
+  EXPECT_EQ(from_panes, from_list);
+}
+
 // ------------------------------------------------------------------ during a run, Refresh
 
 // An image as the comparison leaves it: each line ends in a NUL.
@@ -387,8 +416,7 @@ TEST_F(ProgramSideBySide, RowsAppearWhileTheRunGoesOnAndRefreshEmptiesThePanes) 
   std::vector<std::string> first, second;
   size_t after_refresh = 1;
   ProgramRun run;
-  run.choose_now(IDM_SIDE_BY_SIDE)
-      .choose_now(IDM_COMPARE)
+  run.choose_now(IDM_COMPARE)
       .act([] {
         ASSERT_TRUE(item_enabled(IDM_STOP)) << "the run goes on";
         auto& text = program().results.text;
@@ -403,8 +431,10 @@ TEST_F(ProgramSideBySide, RowsAppearWhileTheRunGoesOnAndRefreshEmptiesThePanes) 
         text.append(&gone, 1);
         WinSendMsg(frame(), UM_RESULTS, 0, 0);
       })
+      .act([] { EXPECT_EQ(source().rowCount(), 0u) << "the list shows; nothing laid out"; })
+      .choose_now(IDM_SIDE_BY_SIDE)
       .act([&] {
-        first = pane_rows();
+        first = pane_rows();  // switched on in the middle of the run
         const engine::TextReport added = report(ReportKind::inserted, 2, 1, 5);
         program().results.text.append(&added, 1);
         WinSendMsg(frame(), UM_RESULTS, 0, 0);
@@ -416,7 +446,8 @@ TEST_F(ProgramSideBySide, RowsAppearWhileTheRunGoesOnAndRefreshEmptiesThePanes) 
       .act([&] { after_refresh = source().rowCount(); })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, fifo}), 0);
-  EXPECT_EQ(first, (std::vector<std::string>{"=1:same | =1:same", "d2:gone | ."}));
+  EXPECT_EQ(first, (std::vector<std::string>{"=1:same | =1:same", "d2:gone | ."}))
+      << "brought up to date as it comes into view";
   EXPECT_EQ(second, (std::vector<std::string>{"=1:same | =1:same", "d2:gone | i2:new"}))
       << "the change still being reported grows";
   EXPECT_EQ(after_refresh, 0u);
