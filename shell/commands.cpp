@@ -149,7 +149,8 @@ MRESULT switch_side_by_side(Program& program, HWND hwnd) {
   ULONG& flag = program.settings.side_by_side;
   flag = flag ? 0 : 1;
   const HWND bar = WinWindowFromID(program.window.hwndmain, FID_MENU);
-  WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(IDM_SIDE_BY_SIDE, TRUE), MPFROM2SHORT(MIA_CHECKED, flag ? MIA_CHECKED : 0));
+  WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(IDM_SIDE_BY_SIDE, TRUE),
+             MPFROM2SHORT(MIA_CHECKED, flag ? MIA_CHECKED : 0));
   view_switch(program, hwnd, TRUE);
   return 0;
 }

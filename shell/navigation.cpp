@@ -444,8 +444,9 @@ void copy_rows(const Program& program) {
   }
   std::string text;
   try {
-    const bool fits = view.pair ? selected_pair_rows_text(view.hwnd, program.results.alignment, text)
-                                : selected_rows_text(view.hwnd, view.hex, program.results.text, program.results.hex, text);
+    const Results& all = program.results;
+    const bool fits = view.pair ? selected_pair_rows_text(view.hwnd, all.alignment, text)
+                                : selected_rows_text(view.hwnd, view.hex, all.text, all.hex, text);
     if (!fits) {
       tell(program,
            "The selected rows are too many to copy: their text would take more than 256 MB. Select fewer rows.",
