@@ -7,6 +7,7 @@
 #include "pm/pm.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 struct Program;

@@ -213,9 +213,10 @@ TEST_F(ProgramSideBySide, MatchedLinesShareARowAndChangesFaceBandsOrTheirReplace
 }
 
 TEST_F(ProgramSideBySide, TheChangedBytesOfADeletedLineFacingAnInsertedOneAreMarkedInTheShownText) {
-  const std::string old_file = folder.write("old.txt", "same\nthe quick fox\n\tab\n");
-  const std::string new_file = folder.write("new.txt", "same\nthe quack fox\n\tac\n");
-  pm::PairSource::Row words, tabbed, equal;
+  const std::string long_line(100000, 'y');
+  const std::string old_file = folder.write("old.txt", "same\nthe quick fox\n\tab\n" + long_line + "a\n");
+  const std::string new_file = folder.write("new.txt", "same\nthe quack fox\n\tac\n" + long_line + "b\n");
+  pm::PairSource::Row words, tabbed, equal, long_pair;
   std::string said;
   ProgramRun run;
   run.choose_now(IDM_SIDE_BY_SIDE)
@@ -223,10 +224,11 @@ TEST_F(ProgramSideBySide, TheChangedBytesOfADeletedLineFacingAnInsertedOneAreMar
       .choose_now(IDM_COMPARE)
       .wait_for_run_end()
       .act([&] {
-        ASSERT_EQ(source().rowCount(), 3u);
+        ASSERT_EQ(source().rowCount(), 4u);
         equal = source().row(0);
         words = source().row(1);
         tabbed = source().row(2);
+        long_pair = source().row(3);
         said = source().accessibleText(1);
       })
       .choose(IDM_EXIT);
@@ -239,6 +241,10 @@ TEST_F(ProgramSideBySide, TheChangedBytesOfADeletedLineFacingAnInsertedOneAreMar
   EXPECT_EQ(tabbed.cell(Side::old_file).changed, (Spans{{5, 1}}));
   EXPECT_EQ(tabbed.cell(Side::new_file).changed, (Spans{{5, 1}}));
   EXPECT_TRUE(equal.cell(Side::old_file).changed.empty());
+  // A very long line is shown cut short, so that drawing its row stays quick.
+  EXPECT_EQ(long_pair.cell(Side::old_file).text.size(), kMostShownLineBytes);
+  EXPECT_EQ(long_pair.cell(Side::new_file).text.size(), kMostShownLineBytes);
+  EXPECT_EQ(long_pair.cell(Side::old_file).kind, Kind::deleted);
   EXPECT_EQ(said, "Old line 2 deleted: the quick fox; new line 2 inserted: the quack fox");
 }
 
