@@ -147,7 +147,10 @@ void SideBySideModel::refresh() {
     if (shapeChanged) shapeChanged(true);
     return;
   }
-  if (shown_ > 0) emit dataChanged(index(static_cast<int>(shown_ - 1), 0), index(static_cast<int>(shown_ - 1), 3));
+  if (shown_ > 0) {
+    const int last = static_cast<int>(shown_ - 1);
+    emit dataChanged(index(last, 0), index(last, kColumns - 1));
+  }
   if (count == shown_) return;
   beginInsertRows(QModelIndex(), static_cast<int>(shown_), static_cast<int>(count - 1));
   shown_ = count;
