@@ -267,7 +267,7 @@ constexpr ULONG LM_SETCURSOR = 0x0175;
 //   strip of that height: the row there comes to the middle of the panes and
 //   is selected alone.
 // The LM_ selection messages work on its rows as on an extended-selection
-// list box.
+// list box, and LM_QUERYITEMCOUNT counts them.
 inline constexpr PCSZ WC_SIDEBYSIDE = "#sidebyside";
 constexpr ULONG SBM_SETSOURCE = 0x01A0;
 constexpr ULONG SBM_ROWSCHANGED = 0x01A1;

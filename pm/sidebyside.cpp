@@ -36,7 +36,9 @@ bool overviewClick(HWND hwnd, const Window& w, SideBySideData& sbs, LONG y, LONG
   const size_t rows = sbs.rowCount();
   if (rows == 0 || height <= 0) return false;
   y = std::clamp<LONG>(y, 0, height - 1);
-  const size_t row = static_cast<size_t>(static_cast<unsigned __int128>(y) * rows / static_cast<size_t>(height));
+  // y * rows / height, in parts that cannot overflow.
+  const auto h = static_cast<size_t>(height), at = static_cast<size_t>(y);
+  const size_t row = rows / h * at + rows % h * at / h;
   const size_t half = sbs.rowsInView(w) / 2;
   sbs.selection.select(row, row, false);
   sbs.selection.cursor = row;

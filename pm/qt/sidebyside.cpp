@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 namespace pm::qt {
 
@@ -52,7 +53,7 @@ bool isTextColumn(int column) {
   return column == SideBySideModel::oldText || column == SideBySideModel::newText;
 }
 
-bool continues(const std::string& text, size_t at) {
+bool continues(std::string_view text, size_t at) {
   return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
 }
 
@@ -147,7 +148,10 @@ void SideBySideModel::refresh() {
     if (shapeChanged) shapeChanged(true);
     return;
   }
-  if (shown_ > 0) emit dataChanged(index(static_cast<int>(shown_ - 1), 0), index(static_cast<int>(shown_ - 1), 3));
+  if (shown_ > 0) {
+    const int last = static_cast<int>(shown_ - 1);
+    emit dataChanged(index(last, 0), index(last, kColumns - 1));
+  }
   if (count == shown_) return;
   beginInsertRows(QModelIndex(), static_cast<int>(shown_), static_cast<int>(count - 1));
   shown_ = count;
@@ -183,7 +187,7 @@ void SideBySideDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   if (row && isTextColumn(index.column())) {
     const auto side = index.column() == SideBySideModel::oldText ? PairSource::Side::old_file
                                                                   : PairSource::Side::new_file;
-    paintChanges(painter, opt, textRect, row->cell(side), selected);
+    paintChanges(painter, opt, textRect, row->cell(side), static_cast<size_t>(text.toUtf8().size()), selected);
   }
   painter->setPen(textColour);
   const QFontMetrics metrics(opt.font);
@@ -195,14 +199,15 @@ void SideBySideDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 }
 
 // Spans are byte offsets into UTF-8 text: each is widened to whole characters
-// and measured piece by piece from the previous one, never past the cell.
+// and measured piece by piece from the previous one, never past the bytes
+// shown or the cell's edge.
 void SideBySideDelegate::paintChanges(QPainter* painter, const QStyleOptionViewItem& option, const QRect& textRect,
-                                      const PairSource::Cell& cell, bool selected) const {
+                                      const PairSource::Cell& cell, size_t shownBytes, bool selected) const {
   if (cell.changed.empty()) return;
   const QFontMetrics metrics(option.font);
   const RowTints& tints = model_->tints();
   const QColor textColour = option.palette.color(QPalette::HighlightedText);
-  const std::string& text = cell.text;
+  const std::string_view text(cell.text.data(), std::min(cell.text.size(), shownBytes));
   size_t measured = 0;
   int x = textRect.left();
   for (const PairSource::Span& span : cell.changed) {

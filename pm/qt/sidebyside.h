@@ -69,7 +69,7 @@ class SideBySideDelegate : public QStyledItemDelegate {
 
  private:
   void paintChanges(QPainter* painter, const QStyleOptionViewItem& option, const QRect& textRect,
-                    const PairSource::Cell& cell, bool selected) const;
+                    const PairSource::Cell& cell, size_t shownBytes, bool selected) const;
   void frameSelectedTint(QPainter* painter, const QStyleOptionViewItem& option, int column) const;
   const SideBySideModel* model_;
 };
