@@ -342,6 +342,14 @@ bool mark_edits(std::string_view a, std::string_view b, std::vector<bool>& a_mar
   return false;
 }
 
+// Middles that share less than half of the longer one's bytes are different
+// lines rather than one line edited: marking the bytes they happen to share
+// would only scatter the marks.
+bool mostly_different(const std::vector<bool>& old_marks, const std::vector<bool>& new_marks) {
+  const auto shared = static_cast<size_t>(std::count(old_marks.begin(), old_marks.end(), false));
+  return shared * 2 < std::max(old_marks.size(), new_marks.size());
+}
+
 }  // namespace
 
 LineChanges changed_bytes(std::string_view old_text, std::string_view new_text) {
@@ -356,7 +364,8 @@ LineChanges changed_bytes(std::string_view old_text, std::string_view new_text) 
   const std::string_view new_middle = new_text.substr(prefix, new_text.size() - prefix - suffix);
   std::vector<bool> old_marks, new_marks;
   if (old_middle.empty() || new_middle.empty() || old_middle.size() > kLongestMiddle ||
-      new_middle.size() > kLongestMiddle || !mark_edits(old_middle, new_middle, old_marks, new_marks)) {
+      new_middle.size() > kLongestMiddle || !mark_edits(old_middle, new_middle, old_marks, new_marks) ||
+      mostly_different(old_marks, new_marks)) {
     old_marks.assign(old_middle.size(), true);
     new_marks.assign(new_middle.size(), true);
   }

@@ -125,7 +125,8 @@ class Alignment {
 // The bytes of two lines that differ: the spans of each line left over once
 // their longest common sequence of bytes is taken away. Bounded: when the
 // lines differ in more than a few hundred places, or their differing middles
-// are long, the whole middle between their common start and end is the span.
+// are long, the whole middle between their common start and end is the span;
+// so it is when the middles share less than half their bytes.
 struct ByteSpan {
   size_t first = 0, count = 0;
   bool operator==(const ByteSpan&) const = default;

@@ -221,6 +221,8 @@ TEST(SideBySide, ChangedBytesAreWhatTheLinesDoNotShare) {
       {"", "abc", {}, {{0, 3}}},
       {"total 10", "total 1000", {}, {{8, 2}}},
       {"one two", "two", {{0, 4}}, {}},
+      // Lines that share a few letters by chance are marked whole.
+      {"12 golf foxtrot lima", "12 charlie bravo india", {{3, 16}}, {{3, 18}}},
       // The differing byte of an accented letter marks the whole letter.
       {"caf\xC3\xA9", "caf\xC3\xA8", {{3, 2}}, {{3, 2}}},
   };

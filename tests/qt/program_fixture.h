@@ -77,14 +77,14 @@ class ProgramOnDesktop : public ::testing::Test {
   std::string path(const std::string& name) { return (folder_ / name).string(); }
 
   // Runs the program with the arguments while the scenario drives it; the exit status.
-  int run(Scenario& s, std::vector<std::string> args) {
+  int run(Scenario& s, std::vector<std::string> args, std::chrono::seconds limit = std::chrono::seconds(20)) {
     args.insert(args.begin(), "veldrift");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     int status = -1;
     s.onTimeout = [] { WinPostMsg(running::window().hwndmain, WM_QUIT, 0, 0); };
-    EXPECT_TRUE(s.run([&] { status = veldrift_main(static_cast<int>(args.size()), argv.data()); }));
+    EXPECT_TRUE(s.run([&] { status = veldrift_main(static_cast<int>(args.size()), argv.data()); }, limit));
     return status;
   }
 

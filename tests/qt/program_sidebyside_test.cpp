@@ -1,11 +1,13 @@
 // View > Side by Side on the desktop: a small real pair compared through the
 // whole program shows in two panes in the list's place, its changed words
 // marked, in a light and a dark palette; choosing the item again brings the
-// list back.
+// list back. Two files of 1.5 million lines show in step from top to bottom.
+#include "bench/process.h"
 #include "pm/qt/sidebyside.h"
 #include "tests/qt/program_fixture.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,79 @@ TEST_F(SideBySideProgram, ASmallPairShowsInTwoPanesInTheListsPlaceInALightAndADa
   });
   s.then("exit", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
   EXPECT_EQ(run(s, {path("old-words.txt"), path("new-words.txt")}), 0);
+}
+
+// The realistic pair of the benchmarks: two CR LF files of 1.5 million lines,
+// about 73 MB each, their changes spread over the whole files.
+TEST_F(SideBySideProgram, TwoFilesOfMillionsOfLinesShowInStepAndTheOverviewJumps) {
+  bench::write_realistic(path("old-big.txt"), path("new-big.txt"), 1'500'000);
+  // The rows in view pair the lines as the alignment does.
+  auto expect_in_step = [&](const char* where) {
+    const engine::Alignment& alignment = program().results.alignment;
+    const auto top = static_cast<size_t>(WinSendMsg(window().hwnd_sbs, SBM_QUERYTOPROW, 0, 0));
+    const QModelIndex first = paneTable()->indexAt(QPoint(2, 2));
+    ASSERT_TRUE(first.isValid()) << where;
+    // At the bottom the first row may stand partly above the panes' edge.
+    EXPECT_LE(top - static_cast<size_t>(first.row()), 1u) << where;
+    for (size_t r = top; r < top + 20 && r < alignment.rows(); ++r) {
+      const engine::AlignedRow aligned = alignment.row(r);
+      const auto number = [](const engine::SideLine& side) {
+        return side.kind == engine::SideKind::band ? QString() : QString::number(side.line + 1);
+      };
+      EXPECT_EQ(row(paneTable(), static_cast<int>(r), M::oldNumber), number(aligned.old_side)) << where << r;
+      EXPECT_EQ(row(paneTable(), static_cast<int>(r), M::newNumber), number(aligned.new_side)) << where << r;
+      EXPECT_EQ(row(paneTable(), static_cast<int>(r), M::oldText).toStdString(),
+                std::string(alignment.text(r, false)).substr(0, 200))
+          << where << r;
+    }
+  };
+  Scenario s;
+  s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  s.then("side by side", [&] { return mainReady(); }, [&] { choose("View", "Side by Side"); });
+  s.then("compare", [&] { return mainReady() && panesShown(); }, [&] { choose("File", "Compare"); });
+  s.then("every row in the panes",
+         [&] {
+           return item("File", "Compare")->isEnabled() && rows(paneTable()) > 1'500'000 &&
+                  static_cast<size_t>(rows(paneTable())) == program().results.alignment.rows();
+         },
+         [&] {
+           expect_in_step("at the top");
+           desktop::screenshot(mainWindow(), "program-sidebyside-realistic-top");
+           QWidget* strip = panes()->strip();
+           QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() / 2, strip->height() * 3 / 4));
+         });
+  s.then("three quarters down",
+         [&] {
+           const auto top = static_cast<size_t>(WinSendMsg(window().hwnd_sbs, SBM_QUERYTOPROW, 0, 0));
+           const QModelIndex first = paneTable()->indexAt(QPoint(2, 2));
+           return top > 1'000'000 && first.isValid() && static_cast<size_t>(first.row()) == top;
+         },
+         [&] {
+           const size_t rows_now = program().results.alignment.rows();
+           const auto selected =
+               static_cast<size_t>(WinSendMsg(window().hwnd_sbs, LM_QUERYSELECTION, static_cast<MPARAM>(ROW_NONE), 0));
+           EXPECT_NEAR(static_cast<double>(selected), rows_now * 0.75, rows_now * 0.01);
+           expect_in_step("three quarters down");
+           choose("View", "Next Difference");
+         });
+  s.then("the next difference", [&] { return mainReady(); }, [&] {
+    const auto selected =
+        static_cast<size_t>(WinSendMsg(window().hwnd_sbs, LM_QUERYSELECTION, static_cast<MPARAM>(ROW_NONE), 0));
+    const engine::AlignedRow aligned = program().results.alignment.row(selected);
+    EXPECT_TRUE(aligned.old_side.kind == engine::SideKind::deleted ||
+                aligned.new_side.kind == engine::SideKind::inserted);
+    QTest::qWait(50);
+    expect_in_step("at the next difference");
+    desktop::screenshot(mainWindow(), "program-sidebyside-realistic-next-difference");
+    paneTable()->verticalScrollBar()->setValue(paneTable()->verticalScrollBar()->maximum());
+  });
+  s.then("at the bottom", [&] { return WinSendMsg(window().hwnd_sbs, SBM_QUERYTOPROW, 0, 0) > 0; }, [&] {
+    QTest::qWait(50);
+    expect_in_step("at the bottom");
+    choose("File", "Exit");
+  });
+  s.then("exit", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  EXPECT_EQ(run(s, {path("old-big.txt"), path("new-big.txt")}, std::chrono::seconds(240)), 0);
 }
 
 }  // namespace
