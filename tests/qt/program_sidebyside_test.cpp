@@ -108,7 +108,8 @@ TEST_F(SideBySideProgram, TwoFilesOfMillionsOfLinesShowInStepAndTheOverviewJumps
            expect_in_step("at the top");
            desktop::screenshot(mainWindow(), "program-sidebyside-realistic-top");
            QWidget* strip = panes()->strip();
-           QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() / 2, strip->height() * 3 / 4));
+           const QPoint three_quarters(strip->width() / 2, strip->height() * 3 / 4);
+           QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, three_quarters);
          });
   s.then("three quarters down",
          [&] {
