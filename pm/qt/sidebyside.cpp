@@ -6,9 +6,10 @@
 #include <QApplication>
 #include <QBrush>
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -187,12 +188,21 @@ void SideBySideDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   if (row && isTextColumn(index.column())) {
     const auto side = index.column() == SideBySideModel::oldText ? PairSource::Side::old_file
                                                                   : PairSource::Side::new_file;
-    paintChanges(painter, opt, textRect, row->cell(side), static_cast<size_t>(text.toUtf8().size()), selected);
+    const auto* table = dynamic_cast<const SideBySideTable*>(opt.widget);
+    const QRect shifted = textRect.translated(table ? -table->textShift() : 0, 0);
+    paintChanges(painter, opt, shifted, row->cell(side), static_cast<size_t>(text.toUtf8().size()), selected);
   }
   painter->setPen(textColour);
   const QFontMetrics metrics(opt.font);
   const int baseline = textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
-  const int x = isTextColumn(index.column()) ? textRect.left() : textRect.right() + 1 - metrics.horizontalAdvance(text);
+  int x = textRect.right() + 1 - metrics.horizontalAdvance(text);
+  if (isTextColumn(index.column())) {
+    x = textRect.left();
+    if (const auto* table = dynamic_cast<const SideBySideTable*>(opt.widget)) {
+      x -= table->textShift();
+      table->textDrawn(metrics.horizontalAdvance(text) + opt.rect.width() - textRect.width());
+    }
+  }
   painter->drawText(QPoint(x, baseline), text);
   painter->restore();
   if (selected && index.data(Qt::BackgroundRole).isValid()) frameSelectedTint(painter, opt, index.column());
@@ -290,13 +300,66 @@ void SideBySideTable::fitColumns() {
   horizontalHeader()->resizeSection(SideBySideModel::newText, text - text / 2);
 }
 
-// Left and Right stay in the row; Home and End go to the first and last row.
+void SideBySideTable::setShiftBar(QScrollBar* bar) {
+  shiftBar_ = bar;
+  connect(bar, &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+  fitShift();
+}
+
+int SideBySideTable::textShift() const { return shiftBar_ ? shiftBar_->value() : 0; }
+
+void SideBySideTable::textDrawn(int width) const {
+  if (width <= widest_) return;
+  widest_ = width;
+  // Not while painting: the bar showing changes the panes' height.
+  if (shiftScheduled_) return;
+  shiftScheduled_ = true;
+  QMetaObject::invokeMethod(
+      const_cast<SideBySideTable*>(this),
+      [this] {
+        shiftScheduled_ = false;
+        const_cast<SideBySideTable*>(this)->fitShift();
+      },
+      Qt::QueuedConnection);
+}
+
+void SideBySideTable::forgetWidest() {
+  widest_ = 0;
+  fitShift();
+}
+
+// The shift reaches the end of the widest line drawn, in the narrower pane.
+void SideBySideTable::fitShift() {
+  if (!shiftBar_) return;
+  const int pane = std::min(columnWidth(SideBySideModel::oldText), columnWidth(SideBySideModel::newText));
+  const int most = std::max(0, widest_ - pane);
+  shiftBar_->setRange(0, most);
+  shiftBar_->setPageStep(std::max(1, pane));
+  shiftBar_->setSingleStep(std::max(1, 4 * fontMetrics().averageCharWidth()));
+  shiftBar_->setVisible(most > 0);
+}
+
+// Sideways turns of the wheel, or turns with Shift held, shift the lines.
+void SideBySideTable::wheelEvent(QWheelEvent* event) {
+  if (shiftBar_ && shiftBar_->isVisible() &&
+      (event->angleDelta().x() != 0 || event->modifiers().testFlag(Qt::ShiftModifier))) {
+    QCoreApplication::sendEvent(shiftBar_, event);
+    return;
+  }
+  QTableView::wheelEvent(event);
+}
+
+// Left and Right stay in the row and shift the lines; Home and End go to the
+// first and last row.
 QModelIndex SideBySideTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   const QModelIndex current = currentIndex();
   const int rows = model() ? model()->rowCount() : 0;
   switch (action) {
     case MoveLeft:
     case MoveRight:
+      if (shiftBar_)
+        shiftBar_->triggerAction(action == MoveLeft ? QAbstractSlider::SliderSingleStepSub
+                                                    : QAbstractSlider::SliderSingleStepAdd);
       return current;
     case MoveHome:
       return rows > 0 ? model()->index(0, std::max(0, current.column())) : QModelIndex();
@@ -322,6 +385,7 @@ void SideBySideTable::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     fitRows();
     fitColumns();
+    forgetWidest();
     if (geometryChanged) geometryChanged();
   }
   if (event->type() == QEvent::PaletteChange)
@@ -331,6 +395,7 @@ void SideBySideTable::changeEvent(QEvent* event) {
 void SideBySideTable::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   fitColumns();
+  fitShift();
   if (geometryChanged) geometryChanged();
 }
 
@@ -410,12 +475,21 @@ void OverviewStrip::mouseMoveEvent(QMouseEvent* event) {
 }
 
 SideBySideWidget::SideBySideWidget(HWND hwnd, QWidget* parent)
-    : QWidget(parent), table_(new SideBySideTable(hwnd, this)), strip_(new OverviewStrip(hwnd, this)) {
-  auto* layout = new QHBoxLayout(this);
+    : QWidget(parent),
+      table_(new SideBySideTable(hwnd, this)),
+      strip_(new OverviewStrip(hwnd, this)),
+      shiftBar_(new QScrollBar(Qt::Horizontal, this)) {
+  auto* layout = new QGridLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
-  layout->addWidget(table_, 1);
-  layout->addWidget(strip_);
+  layout->addWidget(table_, 0, 0);
+  layout->addWidget(strip_, 0, 1);
+  layout->addWidget(shiftBar_, 1, 0);
+  layout->setColumnStretch(0, 1);
+  layout->setRowStretch(0, 1);
+  shiftBar_->setFocusPolicy(Qt::NoFocus);
+  shiftBar_->hide();
+  table_->setShiftBar(shiftBar_);
   // A click on the strip, or the program's focus on the control, lands in the
   // panes: keys and F1 go on from there.
   setFocusProxy(table_);
@@ -431,8 +505,9 @@ SideBySideMirror::SideBySideMirror(HWND hwnd, QWidget* parent)
   model_->setTints(rowTintsFor(table->palette()));
   model_->setShownCharacters(screenfulOfCharacters(table->fontMetrics()));
   selection_ = new SelectionSync(hwnd, table, true);
-  model_->shapeChanged = [this](bool) {
+  model_->shapeChanged = [this](bool replaced) {
     view()->table()->fitColumns();
+    if (replaced) view()->table()->forgetWidest();
     view()->strip()->contentChanged();
   };
   table->geometryChanged = [this] { measurePage(); };

@@ -80,6 +80,14 @@ class SideBySideTable : public QTableView {
   // Number columns as wide as the largest number can be; the two text
   // columns share the rest evenly.
   void fitColumns();
+  // Both panes' lines are shifted left alike by the shift bar's value, so a
+  // line wider than its pane is read by scrolling it sideways.
+  void setShiftBar(QScrollBar* bar);
+  int textShift() const;
+  // A line this many pixels wide was drawn: the shift's range takes it in.
+  void textDrawn(int width) const;
+  // The rows were replaced: the widest line is measured anew.
+  void forgetWidest();
   int rowHeight() const;
   // A person typing letters does not search millions of rows.
   void keyboardSearch(const QString&) override {}
@@ -87,6 +95,7 @@ class SideBySideTable : public QTableView {
 
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void wheelEvent(QWheelEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -94,7 +103,11 @@ class SideBySideTable : public QTableView {
 
  private:
   void fitRows();
+  void fitShift();
   HWND hwnd_;
+  QScrollBar* shiftBar_ = nullptr;
+  mutable int widest_ = 0;  // the widest line drawn, with its margins
+  mutable bool shiftScheduled_ = false;
 };
 
 // One mark for each pixel row, for the change among the rows it stands for,
@@ -124,10 +137,12 @@ class SideBySideWidget : public QWidget {
   SideBySideWidget(HWND hwnd, QWidget* parent);
   SideBySideTable* table() const { return table_; }
   OverviewStrip* strip() const { return strip_; }
+  QScrollBar* shiftBar() const { return shiftBar_; }
 
  private:
   SideBySideTable* table_;
   OverviewStrip* strip_;
+  QScrollBar* shiftBar_;
 };
 
 class SideBySideMirror : public Mirror {

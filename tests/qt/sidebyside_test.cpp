@@ -241,6 +241,39 @@ TEST_F(SideBySideOnDesktop, BothFilesShowWithNumbersTintsBandsAndChangedCharacte
   EXPECT_EQ(selected.pixelColor(selected.width() / 2, 0).rgb(), table()->palette().color(QPalette::Text).rgb());
 }
 
+// A line wider than its pane is read by shifting both panes' lines sideways:
+// by keys, or the bar under the panes, which shows only when a line needs it.
+TEST_F(SideBySideOnDesktop, LinesWiderThanTheirPaneShiftSidewaysInBothPanes) {
+  using R = pm::PairSource::Row;
+  using M = pm::qt::SideBySideModel;
+  const std::string wide = "start " + std::string(120, 'x') + " end";
+  FewPairs pairs({R{{cell(Kind::deleted, 1, wide, {{wide.size() - 3, 3}}),
+                     cell(Kind::inserted, 1, wide + "s", {{wide.size() - 3, 4}})}},
+                  R{{cell(Kind::equal, 2, "short"), cell(Kind::equal, 2, "short")}}});
+  show(pairs);
+  QScrollBar* bar = view()->shiftBar();
+  const pm::qt::RowTints tints = pm::qt::rowTintsFor(table()->palette());
+  view()->grab();
+  ASSERT_TRUE(waitFor([&] { return bar->isVisible() && bar->maximum() > 0; }));
+  EXPECT_FALSE(has(cellImage(0, M::oldText), tints.differingByte)) << "the changed end lies past the pane";
+
+  QTest::keyClick(table(), Qt::Key_Right);
+  EXPECT_GT(bar->value(), 0);
+  QTest::keyClick(table(), Qt::Key_Left);
+  EXPECT_EQ(bar->value(), 0);
+
+  bar->setValue(bar->maximum());
+  EXPECT_TRUE(has(cellImage(0, M::oldText), tints.differingByte)) << "the end of the old line in view";
+  EXPECT_TRUE(has(cellImage(0, M::newText), tints.differingByte)) << "and of the new line beside it";
+  desktop::screenshot(view(), "sidebyside-shifted");
+
+  // Short lines in place of the wide ones need no shift.
+  pairs.rows_ = {R{{cell(Kind::equal, 1, "short"), cell(Kind::equal, 1, "short")}}};
+  WinSendMsg(sbs_, SBM_ROWSCHANGED, MPFROMLONG(TRUE), 0);
+  ASSERT_TRUE(waitFor([&] { return !bar->isVisible(); }));
+  EXPECT_EQ(bar->value(), 0);
+}
+
 TEST_F(SideBySideOnDesktop, MillionsOfRowsScrollAsOneAndOnlyTheRowsShownAreRead) {
   ManyPairs pairs(2'000'000);
   show(pairs);
