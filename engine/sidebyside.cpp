@@ -52,7 +52,9 @@ Alignment::Update Alignment::update() {
       at_ = {at_.run, true, facts.first_match, facts.first_report, 0, 0, false};
     }
     take_in(facts);
-    if (!facts.ended) break;
+    // A run followed by another is over, even one that never said so (it
+    // ran out of memory): all it handed over is there.
+    if (!facts.ended && at_.run + 1 >= results_.runs()) break;
     close_run(facts);
     at_ = {at_.run + 1, false, 0, 0, 0, 0, false};
   }

@@ -208,6 +208,23 @@ TEST(SideBySide, RowsGrowWhileARunGoesOnAndGoWithTheResults) {
   EXPECT_EQ(alignment.rows(), 0u);
 }
 
+// A run that ended without saying so (it ran out of memory) keeps what it
+// handed over, and the next run's rows follow it.
+TEST(SideBySide, ARunThatNeverSaidItEndedGivesWayToTheNext) {
+  TextResults results;
+  auto image = engine_test::image_of("a\nb\n");
+  results.begin_run(image, image);
+  const engine::MatchRun first{0, 0, 1};
+  results.append_matches(&first, 1);
+  Alignment alignment(results);
+  alignment.update();
+  EXPECT_EQ(alignment.rows(), 1u);
+  run_into(results, "x\n", "y\n", {});
+  EXPECT_EQ(alignment.update(), Alignment::Update::grown);
+  // The first run made no tables of its lines: its rows show no text.
+  EXPECT_EQ(rows_of(alignment), (std::vector<std::string>{"=|=", "-x|+y"}));
+}
+
 TEST(SideBySide, ChangedBytesAreWhatTheLinesDoNotShare) {
   using engine::ByteSpan;
   struct Case {
