@@ -55,14 +55,6 @@ Watch watch;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-HWND open_dialog(ULONG id) {
-  for (HWND hwnd : pm::allWindows()) {
-    pm::Window* w = pm::window(hwnd);
-    if (w && w->isDialog && !w->dismissed && w->id == id) return hwnd;
-  }
-  return 0;
-}
-
 // The panes on the screen: the visible table of four columns.
 QTableView* panes() {
   for (QWidget* widget : QApplication::allWidgets())
@@ -102,7 +94,7 @@ void tick() {
   const auto now = Clock::now();
   note_pause(now);
   watch.last_tick = now;
-  if (HWND welcome = open_dialog(200)) {
+  if (HWND welcome = running::open_dialog(200)) {
     WinPostMsg(welcome, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     return;
   }

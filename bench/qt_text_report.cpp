@@ -57,15 +57,6 @@ struct Watch {
 };
 Watch watch;
 
-// The open modal dialog of this id, if any.
-HWND open_dialog(ULONG id) {
-  for (HWND hwnd : pm::allWindows()) {
-    pm::Window* w = pm::window(hwnd);
-    if (w && w->isDialog && !w->dismissed && w->id == id) return hwnd;
-  }
-  return 0;
-}
-
 // The list view on the screen: the table with the most rows.
 QTableView* list_view() {
   QTableView* most = nullptr;
@@ -85,7 +76,7 @@ void tick() {
   if (watch.stage == Watch::Stage::running || watch.stage == Watch::Stage::scrolling)
     watch.longest_pause = std::max(watch.longest_pause, std::chrono::duration<double>(now - watch.last_tick).count());
   watch.last_tick = now;
-  if (HWND welcome = open_dialog(200)) {
+  if (HWND welcome = running::open_dialog(200)) {
     WinPostMsg(welcome, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     return;
   }

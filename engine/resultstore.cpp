@@ -38,12 +38,11 @@ std::string offset_text(std::uint64_t offset) {
 
 char shown_character(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : ' '; }
 
-// A line's bytes before its end mark (a carriage return at its end).
+}  // namespace
+
 std::string_view without_end_mark(const char* text, size_t length) {
   return {text, length && text[length - 1] == '\r' ? length - 1 : length};
 }
-
-}  // namespace
 
 std::string format_text_report(const TextReport& report, const char* text) {
   std::string out;

@@ -18,6 +18,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -116,6 +117,9 @@ struct TextReport {
 };
 static_assert(sizeof(TextReport) == 16);
 
+// A line's bytes before its end mark (a carriage return at its end).
+std::string_view without_end_mark(const char* text, size_t length);
+
 // A report as the user reads it: "Del(#0012) text ", "Ins(#0012) text ",
 // "0012/0013 text ". The numbers have at least four digits; the line's text
 // is shown up to its end mark (a carriage return at its end), then a space.
@@ -149,7 +153,7 @@ class ImageLines {
   void set_kept(std::vector<std::uint32_t> numbers, std::uint32_t file_lines);
 
   // Lines in the file, those taken out counted.
-  std::uint32_t file_lines() const { return kept_.empty() && !taken_out_ ? lines_ : file_lines_; }
+  std::uint32_t file_lines() const { return taken_out_ ? file_lines_ : lines_; }
   // The image's line that holds the file's line `line`; none when it was
   // taken out or lies past the end.
   std::optional<std::uint32_t> image_line(std::uint32_t line) const;

@@ -40,10 +40,7 @@ Alignment::Update Alignment::update() {
     reset();
     update = Update::replaced;
   }
-  const std::uint64_t rows_before = rows_;
-  const size_t blocks_before = blocks_.size();
-  const bool open_before = at_.change_open;
-  const Block last_before = blocks_.empty() ? Block{} : blocks_.back();
+  const Reading before = at_;
   while (at_.run < results_.runs()) {
     const TextResults::RunFacts facts = results_.run_facts(at_.run);
     if (runs_.size() <= at_.run) runs_.resize(at_.run + 1);
@@ -58,13 +55,9 @@ Alignment::Update Alignment::update() {
     close_run(facts);
     at_ = {at_.run + 1, false, 0, 0, 0, 0, false};
   }
-  const bool tail_changed = open_before && blocks_.size() == blocks_before &&
-                            (blocks_.back().old_count != last_before.old_count ||
-                             blocks_.back().new_count != last_before.new_count ||
-                             blocks_.back().deleted != last_before.deleted ||
-                             blocks_.back().inserted != last_before.inserted);
-  if (update == Update::none && (rows_ != rows_before || blocks_.size() != blocks_before || tail_changed))
-    update = Update::grown;
+  const bool took_in = at_.run != before.run || at_.next_match != before.next_match ||
+                       at_.next_report != before.next_report;
+  if (update == Update::none && took_in) update = Update::grown;
   return update;
 }
 
@@ -235,9 +228,7 @@ std::string_view Alignment::text(size_t index, bool new_side) const {
   if (side.kind == SideKind::band) return {};
   const char* start = line_start(aligned.run, new_side, side.line);
   if (!start) return {};
-  size_t length = std::strlen(start);
-  if (length && start[length - 1] == '\r') --length;
-  return {start, length};
+  return without_end_mark(start, std::strlen(start));
 }
 
 size_t Alignment::next_change(size_t after) const {

@@ -80,24 +80,11 @@ pm::PairSource::Row SideBySideSource::row(size_t index) const {
   old_cell = cell(index, aligned.old_side, false, tab_width);
   new_cell = cell(index, aligned.new_side, true, tab_width);
   if (aligned.old_side.kind == engine::SideKind::deleted && aligned.new_side.kind == engine::SideKind::inserted) {
-    const engine::LineChanges& changes = changed_spans(index, old_cell.text, new_cell.text, tab_width);
+    const engine::LineChanges changes = engine::changed_bytes(old_cell.text, new_cell.text);
     old_cell.changed = spans_of(changes.old_spans);
     new_cell.changed = spans_of(changes.new_spans);
   }
   return row;
-}
-
-const engine::LineChanges& SideBySideSource::changed_spans(size_t index, const std::string& old_text,
-                                                           const std::string& new_text, unsigned tab_width) const {
-  for (const CachedSpans& cached : changed_)
-    if (cached.row == index && cached.tab_width == tab_width) return cached.changes;
-  CachedSpans& slot = changed_[next_slot_];
-  next_slot_ = (next_slot_ + 1) % changed_.size();
-  slot.row = SIZE_MAX;  // should the comparison throw, the slot stays unused
-  slot.changes = engine::changed_bytes(old_text, new_text);
-  slot.row = index;
-  slot.tab_width = tab_width;
-  return slot.changes;
 }
 
 pm::PairSource::Changes SideBySideSource::changesAmong(size_t first, size_t last) const {
@@ -129,7 +116,6 @@ namespace {
 
 void tell_rows_changed(Program& program, engine::Alignment::Update update) {
   if (update == engine::Alignment::Update::none) return;
-  program.pair_rows.forget();
   const BOOL replaced = update == engine::Alignment::Update::replaced ? TRUE : FALSE;
   WinSendMsg(program.window.hwnd_sbs, SBM_ROWSCHANGED, MPFROMLONG(replaced), 0);
 }
@@ -146,6 +132,5 @@ void side_by_side_results_emptied(Program& program) {
 }
 
 void side_by_side_redraw(Program& program) {
-  program.pair_rows.forget();
   WinInvalidateRect(program.window.hwnd_sbs, nullptr, FALSE);
 }

@@ -6,7 +6,6 @@
 #include "pm/pairsource.h"
 #include "pm/pm.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -27,27 +26,12 @@ class SideBySideSource : public pm::PairSource {
   Changes changesAmong(size_t first, size_t last) const override;
   std::string accessibleText(size_t index) const override;
 
-  // The rows changed (grew, were replaced, or are shown with another tab
-  // width): what was worked out for them is forgotten.
-  void forget() const { changed_.fill(CachedSpans{}); }
 
  private:
-  // The changed spans of a row whose deleted line faces an inserted one, as
-  // worked out for the shown texts of both sides at one tab width.
-  struct CachedSpans {
-    size_t row = SIZE_MAX;
-    unsigned tab_width = 0;
-    engine::LineChanges changes;
-  };
   Cell cell(size_t index, const engine::SideLine& side, bool new_side, unsigned tab_width) const;
-  const engine::LineChanges& changed_spans(size_t index, const std::string& old_text,
-                                           const std::string& new_text, unsigned tab_width) const;
 
   const engine::Alignment& alignment_;
   const USHORT& tab_width_;  // the setting, read at each draw
-  // The last few rows' spans: a paint asks for the same rows again and again.
-  mutable std::array<CachedSpans, 8> changed_;
-  mutable size_t next_slot_ = 0;
 };
 
 // Whether the side-by-side panes show the results: chosen, and the type is text.

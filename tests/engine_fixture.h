@@ -111,4 +111,16 @@ inline std::vector<std::string> compare_texts(const std::string& old_bytes, cons
   return compare_texts(old_bytes, new_bytes, options, stop).reports;
 }
 
+// One of the 32 combinations of the text options, by the bits of `bits`:
+// ignore leading, ignore trailing, show all, ignore blank lines, fewest changes.
+inline engine::TextOptions text_options_of(unsigned bits) {
+  engine::TextOptions options;
+  options.ignore_leading = bits & 1;
+  options.ignore_trailing = bits & 2;
+  options.show_all = bits & 4;
+  options.ignore_blank_lines = bits & 8;
+  options.fewest_changes = bits & 16;
+  return options;
+}
+
 }  // namespace engine_test

@@ -76,12 +76,7 @@ TEST(MatchedLines, WithTheReportsTheyAccountForEveryLineInFileOrder) {
   for (int pair = 0; pair < 2000 && failures < 3; ++pair) {
     const std::string old_file = test_random::random_text_file(random, 14);
     const std::string new_file = test_random::random_text_file(random, 14);
-    TextOptions o;
-    o.ignore_leading = pair & 1;
-    o.ignore_trailing = pair & 2;
-    o.show_all = pair & 4;
-    o.ignore_blank_lines = pair & 8;
-    o.fewest_changes = pair & 16;
+    const TextOptions o = engine_test::text_options_of(static_cast<unsigned>(pair));
     const Recorded r = record(old_file, new_file, o);
     SCOPED_TRACE("pair " + std::to_string(pair) + " old " + testing::PrintToString(old_file) + " new " +
                  testing::PrintToString(new_file));

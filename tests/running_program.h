@@ -17,6 +17,15 @@ inline HWND main_client() {
 // Null when no program runs.
 inline Program* program() { return program_of(main_client()); }
 
+// The open modal dialog of this id, if any.
+inline HWND open_dialog(ULONG id) {
+  for (HWND hwnd : pm::allWindows()) {
+    pm::Window* w = pm::window(hwnd);
+    if (w && w->isDialog && !w->dismissed && w->id == id) return hwnd;
+  }
+  return 0;
+}
+
 // The main window's record; one of no windows when no program runs.
 inline const MainWindow& window() {
   static const MainWindow none;

@@ -129,14 +129,8 @@ TEST(SideBySide, EveryLineOfBothFilesStandsOnOneRowInFileOrder) {
   for (int pair = 0; pair < 1500; ++pair) {
     const std::string old_file = test_random::random_text_file(random, 12);
     const std::string new_file = test_random::random_text_file(random, 12);
-    TextOptions options;
-    options.ignore_leading = pair & 1;
-    options.ignore_trailing = pair & 2;
-    options.show_all = pair & 4;
-    options.ignore_blank_lines = pair & 8;
-    options.fewest_changes = pair & 16;
     TextResults results;
-    run_into(results, old_file, new_file, options);
+    run_into(results, old_file, new_file, engine_test::text_options_of(static_cast<unsigned>(pair)));
     Alignment alignment(results);
     alignment.update();
     std::uint32_t next[2] = {0, 0};
