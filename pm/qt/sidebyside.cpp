@@ -149,11 +149,16 @@ void SideBySideModel::refresh() {
     if (shapeChanged) shapeChanged(true);
     return;
   }
+  if (count == shown_) {
+    // Nothing was added: the rows changed in place (another tab width), and
+    // every row in view is drawn anew.
+    if (shown_ > 0) emit dataChanged(index(0, 0), index(static_cast<int>(shown_ - 1), kColumns - 1));
+    return;
+  }
   if (shown_ > 0) {
     const int last = static_cast<int>(shown_ - 1);
     emit dataChanged(index(last, 0), index(last, kColumns - 1));
   }
-  if (count == shown_) return;
   beginInsertRows(QModelIndex(), static_cast<int>(shown_), static_cast<int>(count - 1));
   shown_ = count;
   endInsertRows();

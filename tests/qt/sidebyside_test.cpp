@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -272,6 +273,27 @@ TEST_F(SideBySideOnDesktop, LinesWiderThanTheirPaneShiftSidewaysInBothPanes) {
   WinSendMsg(sbs_, SBM_ROWSCHANGED, MPFROMLONG(TRUE), 0);
   ASSERT_TRUE(waitFor([&] { return !bar->isVisible(); }));
   EXPECT_EQ(bar->value(), 0);
+}
+
+// Rows changed in place (shown with another tab width, say) are drawn anew on
+// the screen, not only when something else repaints them.
+TEST_F(SideBySideOnDesktop, RowsChangedInPlaceAreDrawnAnewOnTheScreen) {
+  FewPairs pair = smallPair();
+  show(pair);
+  using M = pm::qt::SideBySideModel;
+  const QRect cell = table()->visualRect(table()->model()->index(0, M::oldText));
+  const QPoint origin = table()->viewport()->mapToGlobal(cell.topLeft());
+  auto onScreen = [&] {
+    return QApplication::primaryScreen()
+        ->grabWindow(0, origin.x(), origin.y(), cell.width(), cell.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage before = onScreen();
+  pair.rows_[0].cells[0].text = "ALPHA, now in capitals";
+  WinSendMsg(sbs_, SBM_ROWSCHANGED, MPFROMLONG(FALSE), 0);
+  EXPECT_TRUE(waitFor([&] { return onScreen() != before; })) << "the old text stays on the screen";
+  EXPECT_EQ(onScreen(), cellImage(0, M::oldText).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(SideBySideOnDesktop, MillionsOfRowsScrollAsOneAndOnlyTheRowsShownAreRead) {
