@@ -3,7 +3,7 @@
 // a printout goes to a printer): a script's comparison starts in a few
 // milliseconds and counts only its own memory. For the window, the window
 // program takes this process's place with the same arguments.
-#include "shell/batch.h"
+#include "app/batch.h"
 
 #include <unistd.h>
 
@@ -30,18 +30,38 @@ std::string window_program() {
   return std::string(VELDRIFT_LIBEXECDIR "/") + kWindowProgram;
 }
 
+// Writes text to standard output; false, with the reason told on standard
+// error, when it could not be written whole.
+bool write_out(const char* text, const char* what) {
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "veldrift: the %s could not be written to standard output: %s\n", what, std::strerror(errno));
+  return false;
+}
+
+// The window takes no option: an option is refused here, before the window
+// program starts, so it is never taken for a file name. "--" ends options.
+bool window_arguments_sound(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") return true;
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    if (is_batch_option(arg.c_str()))
+      std::fprintf(stderr, "veldrift: %s is a batch option; use --batch\n", arg.c_str());
+    else
+      std::fprintf(stderr, "veldrift: unknown option %s\n\n%s", arg.c_str(), usage_text());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(usage_text(), stdout);
-    return 0;
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("Veldrift " VELDRIFT_VERSION);
-    return 0;
-  }
+  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) return write_out(usage_text(), "help") ? 0 : 2;
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0)
+    return write_out("Veldrift " VELDRIFT_VERSION "\n", "version") ? 0 : 2;
   if (argc >= 2 && std::strcmp(argv[1], "--batch") == 0) return batch_main(argc - 1, argv + 1);
+  if (!window_arguments_sound(argc, argv)) return 2;
   const std::string program = window_program();
   execv(program.c_str(), argv);
   std::fprintf(stderr, "veldrift: the window program %s cannot be started: %s\n", program.c_str(),

@@ -108,10 +108,11 @@ std::uint32_t checksum(const char* bytes, std::uint64_t length) {
   return sum.value();
 }
 
-ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const std::atomic<bool>& stop,
-                               Progress* old_walked) {
-  ChecksumOutcome outcome;
-  FileSums old_sums, new_sums;
+namespace {
+
+// Both files' sums, the new file's on a second thread where one can be had.
+void sum_both(InputFile& old_file, InputFile& new_file, Progress* old_walked, FileSums& old_sums,
+              FileSums& new_sums) {
   std::thread second;
   try {
     second = std::thread([&] { new_sums = sum_file(new_file, nullptr); });
@@ -123,6 +124,18 @@ ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const s
     second.join();
   else
     new_sums = sum_file(new_file, nullptr);
+}
+
+}  // namespace
+
+ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const std::atomic<bool>& stop,
+                               Progress* old_walked) {
+  ChecksumOutcome outcome;
+  FileSums old_sums, new_sums;
+  if (&old_file == &new_file)
+    old_sums = new_sums = sum_file(old_file, old_walked);  // one file under two names: read once
+  else
+    sum_both(old_file, new_file, old_walked, old_sums, new_sums);
   outcome.old_sum = old_sums.sum;
   outcome.new_sum = new_sums.sum;
   outcome.old_sha256 = old_sums.sha256;

@@ -53,7 +53,7 @@ struct ChecksumOutcome {
 
 // Both files summed and hashed, each file read once, on a thread of its own
 // where one can be had: the sum runs through every byte, so its speed is the
-// latency of one step. With old_walked, the bytes of the old file read so far
+// latency of one step. One file given as both is read once. With old_walked, the bytes of the old file read so far
 // are published there.
 ChecksumOutcome checksum_files(InputFile& old_file, InputFile& new_file, const std::atomic<bool>& stop,
                                Progress* old_walked = nullptr);

@@ -4,14 +4,19 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 namespace engine {
 
@@ -74,11 +79,55 @@ PairProblem problem_of(const InputFile& old_file, const InputFile& new_file) {
   return pair;
 }
 
-size_t memory_budget() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page <= 0) return std::numeric_limits<size_t>::max() / 2;
-  return static_cast<size_t>(pages) / 4 * 3 * static_cast<size_t>(page);
+namespace {
+
+// A field of /proc/meminfo ("MemAvailable:"), in bytes; nullopt when the
+// system does not tell.
+std::optional<std::uint64_t> meminfo(std::string_view field) {
+  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[8192];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return std::nullopt;
+  const std::string_view all(text, static_cast<size_t>(got));
+  const size_t at = all.find(field);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::uint64_t kib = 0;
+  const char* digits = all.data() + at + field.size();
+  while (*digits == ' ') ++digits;
+  std::from_chars(digits, all.data() + all.size(), kib);
+  return kib * 1024;
+}
+
+// What the address-space limit leaves to grow into; nullopt without a limit.
+std::optional<std::uint64_t> address_space_left() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  std::uint64_t pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "re")) {
+    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+}
+
+// The machine's memory kept for everything else: 1/32 of it, at least 64 MiB
+// and at most 1 GiB.
+std::uint64_t margin(std::uint64_t total) { return std::clamp<std::uint64_t>(total / 32, 64ull << 20, 1ull << 30); }
+
+}  // namespace
+
+bool memory_to_spare(std::uint64_t bytes) {
+  const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  const std::uint64_t total =
+      meminfo("MemTotal:").value_or(static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * page);
+  // Without MemAvailable (an old or unusual kernel), three quarters of the machine.
+  const std::uint64_t available = meminfo("MemAvailable:").value_or(total / 4 * 3);
+  std::uint64_t room = available > margin(total) ? available - margin(total) : 0;
+  if (std::optional<std::uint64_t> left = address_space_left()) room = std::min(room, *left);
+  return bytes <= room;
 }
 
 std::string FileProblem::reason() const {
@@ -91,6 +140,8 @@ std::string FileProblem::reason() const {
       return "not enough memory to hold the file";
     case Kind::stopped:
       return "stopped while waiting for the file's data";
+    case Kind::without_end:
+      return "file without end: it gave more than the memory available";
     default:
       return std::strerror(error ? error : EIO);
   }
@@ -115,10 +166,16 @@ InputFile::InputFile(const std::string& name, const std::atomic<bool>& stop) : s
     problem_ = {kind_of_open_error(errno), errno};
     return;
   }
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd_, &st) != 0) {
+    problem_ = {FileProblem::Kind::unreadable, errno};
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) {
     problem_ = {FileProblem::Kind::directory, EISDIR};
     return;
   }
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   if (S_ISREG(st.st_mode)) {
     claimed_ = static_cast<std::uint64_t>(st.st_size);
     // A file that claims no length (as the system's own files do) is read.
@@ -172,6 +229,15 @@ std::span<const char> InputFile::map_next(size_t size) {
   return {static_cast<const char*>(at), count};
 }
 
+bool InputFile::shrank_below_mapping() const {
+  struct stat st;
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) < offset_;
+}
+
+bool InputFile::same_file_as(const InputFile& other) const {
+  return fd_ >= 0 && other.fd_ >= 0 && device_ == other.device_ && inode_ == other.inode_;
+}
+
 void InputFile::mapped_bytes_failed() {
   unmap();
   problem_ = {FileProblem::Kind::read_error, EIO};
@@ -210,8 +276,10 @@ size_t InputFile::read(std::span<char> buffer) {
 
 namespace {
 
-char* grow(char* block, size_t capacity) {
-  if (capacity > memory_budget()) return nullptr;
+// The block made `capacity` bytes long from `had`; null when that much
+// cannot be had (the block then stays as it was).
+char* grow(char* block, size_t had, size_t capacity) {
+  if (!memory_to_spare(capacity - had)) return nullptr;
   return static_cast<char*>(std::realloc(block, capacity));
 }
 
@@ -226,18 +294,18 @@ LoadedImage load_image(InputFile& file) {
   constexpr size_t kSlack = 2;
   constexpr size_t kFirstChunk = 1 << 16;
   const std::uint64_t claimed = file.claimed_length();
-  if (claimed >= memory_budget()) {
+  if (!memory_to_spare(claimed + 1 + kSlack) || claimed >= std::numeric_limits<size_t>::max() / 2) {
     loaded.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
     return loaded;
   }
   // One byte more than claimed, so that reaching the claimed end is told
   // apart from a file that grew.
   size_t capacity = std::max<size_t>(static_cast<size_t>(claimed) + 1 + kSlack, kFirstChunk);
-  std::unique_ptr<char, FreeImage> block(grow(nullptr, capacity));
+  std::unique_ptr<char, FreeImage> block(grow(nullptr, 0, capacity));
   size_t size = 0;
   while (block) {
     if (capacity - size <= kSlack) {
-      char* bigger = grow(block.get(), capacity * 2);
+      char* bigger = grow(block.get(), capacity, capacity * 2);
       if (!bigger) {
         block.reset();
         break;
@@ -251,7 +319,9 @@ LoadedImage load_image(InputFile& file) {
     size += got;
   }
   if (!block) {
-    loaded.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
+    // A stream that claimed no length and outgrew the memory may never end.
+    const bool stream = claimed == 0;
+    loaded.problem = {stream && size > 0 ? FileProblem::Kind::without_end : FileProblem::Kind::out_of_memory, ENOMEM};
     return loaded;
   }
   if (file.problem()) {

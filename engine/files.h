@@ -15,7 +15,9 @@ namespace engine {
 
 // Why a file could not be compared.
 struct FileProblem {
-  enum class Kind { none, missing, unreadable, directory, out_of_memory, read_error, stopped };
+  // without_end: a stream (a pipe, a device) gave more than the memory that
+  // can be had, and may never end.
+  enum class Kind { none, missing, unreadable, directory, out_of_memory, read_error, without_end, stopped };
   Kind kind = Kind::none;
   int error = 0;  // the system's error number, where there is one
 
@@ -62,6 +64,11 @@ class InputFile {
   // Tells that the mapped bytes could not be read (the file shrank, or the
   // device failed) while they were being compared.
   void mapped_bytes_failed();
+  // The file is now shorter than the end of the bytes last mapped.
+  bool shrank_below_mapping() const;
+  // Both names open one file: the same inode of the same device (a pipe
+  // named twice, as /dev/stdin, included).
+  bool same_file_as(const InputFile& other) const;
 
  private:
   bool wait_for_data();
@@ -73,6 +80,7 @@ class InputFile {
   void* mapped_ = nullptr;
   size_t mapped_size_ = 0;
   bool pollable_ = false;  // opened without waiting (a pipe): reads wait in poll
+  std::uint64_t device_ = 0, inode_ = 0;
   std::uint64_t claimed_ = 0;
   const std::atomic<bool>& stop_;
   FileProblem problem_;
@@ -86,10 +94,13 @@ struct PairProblem {
 };
 PairProblem problem_of(const InputFile& old_file, const InputFile& new_file);
 
-// The most memory one image or one run's results may take: three quarters
-// of the machine's memory. More cannot be held, whatever the system would
-// promise (a device that never runs dry ends here).
-size_t memory_budget();
+// Whether `bytes` more can be had: the memory the system has available now,
+// less a margin kept for the rest of the machine, and within the process's
+// address-space limit. What the system would promise beyond that cannot be
+// held without pushing the machine into swapping or the process into the
+// out-of-memory killer, so images and results ask before they grow (a device
+// that never runs dry ends here).
+bool memory_to_spare(std::uint64_t bytes);
 
 // Runs f, which reads mapped bytes; false when reading them failed (the
 // system's bus error, as when a mapped file shrinks). f must hold nothing

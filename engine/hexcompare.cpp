@@ -44,10 +44,24 @@ class Window {
     }
     data_ = bytes_.data();
   }
+  // The same bytes as another window over the same file, which alone reads.
+  void mirror(const Window& other) {
+    data_ = other.data_;
+    filled_ = other.filled_;
+  }
   const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(data_); }
   size_t filled() const { return filled_; }
+  // The bytes of `row` that lie inside the window, copied to `to`; their count.
+  std::uint8_t copy_row(size_t row, unsigned char* to) const {
+    const size_t start = 16 * row;
+    if (filled_ <= start) return 0;
+    const size_t count = std::min<size_t>(16, filled_ - start);
+    std::memcpy(to, data() + start, count);
+    return static_cast<std::uint8_t>(count);
+  }
   const FileProblem& problem() const { return file_.problem(); }
   const InputFile& file() const { return file_; }
+  bool shrank() const { return file_.shrank_below_mapping(); }
   void failed() { file_.mapped_bytes_failed(); }
 
  private:
@@ -62,21 +76,23 @@ class HexRun {
  public:
   HexRun(InputFile& old_file, InputFile& new_file, const HexOptions& options, const std::atomic<bool>& stop,
          HexSink& out)
-      : old_(old_file), new_(new_file), options_(options), stop_(stop), out_(out) {}
+      : old_(old_file), new_(new_file), same_(&old_file == &new_file), options_(options), stop_(stop), out_(out) {}
 
   HexOutcome run() {
     HexOutcome outcome;
     std::uint64_t first_row = 0;  // the row at the start of the window
     for (;;) {
       old_.fill();
-      new_.fill();
+      if (same_)
+        new_.mirror(old_);
+      else
+        new_.fill();
       if (old_.problem() || new_.problem()) break;
       old_bytes_ += old_.filled();
       const size_t longer = std::max(old_.filled(), new_.filled());
       bool walked = false;
       if (!without_bus_error([&] { walked = walk_window(first_row, (longer + 15) / 16); })) {
-        old_.failed();
-        new_.failed();
+        name_the_failed_file();
         break;
       }
       if (!walked) break;
@@ -99,6 +115,15 @@ class HexRun {
   }
 
  private:
+  // A bus error while the windows were read: the file that shrank under its
+  // window is the one that failed; when neither did (a device failed), both.
+  void name_the_failed_file() {
+    const bool old_shrank = old_.shrank();
+    const bool new_shrank = !same_ && new_.shrank();
+    if (old_shrank || !new_shrank) old_.failed();
+    if (!same_ && (new_shrank || !old_shrank)) new_.failed();
+  }
+
   // Walks the rows of the current windows; false at a stop request.
   bool walk_window(std::uint64_t first_row, size_t rows) {
     const size_t full = std::min(old_.filled(), new_.filled()) / 16;  // rows inside both files
@@ -129,6 +154,7 @@ class HexRun {
 
   // The first row from `row` to `end` whose bytes differ; `end` when none.
   size_t first_differing(size_t row, size_t end) const {
+    if (same_) return end;
     const unsigned char* a = old_.data();
     const unsigned char* b = new_.data();
     if (std::memcmp(a + 16 * row, b + 16 * row, 16 * (end - row)) == 0) return end;
@@ -136,18 +162,11 @@ class HexRun {
     return row;
   }
 
-  static std::uint8_t count_in(const Window& window, size_t row) {
-    const size_t start = 16 * row;
-    return static_cast<std::uint8_t>(window.filled() > start ? std::min<size_t>(16, window.filled() - start) : 0);
-  }
-
   void add_row_at(std::uint64_t first_row, size_t row) {
     HexRow r;
     r.row = first_row + row;
-    r.old_count = count_in(old_, row);
-    r.new_count = count_in(new_, row);
-    std::memcpy(r.old_bytes, old_.data() + 16 * row, r.old_count);
-    std::memcpy(r.new_bytes, new_.data() + 16 * row, r.new_count);
+    r.old_count = old_.copy_row(row, r.old_bytes);
+    r.new_count = new_.copy_row(row, r.new_bytes);
     add(r);
   }
   void add_row(std::uint64_t row) {
@@ -162,6 +181,7 @@ class HexRun {
 
   Window old_;
   Window new_;
+  const bool same_;  // one file under two names: read once, its window mirrored
   const HexOptions& options_;
   const std::atomic<bool>& stop_;
   HexSink& out_;

@@ -24,8 +24,9 @@ struct HexOutcome {
 };
 
 // Reads each byte of both files once, in step. The last row is always
-// reported: it lies partly or wholly past the end of the longer file. Throws
-// std::bad_alloc when the rows cannot be kept.
+// reported: it lies partly or wholly past the end of the longer file. One
+// file given as both (two names for one file) is read once and compares
+// equal. Throws std::bad_alloc when the rows cannot be kept.
 HexOutcome compare_hex(InputFile& old_file, InputFile& new_file, const HexOptions& options,
                        const std::atomic<bool>& stop, HexSink& out);
 

@@ -31,13 +31,13 @@ class ChunkedLog {
  public:
   static constexpr size_t kChunk = 1 << 14;
 
-  // Throws std::bad_alloc when the room cannot be had, or the results would
-  // take more than the memory budget; what was appended before stays.
+  // Throws std::bad_alloc when the room cannot be had, or no more memory is
+  // to spare; what was appended before stays.
   void append(const T* items, size_t count) {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < count; ++i) {
       if (size_ % kChunk == 0 && size_ / kChunk == chunks_.size()) {
-        if ((chunks_.size() + 1) * kChunk * sizeof(T) > memory_budget()) throw std::bad_alloc();
+        if (!memory_to_spare(kChunk * sizeof(T))) throw std::bad_alloc();
         chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
       }
       chunks_[size_ / kChunk][size_ % kChunk] = items[i];

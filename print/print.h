@@ -1,10 +1,27 @@
-// Printing the results: File > Print writes the text result list or the hex
-// result rows to the printer, each printout after two lines naming the files.
+// Printing the results: the text reports or the hex rows, each printout after
+// two lines naming the files, written to the printer (print/printerstream.h).
 #pragma once
 
-struct Program;
+#include "engine/resultstore.h"
 
-// The items of the text result list box, in list order.
-void print_lb(const Program& program);
-// The rows of the hex result, block after block.
-void print_hex(const Program& program);
+#include <string>
+#include <string_view>
+
+namespace print {
+
+// Why a printout failed: what became of it and the printer's reason; false
+// when it went whole.
+struct Failure {
+  std::string what;
+  std::string why;
+  explicit operator bool() const { return !what.empty(); }
+};
+
+// Every text report, each line followed by a line feed and a carriage return.
+Failure print_text(std::string_view headers, const engine::TextResults& results);
+// Every hex row, in the order the rows came across runs.
+Failure print_hex(std::string_view headers, const engine::HexResults& rows);
+// Lines already formatted (a checksum run's sums and digests).
+Failure print_lines(std::string_view headers, std::string_view lines);
+
+}  // namespace print

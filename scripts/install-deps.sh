@@ -2,7 +2,7 @@
 # Installs what the build and the tests need on Debian 12, only what is missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config qt6-base-dev libcups2-dev libssl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev diffutils xvfb xauth libxcb1-dev)
+          libbenchmark-dev diffutils xvfb xauth libxcb1-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

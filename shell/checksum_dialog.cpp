@@ -1,11 +1,12 @@
 #include "shell/checksum_dialog.h"
 
+#include "run/format.h"
 #include "shell/runcontrol.h"
 
 namespace {
 
 void set_field(HWND hwnd, ULONG id, std::uint32_t sum) {
-  WinSetWindowText(WinWindowFromID(hwnd, id), checksum_text(sum).c_str());
+  WinSetWindowText(WinWindowFromID(hwnd, id), run::checksum_text(sum).c_str());
 }
 
 // An entry field takes 32 characters unless told more; a digest has 64.
@@ -16,8 +17,6 @@ void set_digest(HWND hwnd, ULONG id, const std::string& digest) {
 }
 
 }  // namespace
-
-std::string checksum_text(std::uint32_t sum) { return std::to_string(static_cast<std::int32_t>(sum)); }
 
 MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {

@@ -26,6 +26,3 @@ inline constexpr PCSZ szFilesDiffer = "The files differ.";
 // Shows the sums of the RunOutcome given as creation data at initialisation; "Okay" (and any other command)
 // ends the dialog, a close request does not.
 MRESULT dlgproc_checksum_dlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-// A sum as the dialog shows it: its 32 bits read as a signed decimal number.
-std::string checksum_text(std::uint32_t sum);

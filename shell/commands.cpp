@@ -1,7 +1,7 @@
 #include "shell/commands.h"
 
 #include "shell/runcontrol.h"
-#include "print/print.h"
+#include "shell/printing.h"
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
 #include "shell/mainwindow.h"

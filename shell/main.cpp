@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,16 @@ void take_name(const char* arg, char* buffer, PCSZ which, std::string& refused_n
 }  // namespace
 
 std::string apply_command_line(int argc, char** argv, Program& program) {
+  // The first "--" ends the options (the entry has refused any before it):
+  // it is not a name.
+  std::vector<char*> args(argv, argv + argc);
+  for (auto arg = args.begin() + (argc > 0); arg != args.end(); ++arg)
+    if (std::strcmp(*arg, "--") == 0) {
+      args.erase(arg);
+      break;
+    }
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   std::string refused_names;
   FileNames& names = program.names;
   if (argc >= 2)

@@ -1,5 +1,6 @@
 #include "shell/runcontrol.h"
 
+#include "run/format.h"
 #include "shell/checksum_dialog.h"
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
@@ -50,113 +51,33 @@ std::string name_as_given(const char* buffer, TypedName& given) {
 // the error message posted, when one cannot be opened. Upper-cases both name
 // buffers, as loading always has.
 bool open_files(CurrentRun& r, FileNames& names) {
-  const std::string old_name = name_as_given(names.sz_OldFileName_EF, names.old_given);
-  const std::string new_name = name_as_given(names.sz_NewFileName_EF, names.new_given);
+  r.request.old_name = name_as_given(names.sz_OldFileName_EF, names.old_given);
+  r.request.new_name = name_as_given(names.sz_NewFileName_EF, names.new_given);
   upper_case(names.sz_OldFileName_EF);
   upper_case(names.sz_NewFileName_EF);
-  r.outcome = RunOutcome{};
-  r.old_file = std::make_unique<engine::InputFile>(old_name, r.stop_requested);
-  if (r.old_file->problem()) {
-    r.outcome.problem = r.old_file->problem();
-    r.outcome.old_file = true;
-    WinPostMsg(r.window, UM_OLDFILE_ERROR, 0, 0);
-    return false;
-  }
-  r.new_file = std::make_unique<engine::InputFile>(new_name, r.stop_requested);
-  if (r.new_file->problem()) {
-    r.outcome.problem = r.new_file->problem();
-    WinPostMsg(r.window, UM_NEWFILE_ERROR, 0, 0);
-    return false;
-  }
-  return true;
-}
-
-void close_files(CurrentRun& r) {
-  r.old_file.reset();
-  r.new_file.reset();
+  if (run::open_files(r.request, r.stop_requested, r.files, r.outcome)) return true;
+  WinPostMsg(r.window, r.outcome.old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
+  return false;
 }
 
 // --------------------------------------------------------------- workers
 
-// Every worker ends alike: files closed, ThreadID cleared, the end message
-// posted last.
-void end_worker(CurrentRun& r, ULONG end_message) {
-  close_files(r);
-  if (r.outcome.out_of_memory) WinPostMsg(r.window, UM_NO_MEMORY, 0, 0);
-  r.ThreadID = 0;
-  WinPostMsg(r.window, end_message, 0, 0);
-}
-
-void post_file_problem(CurrentRun& r, bool old_file, const engine::FileProblem& problem) {
-  if (problem.kind == engine::FileProblem::Kind::stopped) return;
-  r.outcome.problem = problem;
-  r.outcome.old_file = old_file;
-  WinPostMsg(r.window, old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
-}
-
-// Loads a file whole for the text comparison; null (the problem posted) when
-// it cannot be read or held.
-std::shared_ptr<engine::Image> load(CurrentRun& r, engine::InputFile& file, bool old_file) {
-  engine::LoadedImage loaded = engine::load_image(file);
-  if (loaded.problem) {
-    post_file_problem(r, old_file, loaded.problem);
-    return nullptr;
-  }
-  return std::make_shared<engine::Image>(std::move(loaded.image));
-}
-
 // Each worker is given the results it fills as its thread's argument.
 Results& results_of(ULONG_PTR param) { return *reinterpret_cast<Results*>(param); }
 
-void compare(ULONG_PTR param) {
-  CurrentRun& r = results_of(param).run;
-  engine::TextResults& text = results_of(param).text;
-  try {
-    std::shared_ptr<engine::Image> old_image = load(r, *r.old_file, true);
-    std::shared_ptr<engine::Image> new_image = old_image ? load(r, *r.new_file, false) : nullptr;
-    if (old_image && new_image) {
-      close_files(r);
-      text.begin_run(old_image, new_image);
-      engine::TextWriter out(text);
-      engine::TextOutcome outcome = engine::compare_text(*old_image, *new_image, r.text_options, r.stop_requested, out);
-      r.outcome.verdict = outcome.verdict;
-      r.outcome.stopped = outcome.stopped;
-    }
-  } catch (const std::bad_alloc&) {
-    r.outcome.out_of_memory = true;
-  } catch (const std::length_error&) {
-    r.outcome.out_of_memory = true;  // more lines than can be numbered
-  }
-  end_worker(r, UM_COMPARE_DONE);
-}
-
-void hexcompare(ULONG_PTR param) {
-  CurrentRun& r = results_of(param).run;
-  try {
-    engine::HexWriter out(results_of(param).hex);
-    engine::HexOutcome outcome = engine::compare_hex(*r.old_file, *r.new_file, r.hex_options, r.stop_requested, out);
-    r.outcome.verdict = outcome.verdict;
-    r.outcome.stopped = outcome.stopped;
-    if (outcome.problem) post_file_problem(r, outcome.old_file, outcome.problem);
-  } catch (const std::bad_alloc&) {
-    r.outcome.out_of_memory = true;
-  }
-  end_worker(r, UM_HEX_DONE);
-}
-
-void checksumcompare(ULONG_PTR param) {
-  CurrentRun& r = results_of(param).run;
-  engine::ChecksumOutcome outcome = engine::checksum_files(*r.old_file, *r.new_file, r.stop_requested,
-                                                                &r.checksum_walked);
-  r.outcome.old_sum = outcome.old_sum;
-  r.outcome.new_sum = outcome.new_sum;
-  r.outcome.old_sha256 = outcome.old_sha256;
-  r.outcome.new_sha256 = outcome.new_sha256;
-  // The 32-bit sum can be alike for different files; the SHA-256 decide.
-  r.outcome.verdict = outcome.old_sha256 == outcome.new_sha256 ? engine::Verdict::same : engine::Verdict::differ;
-  r.outcome.stopped = outcome.stopped;
-  if (outcome.problem) post_file_problem(r, outcome.old_file, outcome.problem);
-  end_worker(r, UM_COMPARE_DONE);
+// The worker of every type: the run on the opened files, then, in this order,
+// a file's problem, the memory message, ThreadID cleared and the end message
+// posted last.
+void run_worker(ULONG_PTR param) {
+  Results& all = results_of(param);
+  CurrentRun& r = all.run;
+  engine::HexWriter hex_rows(all.hex);
+  const run::Destinations to{&all.text, &hex_rows, &r.checksum_walked};
+  r.outcome = run::compare(r.request, r.files, to, r.stop_requested);
+  if (r.outcome.problem) WinPostMsg(r.window, r.outcome.old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
+  if (r.outcome.out_of_memory) WinPostMsg(r.window, UM_NO_MEMORY, 0, 0);
+  r.ThreadID = 0;
+  WinPostMsg(r.window, r.request.type == CompareType::hex ? UM_HEX_DONE : UM_COMPARE_DONE, 0, 0);
 }
 
 // -------------------------------------------------------------- controls
@@ -180,7 +101,7 @@ void controls_running(const MainWindow& w) {
 void controls_idle(const MainWindow& w, const CurrentRun& r) {
   WinEnableWindow(w.hwnd_oldef, TRUE);
   WinEnableWindow(w.hwnd_newef, TRUE);
-  const BOOL keep = r.type == CompareType::checksum && r.refresh_and_print_disabled;
+  const BOOL keep = r.request.type == CompareType::checksum && r.refresh_and_print_disabled;
   disable_item(w, IDM_OPTIONS, FALSE);
   disable_item(w, IDM_OLD, FALSE);
   disable_item(w, IDM_NEW, FALSE);
@@ -198,28 +119,20 @@ CompareType chosen_type(const Settings& s) {
 
 // The options of the run, taken from the flags when it starts.
 void take_options(CurrentRun& r, const Settings& s, const engine::HexResults& hex, bool line_tables) {
-  r.type = chosen_type(s);
-  r.text_options.ignore_leading = s.ignore_leading != 0;
-  r.text_options.ignore_trailing = s.ignore_trailing != 0;
-  r.text_options.show_all = s.asciishowalldata != 0;
-  r.text_options.fewest_changes = s.fewest_changes != 0;
-  r.text_options.ignore_blank_lines = s.ignore_blanklines != 0;
-  r.text_options.line_tables = line_tables;
-  r.hex_options.show_all = s.hexshowalldata != 0;
+  r.request.type = chosen_type(s);
+  r.request.text.ignore_leading = s.ignore_leading != 0;
+  r.request.text.ignore_trailing = s.ignore_trailing != 0;
+  r.request.text.show_all = s.asciishowalldata != 0;
+  r.request.text.fewest_changes = s.fewest_changes != 0;
+  r.request.text.ignore_blank_lines = s.ignore_blanklines != 0;
+  r.request.text.line_tables = line_tables;
+  r.request.hex.show_all = s.hexshowalldata != 0;
   r.hex_first_row = hex.size();
 }
 
 APIRET start_worker(Results& all, TID& tid) {
-  const auto param = reinterpret_cast<ULONG_PTR>(&all);
-  switch (all.run.type) {
-    case CompareType::hex:
-      return DosCreateThread(&tid, hexcompare, param, CREATE_SUSPENDED, kHexStack);
-    case CompareType::checksum:
-      return DosCreateThread(&tid, checksumcompare, param, CREATE_SUSPENDED, kTextStack);
-    case CompareType::text:
-      break;
-  }
-  return DosCreateThread(&tid, compare, param, CREATE_SUSPENDED, kTextStack);
+  const ULONG stack = all.run.request.type == CompareType::hex ? kHexStack : kTextStack;
+  return DosCreateThread(&tid, run_worker, reinterpret_cast<ULONG_PTR>(&all), CREATE_SUSPENDED, stack);
 }
 
 // The rows a hex view shows while a run goes on: whole blocks of the refresh
@@ -266,8 +179,7 @@ MRESULT run_compare(Program& program, HWND) {
   r.window = w.hwndmain;
   take_options(r, program.settings, all.hex, all.line_tables);
   if (!open_files(r, program.names)) {
-    close_files(r);
-    status_run_refused(program, file_problem_text(r.outcome.old_file, r.outcome.problem));
+    status_run_refused(program, run::file_problem_text(r.outcome.old_file, r.outcome.problem));
     return 0;
   }
   auto tell_results = [window = r.window] { WinPostMsg(window, UM_RESULTS, 0, 0); };
@@ -275,7 +187,7 @@ MRESULT run_compare(Program& program, HWND) {
   all.hex.notice().set_teller(tell_results);
   TID tid = 0;
   if (start_worker(all, tid) != NO_ERROR) {
-    close_files(r);
+    r.files.close();
     status_run_refused(program, "The comparison could not be started");
     WinMessageBox(HWND_DESKTOP, w.hwndmain,
                   "The comparison could not be started: the system has no thread to give it. "
@@ -310,28 +222,15 @@ MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
   show_results(program, true);
   controls_idle(program.window, r);
   status_run_ended(program);
-  if (r.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
+  if (r.request.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
     WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, &r.outcome);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-std::string file_problem_text(bool old_file, const engine::FileProblem& problem) {
-  const char* which = old_file ? "Old File" : "New File";
-  using Kind = engine::FileProblem::Kind;
-  switch (problem.kind) {
-    case Kind::out_of_memory:
-      return std::string("Not enough memory to load the ") + which;
-    case Kind::read_error:
-      return std::string("Unable to read the ") + which + " to its end";
-    default:
-      return std::string("Unable to open ") + which;
-  }
 }
 
 MRESULT run_open_error(const Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const RunOutcome& outcome = results.run.outcome;
   const bool old_file = msg == UM_OLDFILE_ERROR;
-  std::string text = file_problem_text(old_file, outcome.problem);
+  std::string text = run::file_problem_text(old_file, outcome.problem);
   // The designed box says only which file could not be opened; every other
   // problem adds its reason.
   if (outcome.problem.kind != engine::FileProblem::Kind::missing &&
@@ -344,9 +243,7 @@ MRESULT run_open_error(const Results& results, HWND hwnd, ULONG msg, MPARAM mp1,
 }
 
 MRESULT run_no_memory(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  WinMessageBox(HWND_DESKTOP, w.hwndmain,
-                "Not enough memory to keep the results. The comparison has stopped with the results shown so far.",
-                "Compare", 0, MB_OK | MB_ICONEXCLAMATION);
+  WinMessageBox(HWND_DESKTOP, w.hwndmain, run::kNoMemoryText, "Compare", 0, MB_OK | MB_ICONEXCLAMATION);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

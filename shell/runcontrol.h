@@ -3,14 +3,11 @@
 // controls back. The results go to the result store, which the views show.
 #pragma once
 
-#include "engine/checksum.h"
-#include "engine/files.h"
-#include "engine/hexcompare.h"
 #include "engine/resultstore.h"
 #include "engine/sidebyside.h"
-#include "engine/textcompare.h"
 #include "pm/container.h"
 #include "pm/pm.h"
+#include "run/comparison.h"
 
 #include <atomic>
 #include <memory>
@@ -29,23 +26,8 @@ constexpr ULONG UM_RESULTS = WM_USER + 0x008;
 // The results could not be kept: the run has stopped with what it had.
 constexpr ULONG UM_NO_MEMORY = WM_USER + 0x009;
 
-enum class CompareType { text, hex, checksum };
-
-// What the last run found out, written by the worker before its end message.
-struct RunOutcome {
-  engine::Verdict verdict = engine::Verdict::same;
-  bool stopped = false;
-  bool out_of_memory = false;
-  // A file that could not be opened or read (which one: old_file).
-  engine::FileProblem problem;
-  bool old_file = false;
-  std::uint32_t old_sum = 0;
-  std::uint32_t new_sum = 0;
-  std::string old_sha256;  // 64 lower-case hex digits
-  std::string new_sha256;
-
-  bool trouble() const { return out_of_memory || static_cast<bool>(problem); }
-};
+using CompareType = run::CompareType;
+using RunOutcome = run::Outcome;
 
 // The current run: the worker, its stop request, what it reads and finds.
 struct CurrentRun {
@@ -53,11 +35,8 @@ struct CurrentRun {
   std::atomic<TID> ThreadID{0};
   TID last_worker = 0;  // kept apart from ThreadID, which the worker clears, to wait for its thread
   HWND window = 0;      // the main window, taken at the start: the worker posts its messages to it
-  CompareType type = CompareType::text;
-  std::unique_ptr<engine::InputFile> old_file;
-  std::unique_ptr<engine::InputFile> new_file;
-  engine::TextOptions text_options;
-  engine::HexOptions hex_options;
+  run::Request request;
+  run::OpenFiles files;
   size_t hex_first_row = 0;  // hex rows shown before this run
   engine::Progress checksum_walked;  // of the old file, by a checksum run
   // Refresh and Print as they were before a checksum run, which leaves them so.
@@ -95,6 +74,3 @@ MRESULT run_open_error(const Results& results, HWND hwnd, ULONG msg, MPARAM mp1,
 MRESULT run_no_memory(const MainWindow& window, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // At the end of main: stops a worker that still runs and waits for its thread.
 void run_shutdown(Results& results);
-
-// The text of a file problem's box, and the system's reason.
-std::string file_problem_text(bool old_file, const engine::FileProblem& problem);

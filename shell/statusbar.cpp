@@ -1,5 +1,6 @@
 #include "shell/statusbar.h"
 
+#include "run/format.h"
 #include "shell/program.h"
 
 #include <algorithm>
@@ -81,24 +82,24 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   const CurrentRun& r = program.results.run;
   StatusFacts f;
   f.state = state;
-  f.type = r.type;
+  f.type = r.request.type;
   const engine::TextResults::Counts counts = program.results.text.counts();
   f.deleted = counts.deleted - bar.deleted_before;
   f.inserted = counts.inserted - bar.inserted_before;
   f.equal = counts.equal - bar.equal_before;
-  f.show_all = r.text_options.show_all;
+  f.show_all = r.request.text.show_all;
   f.rows = program.results.hex.size() - bar.rows_before;
   f.differing_bytes = program.results.hex.differing_bytes() - bar.differing_bytes_before;
   // The outcome is the worker's until its end message.
   if (state != RunState::comparing) f.sums_equal = r.outcome.verdict == engine::Verdict::same;
   f.seconds = seconds_between(bar.started, now);
   if (state == RunState::comparing && bar.old_length) {
-    const engine::Progress& progress = walked_by(program.results, r.type);
+    const engine::Progress& progress = walked_by(program.results, r.request.type);
     f.percent = static_cast<unsigned>(std::min<std::uint64_t>(100, progress.walked() * 100 / bar.old_length));
   }
   if (state == RunState::failed)
     f.failure = r.outcome.out_of_memory ? "Not enough memory to keep the results"
-                                        : file_problem_text(r.outcome.old_file, r.outcome.problem);
+                                        : run::file_problem_text(r.outcome.old_file, r.outcome.problem);
   return f;
 }
 
@@ -129,7 +130,7 @@ void status_run_started(Program& program) {
   bar.equal_before = counts.equal;
   bar.rows_before = all.hex.size();
   bar.differing_bytes_before = all.hex.differing_bytes();
-  bar.old_length = all.run.old_file ? all.run.old_file->claimed_length() : 0;
+  bar.old_length = all.run.files.old_file ? all.run.files.old_file->claimed_length() : 0;
   program.results.text.progress().walked(0);
   program.results.hex.progress().walked(0);
   program.results.run.checksum_walked.walked(0);
@@ -166,7 +167,7 @@ void status_run_ended(Program& program) {
 void status_results_cleared(Program& program, CompareType cleared) {
   StatusBar& bar = program.status;
   if (!bar.has_run || program.results.run.ThreadID) return;
-  const CompareType shown = program.results.run.type;
+  const CompareType shown = program.results.run.request.type;
   // A checksum run's figures live in no view: any Refresh clears them.
   if (shown != cleared && shown != CompareType::checksum) return;
   bar.has_run = false;

@@ -11,7 +11,10 @@
 #include <string>
 
 struct Program;
+namespace run {
 enum class CompareType;
+}
+using CompareType = run::CompareType;
 
 constexpr ULONG ID_STATUS_BAR = 130;
 // The timer that keeps the bar current while a run goes on without results.

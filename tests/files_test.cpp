@@ -119,7 +119,7 @@ TEST(Files, AWaitForAPipesWriterEndsAtAStopRequest) {
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // In a child process whose address space is limited: the file cannot be held.
-void load_beyond_memory(const std::string& path) {
+void load_beyond_memory(const std::string& path, Kind expected) {
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
   long pages = 0;
@@ -127,11 +127,13 @@ void load_beyond_memory(const std::string& path) {
   limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
   setrlimit(RLIMIT_AS, &limit);
   LoadedImage loaded = load_named(path);
-  std::_Exit(loaded.problem.kind == Kind::out_of_memory && !loaded.image.start() ? 0 : 1);
+  std::_Exit(loaded.problem.kind == expected && !loaded.image.start() ? 0 : 1);
 }
 #endif
 
-TEST(Files, AFileTooLargeToHoldOrWithoutEndIsToldAsMemory) {
+// A file that claims more than can be held is told as memory; a stream that
+// gives more than that may never end, and is told so.
+TEST(Files, AFileTooLargeToHoldIsToldAsMemoryAndAStreamBeyondItAsWithoutEnd) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's allocator cannot run under a limited address space";
 #else
@@ -139,8 +141,8 @@ TEST(Files, AFileTooLargeToHoldOrWithoutEndIsToldAsMemory) {
   std::string big = dir.file("big");
   { std::ofstream(big, std::ios::binary) << ""; }
   ASSERT_EQ(truncate(big.c_str(), 4LL << 30), 0);  // sparse: takes no room on disk
-  EXPECT_EXIT(load_beyond_memory(big), testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(load_beyond_memory("/dev/zero"), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(load_beyond_memory(big, Kind::out_of_memory), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(load_beyond_memory("/dev/zero", Kind::without_end), testing::ExitedWithCode(0), "");
 #endif
 }
 

@@ -1,9 +1,10 @@
 // File > Print: the exact bytes that reach the printer device, here a file
-// named by VELDRIFT_PRINTER, and what the user is told when there is no device.
+// named by VELDRIFT_PRINTER, formatted from the results (no list box needed),
+// and what the user is told when there is no device.
 #include "engine/resultstore.h"
 #include "pm/headless/headless.h"
 #include "pm/pm.h"
-#include "print/print.h"
+#include "shell/printing.h"
 #include "shell/mainwindow.h"
 #include "shell/program.h"
 #include "shell/runcontrol.h"
@@ -46,8 +47,6 @@ class Printing : public ::testing::Test {
     MainWindow& w = program.window;
     w.hwndmain = WinCreateWindow(HWND_DESKTOP, "PrintTestMain", "Veldrift", 0, 0, 0, 100, 100, 0, HWND_TOP, 300,
                                  nullptr, nullptr);
-    w.hwnd_lb = WinCreateWindow(w.hwndmain, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 100, 100, w.hwndmain, HWND_TOP, 107,
-                                nullptr, nullptr);
     std::strcpy(program.names.sz_OldFileName_EF, "OLD.TXT");
     std::strcpy(program.names.sz_NewFileName_EF, "NEW.TXT");
     output = std::filesystem::path(::testing::TempDir()) /
@@ -60,8 +59,30 @@ class Printing : public ::testing::Test {
     std::filesystem::remove(output);
     pm::resetForTests();
   }
-  void addItem(const std::string& text) {
-    WinSendMsg(program.window.hwnd_lb, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(text.c_str()));
+  struct Item {
+    engine::ReportKind kind;
+    std::uint32_t line;
+    std::string text;
+  };
+  // The items as one run's reports, their lines in an image of their own, as
+  // a text comparison leaves them in the results.
+  void addReports(const std::vector<Item>& items) {
+    std::string bytes;
+    std::vector<engine::TextReport> reports;
+    for (const Item& item : items) {
+      engine::TextReport report{};
+      report.offset = bytes.size();
+      report.kind = static_cast<std::uint64_t>(item.kind);
+      report.old_line = report.new_line = item.line;
+      reports.push_back(report);
+      bytes += item.text + '\0';
+    }
+    auto image = std::make_shared<engine::Image>();
+    image->bytes.reset(static_cast<char*>(std::malloc(bytes.size() + 2)));
+    std::memcpy(image->start(), (bytes + "\n").c_str(), bytes.size() + 2);
+    image->length = bytes.size();
+    program.results.text.begin_run(image, image);
+    program.results.text.append(reports.data(), reports.size());
   }
   const std::string headers = "Old File: OLD.TXT\r\nNew File: NEW.TXT\r\n";
   std::filesystem::path output;
@@ -83,22 +104,25 @@ TEST_F(Printing, EmptyTextResultPrintsTheTwoHeaderLinesOnly) {
 }
 
 TEST_F(Printing, TextItemsPrintWholeWithTheirFinalSpaceFollowedByCrLfCr) {
-  addItem("Del     0 first line ");
-  addItem("Ins     3 tab\there, and a % sign ");
+  addReports({{engine::ReportKind::deleted, 0, "first line"},
+              {engine::ReportKind::inserted, 3, "tab\there, and a % sign"}});
   print_lb(program);
   EXPECT_EQ(readFile(output), headers +
-                                  "Del     0 first line \r\n\r"
-                                  "Ins     3 tab\there, and a % sign \r\n\r");
+                                  "Del(#0000) first line \r\n\r"
+                                  "Ins(#0003) tab\there, and a % sign \r\n\r");
 }
 
 TEST_F(Printing, ListsBeyondSixteenBitIndexesAndItemsBeyondSixteenBitLengthsPrintWhole) {
   std::string expected = headers;
-  const std::string longItem = std::string(100000, 'x') + " ";
-  for (int i = 0; i < 70000; ++i) {
-    std::string item = i == 40000 ? longItem : std::to_string(i) + " ";
-    addItem(item);
-    expected += item + "\r\n\r";
+  std::vector<Item> items;
+  for (std::uint32_t i = 0; i < 70000; ++i) {
+    std::string text = i == 40000 ? std::string(100000, 'x') : std::to_string(i);
+    items.push_back({engine::ReportKind::deleted, i, text});
+    char number[16];
+    std::snprintf(number, sizeof number, "%04u", i);
+    expected += "Del(#" + std::string(number) + ") " + text + " \r\n\r";
   }
+  addReports(items);
   print_lb(program);
   std::string printed = readFile(output);
   ASSERT_EQ(printed.size(), expected.size());
@@ -107,15 +131,15 @@ TEST_F(Printing, ListsBeyondSixteenBitIndexesAndItemsBeyondSixteenBitLengthsPrin
 
 TEST_F(Printing, DashPrintsToStandardOutput) {
   setenv("VELDRIFT_PRINTER", "-", 1);
-  addItem("Ins     0 a ");
+  addReports({{engine::ReportKind::inserted, 0, "a"}});
   ::testing::internal::CaptureStdout();
   print_lb(program);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), headers + "Ins     0 a \r\n\r");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), headers + "Ins(#0000) a \r\n\r");
 }
 
 TEST_F(Printing, APrinterThatCannotBeOpenedIsReportedAndNothingIsWritten) {
   setenv("VELDRIFT_PRINTER", "/nonexistent-folder/printer", 1);
-  addItem("Del     0 a ");
+  addReports({{engine::ReportKind::deleted, 0, "a"}});
   print_lb(program);
   auto& boxes = pm::headless::driver().messageBoxes;
   ASSERT_EQ(boxes.size(), 1u);
@@ -165,8 +189,9 @@ TEST_F(Printing, AFailedWriteIsReportedAsAnIncompletePrintoutWithItsReason) {
   std::string fifo = output.string() + ".fifo";
   std::filesystem::remove(fifo);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string line(100, 'x');
-  for (int i = 0; i < 10000; ++i) addItem(line);  // far more than a pipe holds
+  std::vector<Item> items;
+  for (std::uint32_t i = 0; i < 10000; ++i) items.push_back({engine::ReportKind::equal, i, std::string(100, 'x')});
+  addReports(items);  // far more than a pipe holds
 
   struct Case {
     const char* what;

@@ -1,0 +1,333 @@
+#include "app/batch.h"
+
+#include "engine/resultstore.h"
+#include "print/print.h"
+#include "run/comparison.h"
+#include "run/format.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kSame = 0;
+constexpr int kDifferent = 1;
+constexpr int kTrouble = 2;
+
+// A name buffer of the window holds this many bytes; batch mode refuses a
+// longer name as the window does, since a cut name would name another file.
+constexpr size_t kLongestName = 259;
+
+struct BatchOptions {
+  bool print = false;
+  bool ignore_leading = false;
+  bool ignore_trailing = false;
+  bool ignore_blank_lines = false;
+  bool show_all = false;
+  bool minimal = false;
+  std::vector<std::string> names;  // old, new and the optional type
+};
+
+struct Flag {
+  const char* name;
+  bool BatchOptions::*field;
+};
+constexpr Flag kFlags[] = {
+    {"--print", &BatchOptions::print},
+    {"--ignore-leading", &BatchOptions::ignore_leading},
+    {"--ignore-trailing", &BatchOptions::ignore_trailing},
+    {"--ignore-blank-lines", &BatchOptions::ignore_blank_lines},
+    {"--show-all", &BatchOptions::show_all},
+    {"--minimal", &BatchOptions::minimal},
+};
+
+const Flag* flag_named(std::string_view arg) {
+  for (const Flag& flag : kFlags)
+    if (arg == flag.name) return &flag;
+  return nullptr;
+}
+
+bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const Flag* flag = options_ended ? nullptr : flag_named(arg);
+    if (!options_ended && arg == "--") {
+      options_ended = true;
+    } else if (flag) {
+      options.*(flag->field) = true;
+    } else if (!options_ended && arg.size() > 1 && arg[0] == '-') {
+      problem = "unknown option " + arg;
+      return false;
+    } else {
+      options.names.push_back(arg);
+    }
+  }
+  if (options.names.size() < 2 || options.names.size() > 3) {
+    problem = "give an old and a new file name, and optionally a type";
+    return false;
+  }
+  return true;
+}
+
+// The third name's first letter picks the type: h hex, c checksum, else text.
+run::CompareType type_named(const std::vector<std::string>& names) {
+  const char letter = names.size() > 2 ? names[2].c_str()[0] : 't';
+  if (letter == 'h' || letter == 'H') return run::CompareType::hex;
+  if (letter == 'c' || letter == 'C') return run::CompareType::checksum;
+  return run::CompareType::text;
+}
+
+// The request from the default settings and the flags.
+run::Request request_of(const BatchOptions& options) {
+  run::Request request;
+  request.old_name = options.names[0];
+  request.new_name = options.names[1];
+  request.type = type_named(options.names);
+  request.text.ignore_leading = options.ignore_leading;
+  request.text.ignore_trailing = options.ignore_trailing;
+  request.text.ignore_blank_lines = options.ignore_blank_lines;
+  request.text.fewest_changes = options.minimal;
+  request.text.show_all = options.show_all && request.type == run::CompareType::text;
+  request.hex.show_all = options.show_all && request.type == run::CompareType::hex;
+  return request;
+}
+
+// A name too long for the window's buffer, told as the window tells it.
+std::string refused_names(const BatchOptions& options) {
+  std::string refused;
+  const char* which[] = {"old", "new"};
+  for (int i = 0; i < 2; ++i)
+    if (options.names[i].size() > kLongestName)
+      refused += std::string("The ") + which[i] + " file name given on the command line is longer than " +
+                 std::to_string(kLongestName) + " characters and was not used.\n";
+  return refused;
+}
+
+// Standard output in large blocks: a million reports in a few hundred writes.
+// While a run goes on, what it wrote reaches the reader at least every
+// kLongestWait, so a long run shows its rows as it makes them.
+class Output {
+ public:
+  explicit Output(std::FILE* out) : out_(out) { buffer_.reserve(kBlock); }
+  void write(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kBlock) flush();
+  }
+  // A text report and its line end, formatted straight into the buffer.
+  void write(const engine::TextReport& report, const char* line) {
+    engine::append_text_report(buffer_, report, line);
+    buffer_ += '\n';
+    if (buffer_.size() >= kBlock) flush();
+  }
+  void flush_if_due() {
+    if (!buffer_.empty() && std::chrono::steady_clock::now() - flushed_ >= kLongestWait) flush();
+  }
+  // False when a write failed (a full disk, a closed pipe).
+  bool flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) fail();
+    buffer_.clear();
+    if (!failed_ && std::fflush(out_) != 0) fail();
+    flushed_ = std::chrono::steady_clock::now();
+    return !failed_;
+  }
+  bool finish() { return flush() && !std::ferror(out_); }
+  bool failed() const { return failed_; }
+  // The system's reason for the first failed write.
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  static constexpr std::chrono::milliseconds kLongestWait{100};
+  void fail() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+  }
+  std::FILE* out_;
+  std::string buffer_;
+  bool failed_ = false;
+  int error_ = 0;
+  std::chrono::steady_clock::time_point flushed_ = std::chrono::steady_clock::now();
+};
+
+// Hex rows written as the run makes them, not kept: memory stays flat
+// whatever the files' size. A write that fails stops the run.
+class HexRowWriter : public engine::HexSink {
+ public:
+  HexRowWriter(Output& out, std::atomic<bool>& stop) : out_(out), stop_(stop) {}
+  void add(const engine::HexRow& row) override {
+    out_.write(run::hex_row_lines(row));
+    if (++since_due_check_ % 1024 == 0) tick();
+    if (out_.failed()) stop_ = true;
+  }
+  void tick() override {
+    out_.flush_if_due();
+    if (out_.failed()) stop_ = true;
+  }
+
+ private:
+  Output& out_;
+  std::atomic<bool>& stop_;
+  unsigned since_due_check_ = 0;
+};
+
+void write_text(Output& o, const engine::TextResults& text) {
+  // Read in blocks: one look at the store's locks for thousands of reports.
+  constexpr size_t kBlock = 4096;
+  std::vector<engine::TextReport> reports(kBlock);
+  std::vector<const char*> lines(kBlock);
+  for (size_t i = 0, n = text.size(); i < n;) {
+    const size_t got = text.report_lines(i, reports.data(), lines.data(), std::min(kBlock, n - i));
+    if (got == 0) break;
+    for (size_t k = 0; k < got; ++k) o.write(reports[k], lines[k]);
+    i += got;
+  }
+}
+
+std::string checksum_lines(const run::Request& request, const run::Outcome& outcome) {
+  return run::checksum_text(outcome.old_sum) + "\n" + run::checksum_text(outcome.new_sum) + "\n" +
+         run::sha256_line(outcome.old_sha256, request.old_name) +
+         run::sha256_line(outcome.new_sha256, request.new_name);
+}
+
+// One batch run: the request, where its results go, and what became of it.
+class BatchRun {
+ public:
+  BatchRun(const BatchOptions& options, std::FILE* out, std::FILE* err)
+      : options_(options), request_(request_of(options)), out_(out), err_(err), output_(out) {}
+
+  int run() {
+    run::OpenFiles files;
+    if (!run::open_files(request_, stop_, files, outcome_)) return tell_trouble();
+    // Hex rows go out as they are made; everything else after the run.
+    const bool stream = request_.type == run::CompareType::hex && !options_.print;
+    if (stream) output_.write(headers());
+    HexRowWriter streamed(output_, stop_);
+    engine::HexWriter kept(hex_);
+    run::Destinations to{&text_, stream ? static_cast<engine::HexSink*>(&streamed) : &kept, nullptr};
+    outcome_ = run::compare(request_, files, to, stop_);
+    if (output_.failed()) return tell_unwritten(output_.error());
+    if (outcome_.trouble()) return tell_trouble();
+    if (options_.print) return print() ? verdict() : kTrouble;
+    if (!stream) write_results();
+    if (!output_.finish()) return tell_unwritten(output_.error());
+    return verdict();
+  }
+
+ private:
+  std::string headers() const { return run::file_headers(request_.old_name, request_.new_name); }
+  int verdict() const { return outcome_.verdict == engine::Verdict::differ ? kDifferent : kSame; }
+
+  void write_results() {
+    output_.write(headers());
+    switch (request_.type) {
+      case run::CompareType::checksum:
+        output_.write(checksum_lines(request_, outcome_));
+        break;
+      case run::CompareType::hex:
+        break;  // written while the run went on
+      case run::CompareType::text:
+        write_text(output_, text_);
+        break;
+    }
+  }
+
+  bool print() {
+    print::Failure failure;
+    switch (request_.type) {
+      case run::CompareType::checksum:
+        failure = print::print_lines(headers(), checksum_lines(request_, outcome_));
+        break;
+      case run::CompareType::hex:
+        failure = print::print_hex(headers(), hex_);
+        break;
+      case run::CompareType::text:
+        failure = print::print_text(headers(), text_);
+        break;
+    }
+    if (failure) std::fprintf(err_, "veldrift: Print: %s\n%s\n", failure.what.c_str(), failure.why.c_str());
+    return !failure;
+  }
+
+  // The file and the reason, or the memory that could not be had.
+  int tell_trouble() {
+    if (outcome_.problem) {
+      const std::string& name = outcome_.old_file ? request_.old_name : request_.new_name;
+      std::fprintf(err_, "veldrift: %s: %s: %s\n", run::file_problem_text(outcome_.old_file, outcome_.problem).c_str(),
+                   name.c_str(), outcome_.problem.reason().c_str());
+    } else {
+      std::fprintf(err_, "veldrift: Compare: %s\n", run::kNoMemoryText);
+    }
+    return kTrouble;
+  }
+
+  int tell_unwritten(int error) {
+    std::fprintf(err_, "veldrift: the report could not be written to standard output: %s\n", std::strerror(error));
+    return kTrouble;
+  }
+
+  const BatchOptions& options_;
+  const run::Request request_;
+  std::FILE* out_;
+  std::FILE* err_;
+  Output output_;
+  std::atomic<bool> stop_{false};
+  engine::TextResults text_;
+  engine::HexResults hex_;
+  run::Outcome outcome_;
+};
+
+}  // namespace
+
+const char* usage_text() {
+  return "Usage: veldrift [OLD [NEW [TYPE]]]\n"
+         "       veldrift --batch [--print] [--ignore-leading] [--ignore-trailing]\n"
+         "                        [--ignore-blank-lines] [--show-all] [--minimal] OLD NEW [TYPE]\n"
+         "       veldrift --help | --version\n"
+         "\n"
+         "Compares two files as text (the default), as hex rows of 16 bytes, or by a\n"
+         "checksum of each. TYPE: a word starting with h selects hex, one starting with c\n"
+         "checksum.\n"
+         "\n"
+         "Without --batch the program opens its window on the desktop.\n"
+         "With --batch it compares without a window, starting from the default settings\n"
+         "(the stored ones are neither read nor changed), and writes the result to\n"
+         "standard output, or with --print prints it as File > Print does.\n"
+         "  --ignore-leading   ignore leading spaces of lines (text)\n"
+         "  --ignore-trailing  ignore trailing spaces of lines (text)\n"
+         "  --ignore-blank-lines\n"
+         "                     compare text as if neither file had blank lines; lines\n"
+         "                     keep their numbers in the files\n"
+         "  --show-all         report equal lines (text) or every row (hex) too\n"
+         "  --minimal          match text lines by the fewest changes (a shortest edit\n"
+         "                     script): each change's deleted lines, then its inserted lines\n"
+         "\n"
+         "Exit status: 0 the files show no difference, 1 they differ, 2 trouble.\n";
+}
+
+bool is_batch_option(const char* arg) { return flag_named(arg) != nullptr; }
+
+int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  // A reader that goes away (a closed pipe) shows as a failed write, told
+  // and ended with status 2, not as a signal that ends the program unheard.
+  std::signal(SIGPIPE, SIG_IGN);
+  BatchOptions options;
+  std::string problem;
+  if (!parse(argc, argv, options, problem)) {
+    std::fprintf(err, "veldrift: %s\n\n%s", problem.c_str(), usage_text());
+    return kTrouble;
+  }
+  const std::string refused = refused_names(options);
+  if (!refused.empty()) {
+    std::fprintf(err, "veldrift: %s", refused.c_str());
+    return kTrouble;
+  }
+  return BatchRun(options, out, err).run();
+}

@@ -1,0 +1,34 @@
+#include "shell/printing.h"
+
+#include "print/print.h"
+#include "run/format.h"
+#include "shell/program.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+void tell(const print::Failure& failure, HWND owner) {
+  if (!failure) return;
+  const std::string text = failure.what + "\n" + failure.why;
+  WinMessageBox(HWND_DESKTOP, owner, text.c_str(), "Print", 0, MB_OK | MB_ERROR);
+}
+
+// The names as loading leaves them in their buffers. A name the window took
+// as typed (its field lost the focus to the menu) prints as it does after a
+// Compare and in batch mode.
+std::string headers(const FileNames& names) {
+  return run::file_headers({names.sz_OldFileName_EF, strnlen(names.sz_OldFileName_EF, kFileNameBufferSize)},
+                           {names.sz_NewFileName_EF, strnlen(names.sz_NewFileName_EF, kFileNameBufferSize)});
+}
+
+}  // namespace
+
+void print_lb(const Program& program) {
+  tell(print::print_text(headers(program.names), program.results.text), program.window.hwndmain);
+}
+
+void print_hex(const Program& program) {
+  tell(print::print_hex(headers(program.names), program.results.hex), program.window.hwndmain);
+}
