@@ -278,4 +278,87 @@ TEST_F(Batch, MinimalListsTheFewestChanges) {
   EXPECT_EQ(run("--batch --minimal " + old_file + " " + old_file).status, 0);
 }
 
+// Help and version are written like a report: a write that fails is told,
+// with status 2. A checksum prints what batch mode writes.
+TEST_F(Batch, HelpVersionAndChecksumPrintoutsAreNotLostQuietly) {
+  if (std::filesystem::exists("/dev/full")) {
+    for (const char* option : {"--help", "--version"}) {
+      Result full = run(std::string(option) + " >/dev/full");
+      EXPECT_EQ(full.status, 2) << option;
+      EXPECT_NE(full.err.find("could not be written to standard output: No space left on device"), std::string::npos)
+          << option << ": " << full.err;
+    }
+  }
+  std::string abc = write("abc.txt", "abc"), abd = write("abd.txt", "abd");
+  std::string printer = (dir_ / "printer.out").string();
+  Result printed = run("--batch --print " + abc + " " + abd + " c", "VELDRIFT_PRINTER='" + printer + "'");
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.out, "");
+  Result written = run("--batch " + abc + " " + abd + " c");
+  std::string expected;
+  for (char c : written.out) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(read(printer), expected);
+}
+
+// Two names for one file (one pipe named twice included) are read once and
+// compare equal, for every type.
+TEST_F(Batch, TwoNamesForOneFileCompareEqual) {
+  for (const char* type : {"", " hex", " checksum"}) {
+    SCOPED_TRACE(type);
+    Result piped = run("--batch /dev/stdin /dev/stdin" + std::string(type) + " < <(printf \"x\\ny\\n\")");
+    EXPECT_EQ(piped.status, 0) << piped.out << piped.err;
+    EXPECT_EQ(piped.out.find("Del("), std::string::npos) << piped.out;
+    std::string file = write("one.txt", "a\nb\n");
+    std::filesystem::create_symlink(file, dir_ / "link.txt");
+    EXPECT_EQ(run("--batch " + file + " " + (dir_ / "link.txt").string() + type).status, 0);
+    std::filesystem::remove(dir_ / "link.txt");
+  }
+  Result shown = run("--batch --show-all /dev/stdin /dev/stdin < <(printf \"x\\ny\\n\")");
+  EXPECT_EQ(shown.out, headers("/dev/stdin", "/dev/stdin") + "0000/0000 x \n0001/0001 y \n");
+}
+
+// Hex rows go out as the run makes them: a run without end shows its first
+// rows at once and keeps no more memory than a window of each file.
+TEST_F(Batch, HexRowsAreWrittenAsTheRunMakesThem) {
+  std::string small = write("small", "abc");
+  Result first = run("--batch --show-all /dev/zero " + small + " hex | head -c 300; exit ${PIPESTATUS[0]}");
+  EXPECT_EQ(first.status, 2) << "the reader went away";
+  ASSERT_EQ(first.out.size(), 300u);
+  EXPECT_EQ(first.out.substr(0, first.out.find('\n') + 1), "Old File: /DEV/ZERO\n");
+  EXPECT_NE(first.out.find("000010 0000000000000000"), std::string::npos) << first.out;
+}
+
+// A stream that gives more than the memory available to the program (here
+// a limited address space) is a file without end: told, with status 2.
+TEST_F(Batch, AStreamWithoutEndIsToldOnceItOutgrowsTheMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator cannot run under a limited address space";
+#else
+  std::string small = write("small", "abc\n");
+  Result endless = run("--version >/dev/null; ulimit -v 400000; \"$VELDRIFT\" --batch /dev/zero " + small);
+  EXPECT_EQ(endless.status, 2);
+  EXPECT_NE(endless.err.find("Unable to read the Old File to its end: /dev/zero: file without end"),
+            std::string::npos)
+      << endless.err;
+#endif
+}
+
+// Without --batch the window takes no option: one is refused before the
+// window starts, and "--" lets a file named like an option through.
+TEST_F(Batch, TheEntryRefusesOptionsForTheWindow) {
+  std::string a = write("a.txt", "a\n");
+  Result minimal = run("--minimal " + a + " " + a);
+  EXPECT_EQ(minimal.status, 2);
+  EXPECT_EQ(minimal.err, "veldrift: --minimal is a batch option; use --batch\n");
+  Result unknown = run("--frobnicate " + a + " " + a);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err.rfind("veldrift: unknown option --frobnicate\n", 0), 0u) << unknown.err;
+  write("-odd", "a\n");
+  const std::string in_dir = "--version >/dev/null; cd " + dir_.string() + "; \"$VELDRIFT\" ";
+  Result ended = run(in_dir + "-- -odd a.txt", "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=");
+  EXPECT_NE(ended.err.find("no display to open the window on"), std::string::npos) << ended.err;
+  Result batch = run(in_dir + "--batch -- -odd a.txt");
+  EXPECT_EQ(batch.status, 0) << batch.err;
+}
+
 }  // namespace

@@ -83,6 +83,13 @@ struct Collect : SinkOf<Item> {
   }
 };
 
+// Counts what it is given and keeps nothing, for runs of many rows.
+template <class Item>
+struct Count : SinkOf<Item> {
+  size_t count = 0;
+  void add(const Item&) override { ++count; }
+};
+
 // The text comparison of two files' bytes, its reports as the user reads them.
 struct TextRun {
   std::vector<std::string> reports;

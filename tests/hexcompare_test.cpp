@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -201,23 +202,63 @@ TEST_F(HexCompare, AFileThatCannotBeReadToItsEndIsTold) {
 }
 
 // A file read in place that shrinks meanwhile: the bytes behind its new end
-// cannot be read, which is told as a read error, not a crash.
-TEST_F(HexCompare, AFileThatShrinksWhileItIsReadIsToldAsAReadError) {
+// cannot be read, which is told as a read error of that file, not a crash.
+TEST_F(HexCompare, AFileThatShrinksWhileItIsReadIsToldAsAReadErrorOfThatFile) {
   std::string oldFile(40 << 20, 'a'), newFile = oldFile;
   newFile[0] = 'b';
   newFile[8 << 20] = 'b';
-  const std::string oldPath = dir_.write("old", oldFile);
-  engine::InputFile oldInput(oldPath, stop_);
-  engine::InputFile newInput(dir_.write("new", newFile), stop_);
-  engine_test::Collect<engine::HexRow> sink;
-  sink.after_add = [&](size_t rows) {
-    if (rows == 1) {
-      ASSERT_EQ(truncate(oldPath.c_str(), 1 << 20), 0);
+  const std::string oldPath = dir_.write("old", oldFile), newPath = dir_.write("new", newFile);
+  for (bool oldShrinks : {true, false}) {
+    SCOPED_TRACE(oldShrinks ? "the old file shrinks" : "the new file shrinks");
+    dir_.write("old", oldFile);
+    dir_.write("new", newFile);
+    engine::InputFile oldInput(oldPath, stop_);
+    engine::InputFile newInput(newPath, stop_);
+    engine_test::Collect<engine::HexRow> sink;
+    sink.after_add = [&](size_t rows) {
+      if (rows == 1) {
+        ASSERT_EQ(truncate((oldShrinks ? oldPath : newPath).c_str(), 1 << 20), 0);
+      }
+    };
+    engine::HexOutcome outcome = engine::compare_hex(oldInput, newInput, {}, stop_, sink);
+    EXPECT_EQ(outcome.problem.kind, engine::FileProblem::Kind::read_error);
+    EXPECT_EQ(outcome.old_file, oldShrinks);
+    EXPECT_EQ(sink.items.size(), 1u);
+  }
+}
+
+// Sizes around the reading window of 16 MiB against a small file, both ways:
+// every row of the longer file past the small one's end is reported, the
+// last row too, and no byte is read outside a window.
+TEST_F(HexCompare, FilesAroundTheWindowSizeAgainstASmallFile) {
+  constexpr off_t kWindow = 16 << 20;
+  const std::string small = dir_.write("small", "abc");
+  for (off_t size : {kWindow - 1, kWindow, kWindow + 1}) {
+    const std::string big = dir_.file("big");
+    { std::ofstream(big, std::ios::binary) << ""; }
+    ASSERT_EQ(truncate(big.c_str(), size), 0);
+    for (bool bigIsOld : {true, false}) {
+      SCOPED_TRACE(std::to_string(size) + (bigIsOld ? " bytes against 3" : " bytes, 3 against them"));
+      engine::InputFile bigInput(big, stop_), smallInput(small, stop_);
+      engine_test::Count<engine::HexRow> sink;
+      engine::HexOutcome outcome = bigIsOld ? engine::compare_hex(bigInput, smallInput, {}, stop_, sink)
+                                            : engine::compare_hex(smallInput, bigInput, {}, stop_, sink);
+      EXPECT_FALSE(outcome.problem);
+      EXPECT_EQ(outcome.verdict, engine::Verdict::differ);
+      EXPECT_EQ(sink.count, static_cast<size_t>((size + 15) / 16 + (size % 16 == 0 ? 1 : 0)));
     }
-  };
-  engine::HexOutcome outcome = engine::compare_hex(oldInput, newInput, {}, stop_, sink);
-  EXPECT_EQ(outcome.problem.kind, engine::FileProblem::Kind::read_error);
-  EXPECT_EQ(sink.items.size(), 1u);
+  }
+}
+
+// Two names for one file: it is read once and compares equal.
+TEST_F(HexCompare, OneFileGivenAsBothIsReadOnceAndEqual) {
+  engine::InputFile input(dir_.write("one", std::string(40 << 20, 'x') + "tail"), stop_);
+  engine_test::Collect<engine::HexRow> sink;
+  engine::HexOutcome outcome = engine::compare_hex(input, input, {}, stop_, sink);
+  EXPECT_EQ(outcome.verdict, engine::Verdict::same);
+  ASSERT_EQ(sink.items.size(), 1u);  // the last row only
+  EXPECT_FALSE(sink.items[0].differs());
+  EXPECT_EQ(sink.items[0].old_count, 4);
 }
 
 }  // namespace
