@@ -304,12 +304,17 @@ const char* usage_text() {
          "  --ignore-trailing  ignore trailing spaces of lines (text)\n"
          "  --ignore-blank-lines\n"
          "                     compare text as if neither file had blank lines; lines\n"
-         "                     keep their numbers in the files\n"
+         "                     keep their numbers in the files. Without it the default\n"
+         "                     comparison passes over a blank line where a step begins,\n"
+         "                     without a report (--minimal reports every line)\n"
          "  --show-all         report equal lines (text) or every row (hex) too\n"
          "  --minimal          match text lines by the fewest changes (a shortest edit\n"
          "                     script): each change's deleted lines, then its inserted lines\n"
          "\n"
-         "Exit status: 0 the files show no difference, 1 they differ, 2 trouble.\n";
+         "  --                 ends the options: a name after it may start with -\n"
+         "\n"
+         "Exit status: 0 the files show no difference (no line or row reported as\n"
+         "deleted, inserted or differing), 1 they differ, 2 trouble.\n";
 }
 
 bool is_batch_option(const char* arg) { return flag_named(arg) != nullptr; }

@@ -266,7 +266,7 @@ class TextRun {
   TextOutcome run() {
     main_loop();
     tail();
-    return {changes_ ? Verdict::differ : Verdict::same, stop_.load()};
+    return {changes_ ? Verdict::differ : Verdict::same, stop_.load(), blank_lines_passed_};
   }
 
  private:
@@ -282,10 +282,12 @@ class TextRun {
       if (blank(old_line)) {
         olddata += old_line.length + 1;
         ++oldline;
+        ++blank_lines_passed_;
       }
       if (blank(new_line)) {
         newdata += new_line.length + 1;
         ++newline;
+        ++blank_lines_passed_;
       }
       // A position that has no line may lie behind the image: not to be read.
       if (!has_line(olddata, oldend) || !has_line(newdata, newend)) break;
@@ -363,6 +365,7 @@ class TextRun {
   char* new2nd = nullptr;
   std::uint32_t newline2 = 0;
   std::uint64_t changes_ = 0;
+  std::uint64_t blank_lines_passed_ = 0;
 
   const TextOptions& options_;
   const LineRule rule_;

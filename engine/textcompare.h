@@ -63,6 +63,9 @@ enum class Verdict { same, differ };
 struct TextOutcome {
   Verdict verdict = Verdict::same;
   bool stopped = false;
+  // Blank lines the forward walk passed over where a step began, in both
+  // files: they are not reported, so they count toward no verdict.
+  std::uint64_t blank_lines_passed = 0;
 };
 
 // A line ends at a line feed, or at the end of the file. Its end mark is its

@@ -55,6 +55,7 @@ void compare_text(const Request& request, OpenFiles& files, engine::TextResults&
   const engine::TextOutcome found = engine::compare_text(*old_image, *new_image, request.text, stop, out);
   outcome.verdict = found.verdict;
   outcome.stopped = found.stopped;
+  outcome.blank_lines_passed = found.blank_lines_passed;
 }
 
 void compare_hex(const Request& request, OpenFiles& files, engine::HexSink& rows, const std::atomic<bool>& stop,

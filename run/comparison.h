@@ -34,6 +34,8 @@ struct Outcome {
   // A file that could not be opened or read (which one: old_file).
   engine::FileProblem problem;
   bool old_file = false;
+  // A text run's blank lines passed over without a report (TextOutcome).
+  std::uint64_t blank_lines_passed = 0;
   // A checksum run's sums and each file's SHA-256 (64 lower-case hex digits).
   std::uint32_t old_sum = 0;
   std::uint32_t new_sum = 0;

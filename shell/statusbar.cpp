@@ -33,6 +33,8 @@ std::string findings(const StatusFacts& f) {
       std::string text = counted(f.deleted, "line deleted", "lines deleted") + ", " + std::to_string(f.inserted) +
                          " inserted";
       if (f.show_all) text += ", " + std::to_string(f.equal) + " equal";
+      if (f.blank_lines_passed)
+        text += ", " + counted(f.blank_lines_passed, "blank line passed over", "blank lines passed over");
       return text;
     }
     case CompareType::hex:
@@ -91,7 +93,10 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   f.rows = program.results.hex.size() - bar.rows_before;
   f.differing_bytes = program.results.hex.differing_bytes() - bar.differing_bytes_before;
   // The outcome is the worker's until its end message.
-  if (state != RunState::comparing) f.sums_equal = r.outcome.verdict == engine::Verdict::same;
+  if (state != RunState::comparing) {
+    f.sums_equal = r.outcome.verdict == engine::Verdict::same;
+    f.blank_lines_passed = r.outcome.blank_lines_passed;
+  }
   f.seconds = seconds_between(bar.started, now);
   if (state == RunState::comparing && bar.old_length) {
     const engine::Progress& progress = walked_by(program.results, r.request.type);

@@ -110,6 +110,10 @@ TEST(StatusText, SaysStateFindingsAndTime) {
   StatusFacts summing = facts(RunState::comparing, CompareType::checksum);
   StatusFacts failed = facts(RunState::failed, CompareType::hex);
   failed.failure = "Unable to open New File";
+  StatusFacts blanks = text;
+  blanks.blank_lines_passed = 3;
+  StatusFacts one_blank = one_line;
+  one_blank.blank_lines_passed = 1;
   const std::vector<Case> cases = {
       {text, "Done \u2014 12 lines deleted, 7 inserted \u2014 0.42 s"},
       {show_all, "Done \u2014 12 lines deleted, 7 inserted, 30 equal \u2014 0.42 s"},
@@ -121,6 +125,8 @@ TEST(StatusText, SaysStateFindingsAndTime) {
       {facts(RunState::done, CompareType::checksum), "Done \u2014 checksums differ \u2014 0.42 s"},
       {summing, "Comparing \u2014 0.42 s"},
       {failed, "Failed \u2014 Unable to open New File"},
+      {blanks, "Done \u2014 12 lines deleted, 7 inserted, 3 blank lines passed over \u2014 0.42 s"},
+      {one_blank, "Stopped \u2014 1 line deleted, 0 inserted, 1 blank line passed over \u2014 0.42 s"},
   };
   for (const Case& c : cases) EXPECT_EQ(status_text(c.facts), c.expected);
 }
@@ -173,8 +179,11 @@ TEST_F(StatusBarRuns, EachTypeEndsDoneWithItsCountsAndTheTimeTaken) {
   const std::vector<Case> cases = {
       {"text", {}, "same\nold only\nsame too\n", "same\nsame too\nnew only\n",
        "Done \u2014 1 line deleted, 1 inserted"},
+      {"text, blank lines passed over", {}, "a\n\nb\n", "\na\nb\nc\n",
+       "Done \u2014 0 lines deleted, 1 inserted, 2 blank lines passed over"},
       {"text, all shown", {IDM_ASCII_SHOWALL}, "same\nold only\nsame too\n", "same\nsame too\nnew only\n",
        "Done \u2014 1 line deleted, 1 inserted, 2 equal"},
+
       {"hex", {IDM_HEX}, std::string(20, 'a'), std::string(16, 'a') + "ab",
        "Done \u2014 1 row reported, 3 bytes differ"},
       {"checksum, differ", {IDM_CHECKSUM}, "abc", "abd", "Done \u2014 checksums differ"},
