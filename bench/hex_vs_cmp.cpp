@@ -5,12 +5,17 @@
 //   - the same two files with every row shown (--show-all): peak memory
 //     against the two files' size;
 //   - two sparse files of BIG MiB (default 5120) that differ in their last
-//     byte: hex and checksum, peak memory (the files are never held whole).
+//     byte: hex and checksum, peak memory (the files are never held whole);
+//   - the same two files with every row shown: the time to the first 4 KiB of
+//     output against cmp -l's first differing byte (here its first output),
+//     and the peak memory after 2 s of writing rows into a pipe.
 //
 //   bench_hex_vs_cmp [RUNS [SIZE [BIG]]]
 //
 // Data go to /tmp/veldrift-bench-hex and are deleted at the end.
 #include "process.h"
+
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +73,80 @@ bool memory_only(const char* title, const std::vector<std::string>& ours, int ru
   return true;
 }
 
+struct FirstOutput {
+  double seconds = -1;  // to the first `bytes` of output; -1 when none came
+  double peak_mb = 0;   // the largest resident set while it ran
+};
+
+// Starts argv with its output into a pipe, times the first `bytes` of output,
+// reads on for `more` seconds, takes the peak memory the kernel kept for it
+// and ends it.
+FirstOutput first_output(const std::vector<std::string>& argv, size_t bytes, double more) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(ends[1], 1);
+    close(ends[0]);
+    execvp(args[0], args.data());
+    std::_Exit(127);
+  }
+  close(ends[1]);
+  FirstOutput result;
+  std::vector<char> buffer(1 << 16);
+  size_t got = 0;
+  std::chrono::steady_clock::time_point first{};
+  for (;;) {
+    const ssize_t n = read(ends[0], buffer.data(), buffer.size());
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+    const auto now = std::chrono::steady_clock::now();
+    if (result.seconds < 0 && got >= bytes) {
+      result.seconds = std::chrono::duration<double>(now - start).count();
+      first = now;
+    }
+    if (result.seconds >= 0 && std::chrono::duration<double>(now - first).count() >= more) break;
+  }
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) result.peak_mb = std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  kill(pid, SIGKILL);
+  close(ends[0]);
+  waitpid(pid, nullptr, 0);
+  return result;
+}
+
+// Ours and the peer in turn: the medians of the time to their first output and
+// of their peak memory.
+bool first_output_against(const char* title, const std::vector<std::string>& ours,
+                          const std::vector<std::string>& peer, int runs) {
+  std::vector<double> our_time, our_mem, peer_time, peer_mem;
+  for (int i = 0; i < runs; ++i) {
+    const FirstOutput a = first_output(ours, 4096, 2.0);
+    const FirstOutput b = first_output(peer, 1, 0.0);
+    if (a.seconds < 0 || b.seconds < 0) {
+      std::fprintf(stderr, "%s: run %d gave no output (ours %.3f, cmp %.3f)\n", title, i + 1, a.seconds, b.seconds);
+      return false;
+    }
+    our_time.push_back(a.seconds);
+    our_mem.push_back(a.peak_mb);
+    peer_time.push_back(b.seconds);
+    peer_mem.push_back(b.peak_mb);
+    std::printf("  %s run %d: veldrift first 4 KiB %.3f s, %.0f MB after 2 s; cmp -l first byte %.3f s, %.0f MB\n",
+                title, i + 1, a.seconds, a.peak_mb, b.seconds, b.peak_mb);
+  }
+  std::printf("%s, medians of %d: veldrift first output %.3f s, peak %.0f MB; cmp -l %.3f s, %.0f MB; "
+              "time ratio %.2f\n",
+              title, runs, bench::median(our_time), bench::median(our_mem), bench::median(peer_time),
+              bench::median(peer_mem), bench::median(our_time) / bench::median(peer_time));
+  std::fflush(stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +172,8 @@ int main(int argc, char** argv) {
                       runs, "cmp -l") && ok;
   ok = bench::compare("checksum, large", {program, "--batch", old_path, new_path, "checksum"},
                       {"cksum", old_path, new_path}, runs, "cksum") && ok;
+  ok = first_output_against("hex, large, every row shown", {program, "--batch", "--show-all", old_path, new_path, "hex"},
+                            {"cmp", "-l", old_path, new_path}, runs) && ok;
   std::filesystem::remove_all(folder);
   return ok ? 0 : 2;
 }
