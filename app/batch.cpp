@@ -4,6 +4,7 @@
 #include "print/print.h"
 #include "run/comparison.h"
 #include "run/format.h"
+#include "run/session.h"
 
 #include <algorithm>
 #include <atomic>
@@ -161,20 +162,20 @@ class Output {
 // whatever the files' size. A write that fails stops the run.
 class HexRowWriter : public engine::HexSink {
  public:
-  HexRowWriter(Output& out, std::atomic<bool>& stop) : out_(out), stop_(stop) {}
+  HexRowWriter(Output& out, run::Session& session) : out_(out), session_(session) {}
   void add(const engine::HexRow& row) override {
     out_.write(run::hex_row_lines(row));
     if (++since_due_check_ % 1024 == 0) tick();
-    if (out_.failed()) stop_ = true;
+    if (out_.failed()) session_.stop();
   }
   void tick() override {
     out_.flush_if_due();
-    if (out_.failed()) stop_ = true;
+    if (out_.failed()) session_.stop();
   }
 
  private:
   Output& out_;
-  std::atomic<bool>& stop_;
+  run::Session& session_;
   unsigned since_due_check_ = 0;
 };
 
@@ -204,17 +205,16 @@ class BatchRun {
       : options_(options), request_(request_of(options)), out_(out), err_(err), output_(out) {}
 
   int run() {
-    run::OpenFiles files;
-    if (!run::open_files(request_, stop_, files, outcome_)) return tell_trouble();
+    if (!session_.open(request_)) return tell_trouble();
     // Hex rows go out as they are made; everything else after the run.
     const bool stream = request_.type == run::CompareType::hex && !options_.print;
     if (stream) output_.write(headers());
-    HexRowWriter streamed(output_, stop_);
-    engine::HexWriter kept(hex_);
-    run::Destinations to{&text_, stream ? static_cast<engine::HexSink*>(&streamed) : &kept, nullptr};
-    outcome_ = run::compare(request_, files, to, stop_);
+    HexRowWriter streamed(output_, session_);
+    if (stream) session_.rows_to(&streamed);
+    run::Listener quiet;
+    session_.run_here(quiet);
     if (output_.failed()) return tell_unwritten(output_.error());
-    if (outcome_.trouble()) return tell_trouble();
+    if (outcome().trouble()) return tell_trouble();
     if (options_.print) return print() ? verdict() : kTrouble;
     if (!stream) write_results();
     if (!output_.finish()) return tell_unwritten(output_.error());
@@ -222,14 +222,15 @@ class BatchRun {
   }
 
  private:
+  const run::Outcome& outcome() const { return session_.outcome(); }
   std::string headers() const { return run::file_headers(request_.old_name, request_.new_name); }
-  int verdict() const { return outcome_.verdict == engine::Verdict::differ ? kDifferent : kSame; }
+  int verdict() const { return outcome().verdict == engine::Verdict::differ ? kDifferent : kSame; }
 
   void write_results() {
     output_.write(headers());
     switch (request_.type) {
       case run::CompareType::checksum:
-        output_.write(checksum_lines(request_, outcome_));
+        output_.write(checksum_lines(request_, outcome()));
         break;
       case run::CompareType::hex:
         break;  // written while the run went on
@@ -243,7 +244,7 @@ class BatchRun {
     print::Failure failure;
     switch (request_.type) {
       case run::CompareType::checksum:
-        failure = print::print_lines(headers(), checksum_lines(request_, outcome_));
+        failure = print::print_lines(headers(), checksum_lines(request_, outcome()));
         break;
       case run::CompareType::hex:
         failure = print::print_hex(headers(), hex_);
@@ -258,10 +259,10 @@ class BatchRun {
 
   // The file and the reason, or the memory that could not be had.
   int tell_trouble() {
-    if (outcome_.problem) {
-      const std::string& name = outcome_.old_file ? request_.old_name : request_.new_name;
-      std::fprintf(err_, "veldrift: %s: %s: %s\n", run::file_problem_text(outcome_.old_file, outcome_.problem).c_str(),
-                   name.c_str(), outcome_.problem.reason().c_str());
+    if (outcome().problem) {
+      const std::string& name = outcome().old_file ? request_.old_name : request_.new_name;
+      std::fprintf(err_, "veldrift: %s: %s: %s\n", run::file_problem_text(outcome().old_file, outcome().problem).c_str(),
+                   name.c_str(), outcome().problem.reason().c_str());
     } else {
       std::fprintf(err_, "veldrift: Compare: %s\n", run::kNoMemoryText);
     }
@@ -278,10 +279,9 @@ class BatchRun {
   std::FILE* out_;
   std::FILE* err_;
   Output output_;
-  std::atomic<bool> stop_{false};
   engine::TextResults text_;
   engine::HexResults hex_;
-  run::Outcome outcome_;
+  run::Session session_{text_, hex_};
 };
 
 }  // namespace

@@ -71,7 +71,9 @@ def main():
                 differing += 1
                 print("differs:", kind, flags, repr(a), repr(b))
         for args in odd:
-            if run(release, args) != run(candidate, args):
+            # A usage error is followed by the usage text, which may have grown.
+            first_line = lambda r: (r[0], r[1], r[2].split(b"\n")[0])
+            if first_line(run(release, args)) != first_line(run(candidate, args)):
                 differing += 1
                 print("differs:", args)
     print(f"{len(cases) + len(odd)} runs, {differing} differ")

@@ -11,6 +11,7 @@
 #include "shell/statusbar.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -47,46 +48,36 @@ std::string name_as_given(const char* buffer, TypedName& given) {
   return given.text;
 }
 
-// Opens both named files (without waiting for a pipe's writer); false, with
-// the error message posted, when one cannot be opened. Upper-cases both name
-// buffers, as loading always has.
-bool open_files(CurrentRun& r, FileNames& names) {
-  r.request.old_name = name_as_given(names.sz_OldFileName_EF, names.old_given);
-  r.request.new_name = name_as_given(names.sz_NewFileName_EF, names.new_given);
-  upper_case(names.sz_OldFileName_EF);
-  upper_case(names.sz_NewFileName_EF);
-  if (run::open_files(r.request, r.stop_requested, r.files, r.outcome)) return true;
-  WinPostMsg(r.window, r.outcome.old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
-  return false;
+// The request from the name buffers and the flags, taken when the run
+// starts. Upper-cases both name buffers, as loading always has.
+::run::Request request_of(FileNames& names, const Settings& s, bool line_tables);
+
+// The worker as the window program starts it: a thread of the layer, created
+// suspended so that ThreadID (which the worker clears at its end) and its
+// priority class are set before run_compare lets it go.
+void run_work(ULONG_PTR param) {
+  std::unique_ptr<::run::Work> work(reinterpret_cast<::run::Work*>(param));
+  (*work)();
 }
 
-// --------------------------------------------------------------- workers
-
-// Each worker is given the results it fills as its thread's argument.
-Results& results_of(ULONG_PTR param) { return *reinterpret_cast<Results*>(param); }
-
-// The worker of every type: the run on the opened files, then, in this order,
-// a file's problem, the memory message, ThreadID cleared and the end message
-// posted last.
-void run_worker(ULONG_PTR param) {
-  Results& all = results_of(param);
-  CurrentRun& r = all.run;
-  engine::HexWriter hex_rows(all.hex);
-  const run::Destinations to{&all.text, &hex_rows, &r.checksum_walked};
-  r.outcome = run::compare(r.request, r.files, to, r.stop_requested);
-  if (r.outcome.problem) WinPostMsg(r.window, r.outcome.old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
-  if (r.outcome.out_of_memory) WinPostMsg(r.window, UM_NO_MEMORY, 0, 0);
-  r.ThreadID = 0;
-  WinPostMsg(r.window, r.request.type == CompareType::hex ? UM_HEX_DONE : UM_COMPARE_DONE, 0, 0);
+::run::ThreadStarter layer_threads(CurrentRun& r) {
+  return [&r](::run::Work work, ::run::Speed) -> std::function<void()> {
+    auto job = std::make_unique<::run::Work>(std::move(work));
+    const ULONG stack = r.type() == CompareType::hex ? kHexStack : kTextStack;
+    TID tid = 0;
+    if (DosCreateThread(&tid, run_work, reinterpret_cast<ULONG_PTR>(job.get()), CREATE_SUSPENDED, stack) != NO_ERROR)
+      return {};
+    job.release();
+    r.ThreadID = tid;
+    r.last_worker = tid;
+    return [&r] {
+      if (r.last_worker) DosWaitThread(&r.last_worker, DCWW_WAIT);
+      r.last_worker = 0;
+    };
+  };
 }
 
 // -------------------------------------------------------------- controls
-
-void join_last_worker(CurrentRun& r) {
-  if (!r.last_worker) return;
-  DosWaitThread(&r.last_worker, DCWW_WAIT);
-  r.last_worker = 0;
-}
 
 // The controls of a running comparison, in the order they change at its start.
 void controls_running(const MainWindow& w) {
@@ -101,7 +92,7 @@ void controls_running(const MainWindow& w) {
 void controls_idle(const MainWindow& w, const CurrentRun& r) {
   WinEnableWindow(w.hwnd_oldef, TRUE);
   WinEnableWindow(w.hwnd_newef, TRUE);
-  const BOOL keep = r.request.type == CompareType::checksum && r.refresh_and_print_disabled;
+  const BOOL keep = r.type() == CompareType::checksum && r.refresh_and_print_disabled;
   disable_item(w, IDM_OPTIONS, FALSE);
   disable_item(w, IDM_OLD, FALSE);
   disable_item(w, IDM_NEW, FALSE);
@@ -117,22 +108,21 @@ CompareType chosen_type(const Settings& s) {
   return CompareType::text;
 }
 
-// The options of the run, taken from the flags when it starts.
-void take_options(CurrentRun& r, const Settings& s, const engine::HexResults& hex, bool line_tables) {
-  r.request.type = chosen_type(s);
-  r.request.text.ignore_leading = s.ignore_leading != 0;
-  r.request.text.ignore_trailing = s.ignore_trailing != 0;
-  r.request.text.show_all = s.asciishowalldata != 0;
-  r.request.text.fewest_changes = s.fewest_changes != 0;
-  r.request.text.ignore_blank_lines = s.ignore_blanklines != 0;
-  r.request.text.line_tables = line_tables;
-  r.request.hex.show_all = s.hexshowalldata != 0;
-  r.hex_first_row = hex.size();
-}
-
-APIRET start_worker(Results& all, TID& tid) {
-  const ULONG stack = all.run.request.type == CompareType::hex ? kHexStack : kTextStack;
-  return DosCreateThread(&tid, run_worker, reinterpret_cast<ULONG_PTR>(&all), CREATE_SUSPENDED, stack);
+::run::Request request_of(FileNames& names, const Settings& s, bool line_tables) {
+  ::run::Request request;
+  request.old_name = name_as_given(names.sz_OldFileName_EF, names.old_given);
+  request.new_name = name_as_given(names.sz_NewFileName_EF, names.new_given);
+  upper_case(names.sz_OldFileName_EF);
+  upper_case(names.sz_NewFileName_EF);
+  request.type = chosen_type(s);
+  request.text.ignore_leading = s.ignore_leading != 0;
+  request.text.ignore_trailing = s.ignore_trailing != 0;
+  request.text.show_all = s.asciishowalldata != 0;
+  request.text.fewest_changes = s.fewest_changes != 0;
+  request.text.ignore_blank_lines = s.ignore_blanklines != 0;
+  request.text.line_tables = line_tables;
+  request.hex.show_all = s.hexshowalldata != 0;
+  return request;
 }
 
 // The rows a hex view shows while a run goes on: whole blocks of the refresh
@@ -165,29 +155,36 @@ void show_results(Program& program, bool ended) {
 
 }  // namespace
 
+CurrentRun::CurrentRun(engine::TextResults& text, engine::HexResults& hex)
+    : session(text, hex, layer_threads(*this)) {}
+
+void RunMessages::results_arrived() { WinPostMsg(run_.window, UM_RESULTS, 0, 0); }
+
+void RunMessages::run_ended(const RunOutcome& outcome) {
+  if (outcome.problem) WinPostMsg(run_.window, outcome.old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
+  if (outcome.out_of_memory) WinPostMsg(run_.window, UM_NO_MEMORY, 0, 0);
+  run_.ThreadID = 0;
+  WinPostMsg(run_.window, run_.type() == CompareType::hex ? UM_HEX_DONE : UM_COMPARE_DONE, 0, 0);
+}
+
 TID running_worker(const Results& results) { return results.run.ThreadID; }
 
-// The worker is created suspended, so that ThreadID (which the worker clears at
-// its end) and its priority class are set before it runs. A worker that cannot
-// be created leaves every control as it was and the files closed.
+// Opens both files (without waiting for a pipe's writer) and starts the
+// worker. A file that cannot be opened is told by its error message; a worker
+// that cannot be created leaves every control as it was and the files closed.
 MRESULT run_compare(Program& program, HWND) {
   const MainWindow& w = program.window;
   Results& all = program.results;
   CurrentRun& r = all.run;
-  join_last_worker(r);
-  r.stop_requested = false;
   r.window = w.hwndmain;
-  take_options(r, program.settings, all.hex, all.line_tables);
-  if (!open_files(r, program.names)) {
-    status_run_refused(program, run::file_problem_text(r.outcome.old_file, r.outcome.problem));
+  r.hex_first_row = all.hex.size();
+  if (!r.session.open(request_of(program.names, program.settings, all.line_tables))) {
+    WinPostMsg(r.window, r.outcome().old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
+    status_run_refused(program, ::run::file_problem_text(r.outcome().old_file, r.outcome().problem));
     return 0;
   }
-  auto tell_results = [window = r.window] { WinPostMsg(window, UM_RESULTS, 0, 0); };
-  all.text.notice().set_teller(tell_results);
-  all.hex.notice().set_teller(tell_results);
-  TID tid = 0;
-  if (start_worker(all, tid) != NO_ERROR) {
-    r.files.close();
+  const auto speed = program.settings.speed_ch == slow_speed_ch ? ::run::Speed::slow : ::run::Speed::regular;
+  if (!r.session.start(speed, r.messages)) {
     status_run_refused(program, "The comparison could not be started");
     WinMessageBox(HWND_DESKTOP, w.hwndmain,
                   "The comparison could not be started: the system has no thread to give it. "
@@ -197,16 +194,14 @@ MRESULT run_compare(Program& program, HWND) {
   }
   r.refresh_and_print_disabled = item_disabled(w, IDM_REFRESH) && item_disabled(w, IDM_PRINT);
   controls_running(w);
-  r.ThreadID = tid;
-  r.last_worker = tid;
   DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
   status_run_started(program);
-  DosResumeThread(tid);
+  DosResumeThread(r.ThreadID);
   return 0;
 }
 
 MRESULT run_stop(Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  results.run.stop_requested = true;
+  results.run.session.stop();
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -218,17 +213,19 @@ MRESULT run_results(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
 
 MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   CurrentRun& r = program.results.run;
-  join_last_worker(r);
+  r.session.wait();
   show_results(program, true);
   controls_idle(program.window, r);
   status_run_ended(program);
-  if (r.request.type == CompareType::checksum && !r.outcome.trouble() && !r.outcome.stopped)
-    WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM, &r.outcome);
+  const RunOutcome& outcome = r.outcome();
+  if (r.type() == CompareType::checksum && !outcome.trouble() && !outcome.stopped)
+    WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM,
+              const_cast<RunOutcome*>(&outcome));
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 MRESULT run_open_error(const Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  const RunOutcome& outcome = results.run.outcome;
+  const RunOutcome& outcome = results.run.outcome();
   const bool old_file = msg == UM_OLDFILE_ERROR;
   std::string text = run::file_problem_text(old_file, outcome.problem);
   // The designed box says only which file could not be opened; every other
@@ -248,8 +245,6 @@ MRESULT run_no_memory(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPA
 }
 
 void run_shutdown(Results& results) {
-  CurrentRun& r = results.run;
-  if (!r.last_worker) return;
-  r.stop_requested = true;
-  join_last_worker(r);
+  results.run.session.stop();
+  results.run.session.wait();
 }

@@ -8,6 +8,7 @@
 #include "pm/container.h"
 #include "pm/pm.h"
 #include "run/comparison.h"
+#include "run/session.h"
 
 #include <atomic>
 #include <memory>
@@ -29,19 +30,36 @@ constexpr ULONG UM_NO_MEMORY = WM_USER + 0x009;
 using CompareType = run::CompareType;
 using RunOutcome = run::Outcome;
 
-// The current run: the worker, its stop request, what it reads and finds.
+// The run control's ear on the session: the worker's news become the
+// program's messages, posted to the main window.
+class RunMessages : public ::run::Listener {
+ public:
+  explicit RunMessages(struct CurrentRun& run) : run_(run) {}
+  void results_arrived() override;
+  // A file's problem, the memory message, ThreadID cleared, and the end
+  // message last.
+  void run_ended(const RunOutcome& outcome) override;
+
+ private:
+  CurrentRun& run_;
+};
+
+// The current run: the session that runs it on a thread of the layer, the
+// worker's id while it runs, and what the controls were before it.
 struct CurrentRun {
-  std::atomic<bool> stop_requested{false};
+  CurrentRun(engine::TextResults& text, engine::HexResults& hex);
+
   std::atomic<TID> ThreadID{0};
   TID last_worker = 0;  // kept apart from ThreadID, which the worker clears, to wait for its thread
   HWND window = 0;      // the main window, taken at the start: the worker posts its messages to it
-  run::Request request;
-  run::OpenFiles files;
   size_t hex_first_row = 0;  // hex rows shown before this run
-  engine::Progress checksum_walked;  // of the old file, by a checksum run
   // Refresh and Print as they were before a checksum run, which leaves them so.
   bool refresh_and_print_disabled = false;
-  RunOutcome outcome;
+  RunMessages messages{*this};
+  ::run::Session session;
+
+  CompareType type() const { return session.request().type; }
+  const RunOutcome& outcome() const { return session.outcome(); }
 };
 
 // The results of every run since the last Refresh, and the run going on.
@@ -51,7 +69,7 @@ struct Results {
   // side-by-side view shows them, and when they are emptied.
   engine::Alignment alignment{text};
   engine::HexResults hex;
-  CurrentRun run;
+  CurrentRun run{text, hex};
   // Text runs keep a table of each file's lines, for a view that shows the
   // files' lines; batch mode has none and goes without.
   bool line_tables = true;

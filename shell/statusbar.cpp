@@ -71,7 +71,7 @@ const engine::Progress& walked_by(const Results& all, CompareType type) {
     case CompareType::hex:
       return all.hex.progress();
     case CompareType::checksum:
-      return all.run.checksum_walked;
+      return all.run.session.checksum_walked();
     case CompareType::text:
       break;
   }
@@ -84,27 +84,27 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   const CurrentRun& r = program.results.run;
   StatusFacts f;
   f.state = state;
-  f.type = r.request.type;
+  f.type = r.type();
   const engine::TextResults::Counts counts = program.results.text.counts();
   f.deleted = counts.deleted - bar.deleted_before;
   f.inserted = counts.inserted - bar.inserted_before;
   f.equal = counts.equal - bar.equal_before;
-  f.show_all = r.request.text.show_all;
+  f.show_all = r.session.request().text.show_all;
   f.rows = program.results.hex.size() - bar.rows_before;
   f.differing_bytes = program.results.hex.differing_bytes() - bar.differing_bytes_before;
   // The outcome is the worker's until its end message.
   if (state != RunState::comparing) {
-    f.sums_equal = r.outcome.verdict == engine::Verdict::same;
-    f.blank_lines_passed = r.outcome.blank_lines_passed;
+    f.sums_equal = r.outcome().verdict == engine::Verdict::same;
+    f.blank_lines_passed = r.outcome().blank_lines_passed;
   }
   f.seconds = seconds_between(bar.started, now);
   if (state == RunState::comparing && bar.old_length) {
-    const engine::Progress& progress = walked_by(program.results, r.request.type);
+    const engine::Progress& progress = walked_by(program.results, r.type());
     f.percent = static_cast<unsigned>(std::min<std::uint64_t>(100, progress.walked() * 100 / bar.old_length));
   }
   if (state == RunState::failed)
-    f.failure = r.outcome.out_of_memory ? "Not enough memory to keep the results"
-                                        : run::file_problem_text(r.outcome.old_file, r.outcome.problem);
+    f.failure = r.outcome().out_of_memory ? "Not enough memory to keep the results"
+                                        : run::file_problem_text(r.outcome().old_file, r.outcome().problem);
   return f;
 }
 
@@ -135,10 +135,10 @@ void status_run_started(Program& program) {
   bar.equal_before = counts.equal;
   bar.rows_before = all.hex.size();
   bar.differing_bytes_before = all.hex.differing_bytes();
-  bar.old_length = all.run.files.old_file ? all.run.files.old_file->claimed_length() : 0;
+  bar.old_length = all.run.session.old_length();
   program.results.text.progress().walked(0);
   program.results.hex.progress().walked(0);
-  program.results.run.checksum_walked.walked(0);
+  program.results.run.session.checksum_walked().walked(0);
   WinStartTimer(program.window.hab, bar.client, ID_STATUS_TIMER, kStatusPeriodMs);
   status_update(program);
 }
@@ -164,15 +164,15 @@ void status_run_ended(Program& program) {
   bar.ended = std::chrono::steady_clock::now();
   // A stop that came while a file was still being read ends the run before
   // the comparison could tell it was stopped.
-  const bool stopped = r.outcome.stopped || r.stop_requested;
-  const RunState state = r.outcome.trouble() ? RunState::failed : stopped ? RunState::stopped : RunState::done;
+  const bool stopped = r.outcome().stopped || r.session.stop_requested();
+  const RunState state = r.outcome().trouble() ? RunState::failed : stopped ? RunState::stopped : RunState::done;
   show(program, status_text(facts_of(program, state, bar.ended)));
 }
 
 void status_results_cleared(Program& program, CompareType cleared) {
   StatusBar& bar = program.status;
   if (!bar.has_run || program.results.run.ThreadID) return;
-  const CompareType shown = program.results.run.request.type;
+  const CompareType shown = program.results.run.type();
   // A checksum run's figures live in no view: any Refresh clears them.
   if (shown != cleared && shown != CompareType::checksum) return;
   bar.has_run = false;

@@ -190,7 +190,7 @@ TEST_F(Runs, StopEndsARunInItsMainLoopAndInItsTail) {
          ProgramRun::handle_now(IDM_COMPARE);
          for (int twice = 0; twice < 2; ++twice)
            WinSendMsg(window().hwndmain, WM_COMMAND, MPFROMSHORT(IDM_STOP), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-         EXPECT_EQ(program().results.run.stop_requested.load(), true);
+         EXPECT_EQ(program().results.run.session.stop_requested(), true);
          EXPECT_EQ(controls(), kRunning) << "the controls stay until the worker has ended";
        })
         .wait_for_run_end()
