@@ -19,25 +19,6 @@ void append_number(std::string& out, std::uint32_t number) {
   out.append(digits, end);
 }
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr char kOffsetDigits[] = "0123456789ABCDEF";
-
-// The offset in upper-case hexadecimal, at least six digits.
-std::string offset_text(std::uint64_t offset) {
-  char digits[17];
-  int n = 0;
-  do {
-    digits[n++] = kOffsetDigits[offset & 0x0F];
-    offset >>= 4;
-  } while (offset);
-  while (n < 6) digits[n++] = '0';
-  std::string text(digits, static_cast<size_t>(n));
-  std::reverse(text.begin(), text.end());
-  return text;
-}
-
-char shown_character(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : ' '; }
-
 }  // namespace
 
 std::string_view without_end_mark(const char* text, size_t length) {
@@ -214,32 +195,6 @@ std::uint16_t HexRow::differing_mask() const {
     if (in_old != in_new || (in_old && old_bytes[i] != new_bytes[i])) mask |= static_cast<std::uint16_t>(1u << i);
   }
   return mask;
-}
-
-namespace {
-
-std::string hex_lines(const unsigned char* bytes, unsigned count) {
-  std::string text(33, ' ');
-  for (unsigned i = 0; i < count; ++i) {
-    text[i] = kHexDigits[bytes[i] >> 4];
-    text[17 + i] = kHexDigits[bytes[i] & 0x0F];
-  }
-  text[16] = '\n';
-  return text;
-}
-
-std::string data_text(const unsigned char* bytes, unsigned count) {
-  std::string text(count, ' ');
-  for (unsigned i = 0; i < count; ++i) text[i] = shown_character(bytes[i]);
-  return text;
-}
-
-}  // namespace
-
-HexRowTexts format_hex_row(const HexRow& row) {
-  return {offset_text(row.offset()) + '\n', hex_lines(row.old_bytes, row.old_count),
-          data_text(row.old_bytes, row.old_count), hex_lines(row.new_bytes, row.new_count),
-          data_text(row.new_bytes, row.new_count)};
 }
 
 namespace {

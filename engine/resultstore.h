@@ -272,15 +272,6 @@ struct HexRow {
   std::uint16_t differing_mask() const;
 };
 
-// The five texts the view shows for a row: the offset ("%6.6X" and a line
-// feed), each file's two lines of hex digits (high digits, line feed, low
-// digits; a space where the file has no byte) and each file's characters
-// (printable bytes as themselves, others as a space; none past the end).
-struct HexRowTexts {
-  std::string offset, old_hex, old_data, new_hex, new_data;
-};
-HexRowTexts format_hex_row(const HexRow& row);
-
 class HexResults {
  public:
   // The worker's hand-over of a block of rows; rows in order of their offset

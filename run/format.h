@@ -15,6 +15,20 @@ namespace run {
 // as loading leaves it in its buffer, a..z upper-cased.
 std::string file_headers(std::string_view old_name, std::string_view new_name);
 
+// The five texts the view shows for a hex row: the offset ("%6.6X" and a
+// line feed), each file's two lines of hex digits (high digits, line feed, low
+// digits; a space where the file has no byte) and each file's characters
+// (printable bytes as themselves, others as a space; none past the end).
+struct HexRowTexts {
+  std::string offset, old_hex, old_data, new_hex, new_data;
+};
+HexRowTexts format_hex_row(const engine::HexRow& row);
+
+// A hex row on one line, as copied and searched: the offset (at least six
+// upper-case digits), each file's bytes as pairs of upper-case digits and its
+// characters, separated by tabs.
+void append_hex_row_line(std::string& out, const engine::HexRow& row);
+
 // The two printed lines of one hex row: the offset and each file's high digits
 // and characters, then below them each file's low digits, so each byte's two
 // digits stand one above the other. An offset of more than six digits is

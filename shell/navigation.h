@@ -1,12 +1,12 @@
 // The View menu: moving between differences, going to an offset, finding
-// text and copying rows, over the results the active view shows. Rows are
-// read from the result store in blocks and never formatted to find a
-// difference, so a million rows take a moment, also while a run goes on.
+// text and copying rows, over the results the active view shows, by the
+// queries of the run floor (run/queries.h).
 #pragma once
 
 #include "engine/resultstore.h"
 #include "engine/sidebyside.h"
 #include "pm/pm.h"
+#include "run/queries.h"
 
 #include <cstdint>
 #include <string>
@@ -33,29 +33,17 @@ struct ViewState {
   std::uint64_t offset = 0;
 };
 
-// The first row of the next difference after row `after` (ROW_NONE: from the
-// start), or of the last difference before row `before`; ROW_NONE when there
-// is none among the first `rows` rows. A text difference is a run of deleted
-// and inserted reports whose lines follow on from each other; a hex
-// difference a run of differing rows at consecutive offsets.
-size_t next_text_difference(const engine::TextResults& results, size_t after, size_t rows);
-size_t previous_text_difference(const engine::TextResults& results, size_t before, size_t rows);
-size_t next_hex_difference(const engine::HexResults& results, size_t after, size_t rows);
-size_t previous_hex_difference(const engine::HexResults& results, size_t before, size_t rows);
-
-// The row containing offset, or else the one nearest after it; ROW_NONE if none.
-size_t hex_row_at_offset(const engine::HexResults& results, std::uint64_t offset, size_t rows);
-
-// The first row after `after` whose shown text contains `text`, in any case
-// of its letters, going on from the first row past the last; ROW_NONE if no row has it.
-size_t find_text_row(const engine::TextResults& results, const std::string& text, size_t after, size_t rows);
-size_t find_hex_row(const engine::HexResults& results, const std::string& text, size_t after, size_t rows);
-// The same over the side-by-side rows: the first whose old or new line holds the text.
-size_t find_pair_row(const engine::Alignment& alignment, const std::string& text, size_t after, size_t rows);
-
-// A hex row on one line, as copied and searched: the offset, each file's
-// bytes as pairs of digits and its characters, separated by tabs.
-void append_hex_row_line(std::string& out, const engine::HexRow& row);
+// The View menu's queries over the results, as this program names them.
+using ::run::find_hex_row;
+using ::run::find_pair_row;
+using ::run::find_text_row;
+using ::run::hex_row_at_offset;
+using ::run::next_hex_difference;
+using ::run::next_text_difference;
+using ::run::parse_offset;
+using ::run::previous_hex_difference;
+using ::run::previous_text_difference;
+static_assert(::run::kNoRow == ROW_NONE);
 
 // The texts of the rows selected in a result view (the hex container when
 // hex, else the text list box), as shown, one per line; false when they
@@ -67,10 +55,6 @@ bool selected_rows_text(HWND view, bool hex, const engine::TextResults& text, co
 // number, a space, its text, a tab, then the same of the new line (a band
 // side gives nothing); false when they would take more than kMostCopiedBytes.
 bool selected_pair_rows_text(HWND view, const engine::Alignment& alignment, std::string& out);
-
-// The hex digits of an offset, with an optional "0x" and spaces around; false
-// for anything else or more than 16 digits.
-bool parse_offset(const std::string& typed, std::uint64_t& offset);
 
 // The View menu's commands (421 to 426).
 MRESULT view_command(Program& program, HWND hwnd, USHORT id);

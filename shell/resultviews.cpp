@@ -1,6 +1,7 @@
 #include "shell/resultviews.h"
 
 #include "pm/container.h"
+#include "run/format.h"
 #include "shell/mainwindow.h"
 #include "shell/program.h"
 #include "shell/runcontrol.h"
@@ -74,7 +75,7 @@ std::string TextRowSource::accessibleText(size_t row) const {
 }
 
 std::string HexRowSource::rowText(size_t row, size_t column) const {
-  engine::HexRowTexts texts = engine::format_hex_row(results_.row(row));
+  run::HexRowTexts texts = run::format_hex_row(results_.row(row));
   switch (column) {
     case 0:
       return texts.offset;

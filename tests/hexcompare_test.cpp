@@ -1,6 +1,7 @@
 // The hex comparison over two files read as streams: the rows it reports and
 // their five texts, rows across the reading windows, and stopping.
 #include "engine/hexcompare.h"
+#include "run/format.h"
 #include "engine_fixture.h"
 
 #include <unistd.h>
@@ -39,7 +40,7 @@ std::string hex(std::string high, std::string low) {
 const std::string kBlank = hex("", "");
 
 Row rowOf(const engine::HexRow& r) {
-  engine::HexRowTexts t = engine::format_hex_row(r);
+  run::HexRowTexts t = run::format_hex_row(r);
   return {t.offset, t.old_hex, t.old_data, t.new_hex, t.new_data};
 }
 
