@@ -89,10 +89,20 @@ T* topLevel(const QString& title = {}) {
   return nullptr;
 }
 
-// The action of a menu whose text, less its mnemonic marks, is text.
+// The text a menu shows for an action, less its mnemonic marks and its key.
+inline QString shownText(const QAction* a) { return a->text().section(u'\t', 0, 0).remove(u'&'); }
+
+// The key a menu shows beside an action, as Qt's menus draw it: what follows
+// a tab in its text, else its own shortcut.
+inline QString shownKey(const QAction* a) {
+  if (a->text().contains(u'\t')) return a->text().section(u'\t', 1);
+  return a->shortcut().toString(QKeySequence::NativeText);
+}
+
+// The action of a menu whose shown text is text.
 inline QAction* findAction(const QList<QAction*>& actions, const QString& text) {
   for (QAction* a : actions)
-    if (QString(a->text()).remove(u'&') == text) return a;
+    if (shownText(a) == text) return a;
   return nullptr;
 }
 
