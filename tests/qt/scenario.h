@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -120,6 +122,17 @@ inline bool clickItem(QMenu* menu, const QString& text) {
   if (!a || !menu->isVisible()) return false;
   QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
   return true;
+}
+
+// Whether a font draws narrow and wide characters alike in one width, so
+// that columns of text line up as a person sees them. The font's fixed-pitch
+// flag does not say so: a font of one width may leave it unset.
+inline bool drawsInOneWidth(const QFont& font) {
+  QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(u'0');
+  for (QChar c : QStringLiteral("iW .mA|"))
+    if (metrics.horizontalAdvance(c) != width) return false;
+  return width > 0;
 }
 
 // Saves a picture of a window into the build folder's screenshot folder.
