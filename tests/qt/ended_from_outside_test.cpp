@@ -79,12 +79,15 @@ int launchProgramToBeEnded(int argc, char** argv) {
 
 namespace {
 
-// Destroys a window on the display, as `xdotool windowclose` does.
+// Destroys a window on the display, as `xdotool windowclose` does, and waits
+// until the server has done it.
 void destroyOnDisplay(unsigned long window) {
   xcb_connection_t* display = xcb_connect(nullptr, nullptr);
   ASSERT_EQ(xcb_connection_has_error(display), 0);
-  xcb_destroy_window(display, static_cast<xcb_window_t>(window));
-  xcb_flush(display);
+  xcb_generic_error_t* error =
+      xcb_request_check(display, xcb_destroy_window_checked(display, static_cast<xcb_window_t>(window)));
+  EXPECT_EQ(error, nullptr) << "no window " << window << " on the display";
+  std::free(error);
   xcb_disconnect(display);
 }
 
