@@ -1,6 +1,7 @@
 #include "pm/qt/desktop.h"
 
 #include "pm/qt/qtdriver.h"
+#include "pm/qt/quitsignals.h"
 
 #include <QApplication>
 
@@ -58,6 +59,7 @@ int runOnDesktop(int argc, char** argv, int (*program)(int, char**)) {
   QApplication::setDesktopFileName(QStringLiteral("veldrift"));
   probe.reset();
   Installed driver;
+  QuitOnSignals quitOnSignals;
   return program(argc, argv);
 }
 

@@ -103,6 +103,7 @@ void MenuBarMirror::makeShortcuts() {
     QKeySequence keys = keySequence(a);
     if (keys.isEmpty()) continue;
     // The frame translates the key, so the command comes as an accelerator's.
+    // This is the key's only taker; the menu items merely show it.
     auto* shortcut = new QShortcut(keys, bar(), nullptr, nullptr, Qt::WindowShortcut);
     const USHORT fs = a.fs, key = a.key;
     QObject::connect(shortcut, &QShortcut::activated, bar(), [frame, fs, key] { pressKey(frame, fs, key); });
@@ -139,19 +140,25 @@ void MenuBarMirror::prepare(QMenu* menu) {
 }
 
 QAction* MenuBarMirror::addItem(QMenu* into, const MenuItem& item, const Path&) {
-  QAction* action = into->addAction(mnemonicText(item.text));
+  QAction* action = into->addAction(mnemonicText(item.text) + shownKey(item.id));
   action->setData(static_cast<uint>(item.id));
   USHORT id = item.id;
-  // The item shows its key; the key itself works through the window's shortcut.
-  if (const std::vector<ACCEL>* table = accelerators()) {
-    auto entry = std::find_if(table->begin(), table->end(), [id](const ACCEL& a) { return a.cmd == id; });
-    if (entry != table->end()) {
-      action->setShortcut(keySequence(*entry));
-      action->setShortcutContext(Qt::WidgetShortcut);
-    }
-  }
   QObject::connect(action, &QAction::triggered, action, [this, action, id] { chosen(action, id); });
   return action;
+}
+
+// The item shows its key after a tab, where Qt's menus draw an action's own
+// shortcut. It is not given the key as its shortcut: the window's shortcut
+// already takes that key, and two takers of one key make Qt treat it as
+// ambiguous, so that every other press goes astray once the menu bar has
+// had the focus.
+QString MenuBarMirror::shownKey(USHORT id) const {
+  const std::vector<ACCEL>* table = accelerators();
+  if (!table) return {};
+  auto entry = std::find_if(table->begin(), table->end(), [id](const ACCEL& a) { return a.cmd == id; });
+  if (entry == table->end()) return {};
+  QKeySequence keys = keySequence(*entry);
+  return keys.isEmpty() ? QString() : u'\t' + keys.toString(QKeySequence::NativeText);
 }
 
 void MenuBarMirror::syncAttributes() {

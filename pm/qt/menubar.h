@@ -40,11 +40,14 @@ class MenuBarMirror : public Mirror {
   // or not, be highlighted.
   void prepare(QMenu* menu);
   QAction* addItem(QMenu* into, const MenuItem& item, const Path& path);
+  // The key of the owner's accelerator for a command, as a menu item shows it
+  // (a tab, then the key's name); empty when no key gives the command.
+  QString shownKey(USHORT id) const;
   const MenuItem* itemAt(const Path& path) const;
   void opened(USHORT pullDown);
   void highlighted(QAction* action);
   void chosen(QAction* action, USHORT id);
-  // The owner's accelerators as shortcuts of its window.
+  // The owner's accelerators as shortcuts of its window, one for each key.
   void makeShortcuts();
   const std::vector<ACCEL>* accelerators() const;
 

@@ -1,5 +1,6 @@
 #include "pm/qt/qtdriver.h"
 
+#include "pm/qt/destroyedwindows.h"
 #include "pm/qt/helpkey.h"
 #include "pm/qt/helpwindow.h"
 #include "pm/qt/mirror.h"
@@ -54,6 +55,13 @@ QMessageBox::Icon iconOf(ULONG style) {
   }
 }
 
+// Whether the program is ending: a WM_QUIT waits at the front of the queue,
+// where the layer's loops leave it for the outermost one.
+bool quitWaiting() {
+  QMSG m;
+  return WinPeekMsg(0, &m, 0, 0, 0, PM_NOREMOVE) && m.msg == WM_QUIT;
+}
+
 }  // namespace
 
 QtDriver* current() { return installed; }
@@ -62,6 +70,7 @@ QtDriver::QtDriver() : dispatcher_(QAbstractEventDispatcher::instance(QCoreAppli
   sinceEvents_.start();
   helpKey_ = std::make_unique<HelpKey>();
   QCoreApplication::instance()->installEventFilter(helpKey_.get());
+  destroyed_ = std::make_unique<DestroyedWindows>([this](WId id) { nativeWindowGone(id); });
 }
 
 QtDriver::~QtDriver() = default;
@@ -115,6 +124,15 @@ void QtDriver::windowCreated(HWND hwnd) {
 
 void QtDriver::windowDestroyed(HWND hwnd) { mirrors_.erase(hwnd); }
 
+void QtDriver::nativeWindowGone(WId id) {
+  for (const auto& [hwnd, mirror] : mirrors_) {
+    Window* w = window(hwnd);
+    QWidget* shown = mirror->widget();
+    if (w && w->cls == WC_FRAME && !window(w->parent) && shown && shown->internalWinId() == id)
+      WinPostMsg(hwnd, WM_QUIT, 0, 0);
+  }
+}
+
 void QtDriver::windowChanged(HWND hwnd, Change what) {
   if (Mirror* m = mirrorOf(hwnd)) m->sync(what);
 }
@@ -154,7 +172,9 @@ ULONG QtDriver::messageBox(HWND owner, PCSZ text, PCSZ title, ULONG, ULONG style
   });
   box->show();
   // Posted messages keep being dispatched while the box waits for its answer.
-  pumpUntil([&] { return answered || !box; });
+  // A program told to quit takes the box's escape answer, as a dialog is
+  // cancelled then, and goes on to end.
+  pumpUntil([&] { return answered || !box || quitWaiting(); });
   delete box.data();
   return answer;
 }

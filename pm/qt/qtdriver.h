@@ -7,6 +7,7 @@
 #include "pm/driver.h"
 
 #include <QElapsedTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <memory>
@@ -18,6 +19,7 @@ class QWidget;
 
 namespace pm::qt {
 
+class DestroyedWindows;
 class HelpWindow;
 class Mirror;
 
@@ -66,12 +68,17 @@ class QtDriver : public Driver {
   }
 
  private:
+  // A frame that another program destroyed on the display ends its program:
+  // WM_QUIT, as when the system closes a program from its window list.
+  void nativeWindowGone(WId id);
+
   QAbstractEventDispatcher* dispatcher_;
   std::atomic<bool> pending_{false};
   QElapsedTimer sinceEvents_;
   std::unordered_map<HWND, std::unique_ptr<Mirror>> mirrors_;
   std::unique_ptr<QObject> helpKey_;
   std::unique_ptr<HelpWindow> help_;
+  std::unique_ptr<DestroyedWindows> destroyed_;
 };
 
 // The installed Qt driver, or null when another driver is in use.

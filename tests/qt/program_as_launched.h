@@ -14,4 +14,12 @@ inline constexpr const char* kLaunchProgram = "--launch-program";
 // and then "mirrored" or "left to right", and ends the program.
 int launchProgramAndReport(int argc, char** argv);
 
+// Runs the program on the desktop with argv, answers the welcome box, chooses
+// Type > Hex, prints "ready WINDOW" (its main window's id on the display) and
+// runs until something outside ends it; prints "the welcome box came up" if
+// the welcome box shows after that. Returns the program's status.
+//   veldrift_qt_tests --launch-program-to-be-ended veldrift ARGS...
+inline constexpr const char* kLaunchProgramToBeEnded = "--launch-program-to-be-ended";
+int launchProgramToBeEnded(int argc, char** argv);
+
 }  // namespace desktop

@@ -97,7 +97,7 @@ TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelco
     EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), "New\nData");
     EXPECT_TRUE(row(table(), 0, 0).contains('\n'));
     EXPECT_TRUE(row(table(), 0, 1).contains('\n'));
-    EXPECT_TRUE(table()->font().fixedPitch() || QFontInfo(table()->font()).fixedPitch());
+    EXPECT_TRUE(desktop::drawsInOneWidth(table()->font())) << QFontInfo(table()->font()).family().toStdString();
     EXPECT_EQ(QFontInfo(table()->font()).pointSize(), 12);
     desktop::screenshot(mainWindow(), "main-hex-results");
     choose("File", "Exit");

@@ -254,6 +254,16 @@ TEST_F(QtDriverTest, MessageBoxShowsTextTitleButtonsAndIconAndReturnsTheChoice) 
   EXPECT_EQ(WinMessageBox(HWND_DESKTOP, frame_, "Go on?", "Question", 0, MB_YESNO | MB_ERROR), MBID_NO);
 }
 
+// As when a signal asks the program to end while a box waits for its answer.
+TEST_F(QtDriverTest, AMessageBoxOpenWhenTheProgramIsToldToQuitTakesItsEscapeAnswerAndLeavesTheQuit) {
+  makeFrame();
+  QTimer::singleShot(50, [] { WinPostMsg(0, WM_QUIT, 0, 0); });
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, frame_, "Go on?", "Question", 0, MB_YESNO), MBID_NO);
+  EXPECT_EQ(shownMessageBox(), nullptr);
+  QMSG m;
+  EXPECT_TRUE(takePosted(WM_QUIT, m)) << "the quit is left for the outer loop";
+}
+
 TEST_F(QtDriverTest, ClosingTheFramePostsWmCloseAndLeavesTheDecisionToTheProgram) {
   makeFrame();
   ASSERT_TRUE(runUntil([&] { return widget(frame_)->isVisible(); }));

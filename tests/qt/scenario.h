@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -89,10 +91,20 @@ T* topLevel(const QString& title = {}) {
   return nullptr;
 }
 
-// The action of a menu whose text, less its mnemonic marks, is text.
+// The text a menu shows for an action, less its mnemonic marks and its key.
+inline QString shownText(const QAction* a) { return a->text().section(u'\t', 0, 0).remove(u'&'); }
+
+// The key a menu shows beside an action, as Qt's menus draw it: what follows
+// a tab in its text, else its own shortcut.
+inline QString shownKey(const QAction* a) {
+  if (a->text().contains(u'\t')) return a->text().section(u'\t', 1);
+  return a->shortcut().toString(QKeySequence::NativeText);
+}
+
+// The action of a menu whose shown text is text.
 inline QAction* findAction(const QList<QAction*>& actions, const QString& text) {
   for (QAction* a : actions)
-    if (QString(a->text()).remove(u'&') == text) return a;
+    if (shownText(a) == text) return a;
   return nullptr;
 }
 
@@ -110,6 +122,17 @@ inline bool clickItem(QMenu* menu, const QString& text) {
   if (!a || !menu->isVisible()) return false;
   QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
   return true;
+}
+
+// Whether a font draws narrow and wide characters alike in one width, so
+// that columns of text line up as a person sees them. The font's fixed-pitch
+// flag does not say so: a font of one width may leave it unset.
+inline bool drawsInOneWidth(const QFont& font) {
+  QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(u'0');
+  for (QChar c : QStringLiteral("iW .mA|"))
+    if (metrics.horizontalAdvance(c) != width) return false;
+  return width > 0;
 }
 
 // Saves a picture of a window into the build folder's screenshot folder.

@@ -25,6 +25,7 @@ class ViewMenu : public ProgramOnDesktop {
     return rows;
   }
   size_t cursorRow() { return static_cast<size_t>(WinSendMsg(window().hwnd_lb, LM_QUERYCURSOR, 0, 0)); }
+  QMenu* view() { return desktop::findAction(menuBar()->actions(), "View")->menu(); }
 };
 
 TEST_F(ViewMenu, ShowsItsKeysAndTheKeysMoveSelectAndCopyInTheList) {
@@ -49,7 +50,7 @@ TEST_F(ViewMenu, ShowsItsKeysAndTheKeysMoveSelectAndCopyInTheList) {
     for (const auto& [text, key] : keys) {
       QAction* a = item("View", text);
       ASSERT_NE(a, nullptr) << text.toStdString();
-      EXPECT_EQ(a->shortcut(), key) << text.toStdString();
+      EXPECT_EQ(desktop::shownKey(a), key.toString(QKeySequence::NativeText)) << text.toStdString();
     }
     EXPECT_FALSE(item("View", "Go to Offset...")->isEnabled()) << "hex only";
     desktop::screenshotOfScreen("view-menu");
@@ -77,6 +78,50 @@ TEST_F(ViewMenu, ShowsItsKeysAndTheKeysMoveSelectAndCopyInTheList) {
            desktop::screenshot(mainWindow(), "view-rows-selected");
            choose("File", "Exit");
          });
+  s.then("Exit shows the welcome box", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  EXPECT_EQ(run(s, {path("old.txt"), path("new.txt")}), 0);
+}
+
+// After Alt+V opened the View menu and Escape closed it, the menu bar keeps
+// the keyboard; each press of a key still gives its command once.
+TEST_F(ViewMenu, EveryPressOfAKeyWorksAfterTheMenuWasOpenedAndClosedFromTheKeyboard) {
+  write("old.txt", "a\nb\nc\nd\ne\nf\ng\n");
+  write("new.txt", "a\nB\nc\nD\ne\nF\ng\n");
+  Scenario s;
+  std::vector<size_t> cursors;
+  // A key goes where a person's would: to the widget with the keyboard focus.
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : mainWindow(), key, modifiers);
+  };
+  auto moved = [&] { return cursorRow() != cursors.back(); };
+  auto note = [&] { cursors.push_back(cursorRow()); };
+  s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  s.then("compare", [&] { return mainReady(); }, [&] { choose("File", "Compare"); });
+  s.then("the results", [&] { return rows(listView()) == 6 && item("File", "Compare")->isEnabled(); },
+         [&] { mainWindow()->activateWindow(); });
+  s.then("Alt+V opens the View menu", [&] { return QApplication::activeWindow() == mainWindow(); },
+         [&] { press(Qt::Key_V, Qt::AltModifier); });
+  s.then("Escape closes it", [&] { return view()->isVisible(); }, [&] { QTest::keyClick(view(), Qt::Key_Escape); });
+  s.then("F8", [&] { return !view()->isVisible(); }, [&] { press(Qt::Key_F8); });
+  s.then("F8 again", [&] { return !selectedRows().empty(); }, [&] {
+    note();
+    press(Qt::Key_F8);
+  });
+  s.then("F8 a third time", moved, [&] {
+    note();
+    press(Qt::Key_F8);
+  });
+  s.then("Shift+F8", moved, [&] {
+    note();
+    EXPECT_LT(cursors[0], cursors[1]);
+    EXPECT_LT(cursors[1], cursors[2]);
+    press(Qt::Key_F8, Qt::ShiftModifier);
+  });
+  s.then("Shift+F8 went back", moved, [&] {
+    EXPECT_EQ(cursorRow(), cursors[1]);
+    choose("File", "Exit");
+  });
   s.then("Exit shows the welcome box", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
   EXPECT_EQ(run(s, {path("old.txt"), path("new.txt")}), 0);
 }
