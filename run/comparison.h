@@ -8,6 +8,7 @@
 #include "engine/hexcompare.h"
 #include "engine/resultstore.h"
 #include "engine/textcompare.h"
+#include "run/comparetype.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,8 +16,6 @@
 #include <string>
 
 namespace run {
-
-enum class CompareType { text, hex, checksum };
 
 struct Request {
   std::string old_name;  // as given: opened as they are

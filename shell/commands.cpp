@@ -20,14 +20,17 @@ void set_item_attr(const MainWindow& w, USHORT id, USHORT mask, USHORT value) {
   WinSendMsg(w.hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(mask, value));
 }
 
-BOOL item_checked(const MainWindow& w, USHORT id) {
-  return WinSendMsg(w.hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_CHECKED)) != 0;
+// The type's three items: the one of the type checked, the others not; Go to
+// Offset only for hex.
+void mark_type(const MainWindow& w, CompareType type) {
+  mark_item(w, IDM_ASCII, type == CompareType::text);
+  mark_item(w, IDM_CHECKSUM, type == CompareType::checksum);
+  mark_item(w, IDM_HEX, type == CompareType::hex);
+  disable_item(w, IDM_GOTO_OFFSET, type == CompareType::hex ? FALSE : TRUE);
 }
 
 void marks_from_flags(const MainWindow& w, const Settings& s) {
-  mark_item(w, IDM_ASCII, s.do_ascii_compare);
-  mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
-  mark_item(w, IDM_HEX, s.do_hex_compare);
+  mark_type(w, s.compare_type);
   mark_item(w, IDM_IGNORE_LEADING, s.ignore_leading);
   mark_item(w, IDM_IGNORE_TRAILING, s.ignore_trailing);
   mark_item(w, IDM_IGNORE_BLANKLINES, s.ignore_blanklines);
@@ -39,54 +42,20 @@ void marks_from_flags(const MainWindow& w, const Settings& s) {
     mark_item(w, IDM_REGULAR, 0);
     mark_item(w, IDM_SLOW, 1);
   }
-  disable_item(w, IDM_GOTO_OFFSET, s.do_hex_compare ? FALSE : TRUE);
 }
 
-void select_ascii(Program& program, HWND hwnd) {
+// Type > Ascii, Hex or Checksum: the type chosen, its mark, and its view.
+void select_type(Program& program, HWND hwnd, CompareType type) {
   Settings& s = program.settings;
-  const MainWindow& w = program.window;
-  if (s.do_ascii_compare) return;
-  s.do_ascii_compare = 1;
-  mark_item(w, IDM_ASCII, s.do_ascii_compare);
-  s.do_hex_compare = 0;
-  s.do_checksum_compare = 0;
-  mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
-  mark_item(w, IDM_HEX, s.do_hex_compare);
-  disable_item(w, IDM_GOTO_OFFSET, TRUE);
+  if (s.compare_type == type) return;
+  s.compare_type = type;
+  mark_type(program.window, type);
   view_switch(program, hwnd, TRUE);
 }
 
-void select_hex(Program& program, HWND hwnd) {
-  Settings& s = program.settings;
-  const MainWindow& w = program.window;
-  if (s.do_hex_compare) return;
-  s.do_hex_compare = 1;
-  mark_item(w, IDM_HEX, s.do_hex_compare);
-  s.do_ascii_compare = 0;
-  s.do_checksum_compare = 0;
-  mark_item(w, IDM_ASCII, s.do_ascii_compare);
-  mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
-  disable_item(w, IDM_GOTO_OFFSET, FALSE);
-  view_switch(program, hwnd, TRUE);
-}
-
-void select_checksum(Program& program, HWND hwnd) {
-  Settings& s = program.settings;
-  const MainWindow& w = program.window;
-  if (s.do_checksum_compare) return;
-  s.do_checksum_compare = 1;
-  mark_item(w, IDM_CHECKSUM, s.do_checksum_compare);
-  s.do_ascii_compare = 0;
-  s.do_hex_compare = 0;
-  mark_item(w, IDM_ASCII, s.do_ascii_compare);
-  mark_item(w, IDM_HEX, s.do_hex_compare);
-  disable_item(w, IDM_GOTO_OFFSET, TRUE);
-  view_switch(program, hwnd, TRUE);
-}
-
-// The toggles read the check mark, not the flag.
+// A toggle flips its flag and writes the mark from it.
 void toggle(const MainWindow& w, USHORT id, ULONG& flag) {
-  flag = item_checked(w, id) ? 0 : 1;
+  flag = flag ? 0 : 1;
   mark_item(w, id, flag);
 }
 
@@ -104,7 +73,7 @@ void select_speed(Settings& s, const MainWindow& w, ULONG speed) {
 void refresh(Program& program) {
   const Settings& s = program.settings;
   const MainWindow& w = program.window;
-  if (s.do_hex_compare) {
+  if (s.compare_type == CompareType::hex) {
     reset_hex(w, program.results);
     status_results_cleared(program, CompareType::hex);
   } else {
@@ -119,9 +88,9 @@ void refresh(Program& program) {
 // not take the focus from a field on every desktop.
 void print(Program& program) {
   if (!copy_typed_names(program)) return;
-  if (program.settings.do_hex_compare)
+  if (program.settings.compare_type == CompareType::hex)
     print_hex(program);
-  else if (!program.settings.do_checksum_compare)
+  else if (program.settings.compare_type == CompareType::text)
     print_lb(program);
 }
 
@@ -224,13 +193,13 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     case IDM_EXIT:
       return exit_program(w, hwnd, msg, mp1, mp2);
     case IDM_ASCII:
-      select_ascii(program, hwnd);
+      select_type(program, hwnd, CompareType::text);
       return 0;
     case IDM_HEX:
-      select_hex(program, hwnd);
+      select_type(program, hwnd, CompareType::hex);
       return 0;
     case IDM_CHECKSUM:
-      select_checksum(program, hwnd);
+      select_type(program, hwnd, CompareType::checksum);
       return 0;
     case IDM_ASCII_SHOWALL:
       toggle(w, IDM_ASCII_SHOWALL, s.asciishowalldata);

@@ -57,16 +57,8 @@ std::string apply_command_line(int argc, char** argv, Program& program) {
   if (argc >= 4) {
     Settings& s = program.settings;
     char type = argv[3][0];
-    if (type == 'h' || type == 'H') {
-      s.do_ascii_compare = 0;
-      s.do_hex_compare = 1;
-      s.do_checksum_compare = 0;
-    }
-    if (type == 'c' || type == 'C') {
-      s.do_ascii_compare = 0;
-      s.do_hex_compare = 0;
-      s.do_checksum_compare = 1;
-    }
+    if (type == 'h' || type == 'H') s.compare_type = CompareType::hex;
+    if (type == 'c' || type == 'C') s.compare_type = CompareType::checksum;
   }
   return refused_names;
 }

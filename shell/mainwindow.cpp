@@ -109,29 +109,8 @@ void create_children(MainWindow& w, HWND hwnd) {
   pm::setAccessibleName(w.hwnd_status, "Status");
 }
 
-// The three tests in this order, each on the flag's value at that moment:
-// text wins over hex, hex over checksum.
-void choose_initial_view(Program& program, HWND hwnd) {
-  Settings& s = program.settings;
-  if (s.do_ascii_compare) {
-    s.do_ascii_compare = 1;
-    s.do_hex_compare = 0;
-    s.do_checksum_compare = 0;
-    view_switch(program, hwnd, TRUE);
-  }
-  if (s.do_hex_compare) {
-    s.do_hex_compare = 1;
-    s.do_ascii_compare = 0;
-    s.do_checksum_compare = 0;
-    view_switch(program, hwnd, TRUE);
-  }
-  if (s.do_checksum_compare) {
-    s.do_checksum_compare = 1;
-    s.do_ascii_compare = 0;
-    s.do_hex_compare = 0;
-    view_switch(program, hwnd, TRUE);
-  }
-}
+// The view of the type the settings hold.
+void choose_initial_view(Program& program, HWND hwnd) { view_switch(program, hwnd, TRUE); }
 
 MRESULT wm_create(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MainWindow& w = program.window;
@@ -168,7 +147,7 @@ MRESULT wm_size(const Settings& s, MainWindow& w, HWND hwnd, ULONG msg, MPARAM m
   place(w.hwnd_newgb, 1, clamp_y(w.ypos, cy - 90), cx - 1, 45);
   place(w.hwnd_newef, 6, clamp_y(w.ypos, cy - 85), cx - 12, 22);
   // The status bar takes the bottom of the result area; the view keeps its top edge.
-  const HWND view = s.do_hex_compare ? w.hwnd_container : side_by_side_shown(s) ? w.hwnd_sbs : w.hwnd_lb;
+  const HWND view = s.compare_type == CompareType::hex ? w.hwnd_container : side_by_side_shown(s) ? w.hwnd_sbs : w.hwnd_lb;
   place(view, 1, kStatusBarHeight + 2, cx - 5, clamp_y(w.ypos, cy - 90 - kStatusBarHeight - 1));
   place(w.hwnd_status, 1, 1, cx - 5, kStatusBarHeight);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

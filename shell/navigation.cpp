@@ -51,7 +51,7 @@ struct ActiveView {
 };
 
 ActiveView active_view(const Program& program) {
-  if (program.settings.do_hex_compare)
+  if (program.settings.compare_type == CompareType::hex)
     return {program.window.hwnd_container, true, false, CM_SELECTROW, CM_QUERYSELECTION, CM_QUERYCURSOR};
   const bool pair = side_by_side_shown(program.settings);
   return {pair ? program.window.hwnd_sbs : program.window.hwnd_lb, false, pair, LM_SELECTITEM, LM_QUERYSELECTION,

@@ -102,19 +102,13 @@ void controls_idle(const MainWindow& w, const CurrentRun& r) {
   disable_item(w, IDM_STOP, TRUE);
 }
 
-CompareType chosen_type(const Settings& s) {
-  if (s.do_checksum_compare) return CompareType::checksum;
-  if (s.do_hex_compare) return CompareType::hex;
-  return CompareType::text;
-}
-
 ::run::Request request_of(FileNames& names, const Settings& s, bool line_tables) {
   ::run::Request request;
   request.old_name = name_as_given(names.sz_OldFileName_EF, names.old_given);
   request.new_name = name_as_given(names.sz_NewFileName_EF, names.new_given);
   upper_case(names.sz_OldFileName_EF);
   upper_case(names.sz_NewFileName_EF);
-  request.type = chosen_type(s);
+  request.type = s.compare_type;
   request.text.ignore_leading = s.ignore_leading != 0;
   request.text.ignore_trailing = s.ignore_trailing != 0;
   request.text.show_all = s.asciishowalldata != 0;

@@ -5,12 +5,6 @@ namespace {
 
 ULONG as_boolean(ULONG value) { return value ? 1 : 0; }
 
-void choose_type(Settings& s, ULONG ascii, ULONG hex, ULONG checksum) {
-  s.do_ascii_compare = ascii;
-  s.do_hex_compare = hex;
-  s.do_checksum_compare = checksum;
-}
-
 }  // namespace
 
 void make_settings_sound(Settings& s) {
@@ -19,14 +13,6 @@ void make_settings_sound(Settings& s) {
   s.ignore_blanklines = as_boolean(s.ignore_blanklines);
   s.asciishowalldata = as_boolean(s.asciishowalldata);
   s.hexshowalldata = as_boolean(s.hexshowalldata);
-  if (s.do_ascii_compare)
-    choose_type(s, 1, 0, 0);
-  else if (s.do_hex_compare)
-    choose_type(s, 0, 1, 0);
-  else if (s.do_checksum_compare)
-    choose_type(s, 0, 0, 1);
-  else
-    choose_type(s, 1, 0, 0);
   if (s.tab_cnt > kTabCntMax) s.tab_cnt = kTabCntDefault;
   if (s.hexdisp_cnt < kHexDispCntMin || s.hexdisp_cnt > kHexDispCntMax) s.hexdisp_cnt = kHexDispCntDefault;
   if (s.speed_ch != slow_speed_ch) s.speed_ch = regular_speed_ch;

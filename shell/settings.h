@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pm/pm.h"
+#include "run/comparetype.h"
 
 #include <string>
 
@@ -26,9 +27,9 @@ struct Settings {
   ULONG ignore_blanklines = 0;
   ULONG asciishowalldata = 0;
   ULONG hexshowalldata = 0;
-  ULONG do_ascii_compare = 1;
-  ULONG do_hex_compare = 0;
-  ULONG do_checksum_compare = 0;
+  // Kept in the record as three flags, do_ascii_compare, do_hex_compare and
+  // do_checksum_compare, of which the first set decides.
+  run::CompareType compare_type = run::CompareType::text;
   USHORT tab_cnt = kTabCntDefault;
   USHORT hexdisp_cnt = kHexDispCntDefault;
   ULONG speed_ch = regular_speed_ch;
@@ -71,7 +72,6 @@ bool save_settings(Settings& settings, std::string* why = nullptr);
 // Tells the user that the settings were not written, and why.
 void tell_settings_not_written(HWND owner, const std::string& why);
 // Puts every flag that is out of range to the nearest sound setting: a boolean
-// that is not 0 reads as 1; of the type flags exactly one stays set, the first
-// set of text, hex and checksum, else text; a speed other than slow is
-// regular; a count outside its dialog's range gets its default.
+// that is not 0 reads as 1; a speed other than slow is regular; a count
+// outside its dialog's range gets its default.
 void make_settings_sound(Settings& settings);

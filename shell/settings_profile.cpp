@@ -59,6 +59,15 @@ void load_flag(PCSZ key, ULONG& flag) {
   flag = (bytes[0] | bytes[1] | bytes[2] | bytes[3]) ? 1 : 0;
 }
 
+// The record's three type flags: the first set of text, hex and checksum
+// decides, none set is text.
+run::CompareType type_of_flags(ULONG ascii, ULONG hex, ULONG checksum) {
+  if (ascii) return run::CompareType::text;
+  if (hex) return run::CompareType::hex;
+  if (checksum) return run::CompareType::checksum;
+  return run::CompareType::text;
+}
+
 }  // namespace
 
 void load_settings(Settings& s) {
@@ -80,9 +89,8 @@ void load_settings(Settings& s) {
   s.ignore_blanklines = get_ulong(s.OPTIONS, kIgnoreBlanklines);
   s.asciishowalldata = get_ulong(s.OPTIONS, kAsciiShowAllData);
   s.hexshowalldata = get_ulong(s.OPTIONS, kHexShowAllData);
-  s.do_ascii_compare = get_ulong(s.OPTIONS, kDoAsciiCompare);
-  s.do_hex_compare = get_ulong(s.OPTIONS, kDoHexCompare);
-  s.do_checksum_compare = get_ulong(s.OPTIONS, kDoChecksumCompare);
+  s.compare_type = type_of_flags(get_ulong(s.OPTIONS, kDoAsciiCompare), get_ulong(s.OPTIONS, kDoHexCompare),
+                                 get_ulong(s.OPTIONS, kDoChecksumCompare));
   s.tab_cnt = get_ushort(s.OPTIONS, kTabCnt);
   s.hexdisp_cnt = get_ushort(s.OPTIONS, kHexDispCnt);
   s.speed_ch = get_ulong(s.OPTIONS, kSpeedCh);
@@ -98,9 +106,9 @@ bool save_settings(Settings& s, std::string* why) {
   put_ulong(s.OPTIONS, kIgnoreBlanklines, s.ignore_blanklines);
   put_ulong(s.OPTIONS, kAsciiShowAllData, s.asciishowalldata);
   put_ulong(s.OPTIONS, kHexShowAllData, s.hexshowalldata);
-  put_ulong(s.OPTIONS, kDoAsciiCompare, s.do_ascii_compare);
-  put_ulong(s.OPTIONS, kDoHexCompare, s.do_hex_compare);
-  put_ulong(s.OPTIONS, kDoChecksumCompare, s.do_checksum_compare);
+  put_ulong(s.OPTIONS, kDoAsciiCompare, s.compare_type == run::CompareType::text);
+  put_ulong(s.OPTIONS, kDoHexCompare, s.compare_type == run::CompareType::hex);
+  put_ulong(s.OPTIONS, kDoChecksumCompare, s.compare_type == run::CompareType::checksum);
   put_ushort(s.OPTIONS, kTabCnt, s.tab_cnt);
   put_ushort(s.OPTIONS, kHexDispCnt, s.hexdisp_cnt);
   put_ulong(s.OPTIONS, kSpeedCh, s.speed_ch);

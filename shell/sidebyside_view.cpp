@@ -110,7 +110,7 @@ std::string SideBySideSource::accessibleText(size_t index) const {
   return said(aligned.old_side, false) + "; " + said(aligned.new_side, true);
 }
 
-bool side_by_side_shown(const Settings& settings) { return settings.do_ascii_compare && settings.side_by_side; }
+bool side_by_side_shown(const Settings& settings) { return settings.compare_type == CompareType::text && settings.side_by_side; }
 
 namespace {
 

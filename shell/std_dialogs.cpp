@@ -50,10 +50,10 @@ void font_dialog(MainWindow& w, const Settings& settings) {
   if (w.hwndFontDlg && w.pfdFontdlg.lReturn == static_cast<LONG>(DID_OK)) {
     std::snprintf(w.fontname, sizeof w.fontname, "%2.2d.%-s", w.pfdFontdlg.sNominalPointSize / 10,
                   w.pfdFontdlg.pszFamilyname);
-    WinSetPresParam(settings.do_hex_compare ? w.hwnd_container : w.hwnd_lb, PP_FONTNAMESIZE,
+    WinSetPresParam(settings.compare_type == CompareType::hex ? w.hwnd_container : w.hwnd_lb, PP_FONTNAMESIZE,
                     static_cast<ULONG>(std::strlen(w.fontname) + 1), w.fontname);
     // The side-by-side panes show text results too: they take the list's font.
-    if (!settings.do_hex_compare)
+    if (settings.compare_type != CompareType::hex)
       WinSetPresParam(w.hwnd_sbs, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(w.fontname) + 1), w.fontname);
   }
   WinReleasePS(w.pfdFontdlg.hpsScreen);

@@ -210,7 +210,7 @@ TEST_F(Batch, VersionAndHelp) {
 
 // The entry runs batch mode without mapping the desktop's or the printing
 // system's libraries, and hands everything else to the window program.
-TEST_F(Batch, TheEntryMapsNoDesktopOrPrintingLibraryAndHandsTheWindowOn) {
+TEST_F(Batch, TheEntryMapsNoDesktopOrPrintingLibraryHoldsNoWindowAndHandsTheWindowOn) {
   std::string libraries;
   FILE* ldd = popen(("ldd '" + std::string(VELDRIFT_EXECUTABLE) + "'").c_str(), "r");
   ASSERT_NE(ldd, nullptr);
@@ -219,6 +219,16 @@ TEST_F(Batch, TheEntryMapsNoDesktopOrPrintingLibraryAndHandsTheWindowOn) {
   EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
   for (const char* library : {"libQt6", "libcups", "libX11", "libxcb"})
     EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
+
+  // Nor does it hold any of the window-system layer or its headless driver.
+  std::string symbols;
+  FILE* nm = popen(("nm -C '" + std::string(VELDRIFT_EXECUTABLE) + "'").c_str(), "r");
+  ASSERT_NE(nm, nullptr);
+  for (int c; (c = std::fgetc(nm)) != EOF;) symbols += static_cast<char>(c);
+  EXPECT_EQ(pclose(nm), 0);
+  EXPECT_NE(symbols.find("batch_main"), std::string::npos) << "nm read no symbols";
+  for (const char* layer : {" Win", " Dos", "pm::", "headless"})
+    EXPECT_EQ(symbols.find(layer), std::string::npos) << layer;
 
   std::string a = write("a.txt", "a\n"), b = write("b.txt", "b\n");
   Result window = run("'" + a + "' '" + b + "'", "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=");

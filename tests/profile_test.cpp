@@ -190,7 +190,7 @@ TEST_F(ProfileFile, AnythingButARegularFileOrNoneIsReportedAndNeitherReadNorRepl
     EXPECT_EQ(boxes()[0].style, MB_OK | MB_WARNING);
     EXPECT_EQ(boxes()[0].text,
               "Veldrift cannot keep its settings: " + c.why + "\nThey are neither read nor saved in this run.");
-    EXPECT_EQ(settings.do_ascii_compare, 1u);
+    EXPECT_EQ(settings.compare_type, CompareType::text);
     EXPECT_EQ(settings.speed_ch, regular_speed_ch);
     EXPECT_TRUE(stored_record().empty());
     if (!may_write) continue;

@@ -79,7 +79,7 @@ TEST_F(Startup, StoredTypeAndSpeedMarkTheMenuAtItsFirstUse) {
   bool resource_marks = false;
   ProgramRun run;
   run.act([&] {
-       EXPECT_EQ(program().settings.do_hex_compare, 1u);
+       EXPECT_EQ(program().settings.compare_type, CompareType::hex);
        resource_marks = checked(IDM_ASCII) && checked(IDM_REGULAR) && !checked(IDM_HEX);
        EXPECT_TRUE(pm::openMenu(menu(), IDM_TYPE));
        EXPECT_EQ(window().hwndMenu, menu());
@@ -144,7 +144,7 @@ TEST_F(Startup, OverlongCommandLineNameIsRefusedWholeAndTheUserIsTold) {
        new_field = text_of(window().hwnd_newef);
        EXPECT_STREQ(program().names.sz_OldFileName_EF, "");
        EXPECT_EQ(std::string(program().names.sz_NewFileName_EF), fitting_name);
-       EXPECT_EQ(program().settings.do_hex_compare, 1u);
+       EXPECT_EQ(program().settings.compare_type, CompareType::hex);
      })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({long_name, fitting_name, "hex"}), 0);
@@ -232,8 +232,7 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
   run.act([] { WinSetWindowPos(window().hwndmain, HWND_TOP, 0, 0, 640, 400, SWP_SIZE | SWP_MOVE); })
       .choose(IDM_CHECKSUM)
       .act([] {
-        EXPECT_EQ(program().settings.do_checksum_compare, 1u);
-        EXPECT_EQ(program().settings.do_ascii_compare + program().settings.do_hex_compare, 0u);
+        EXPECT_EQ(program().settings.compare_type, CompareType::checksum);
         EXPECT_TRUE(checked(IDM_CHECKSUM));
         EXPECT_FALSE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_HEX));
@@ -246,8 +245,7 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
       })
       .choose(IDM_HEX)
       .act([] {
-        EXPECT_EQ(program().settings.do_hex_compare, 1u);
-        EXPECT_EQ(program().settings.do_ascii_compare + program().settings.do_checksum_compare, 0u);
+        EXPECT_EQ(program().settings.compare_type, CompareType::hex);
         EXPECT_TRUE(checked(IDM_HEX));
         EXPECT_FALSE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_CHECKSUM));
@@ -255,7 +253,7 @@ TEST_F(Startup, TypeRadioGroupMovesTheMarkAndTheResultArea) {
       })
       .choose(IDM_ASCII)
       .act([] {
-        EXPECT_EQ(program().settings.do_ascii_compare, 1u);
+        EXPECT_EQ(program().settings.compare_type, CompareType::text);
         EXPECT_TRUE(checked(IDM_ASCII));
         EXPECT_FALSE(checked(IDM_HEX));
         expect_at(window().hwnd_lb, {1, 22, 635, 290}, "list box back under text");

@@ -20,15 +20,15 @@ class View : public ProgramTest {
 };
 
 HWND frame() { return window().hwndmain; }
-HWND active_view() { return program().settings.do_hex_compare ? window().hwnd_container : window().hwnd_lb; }
+HWND active_view() { return (program().settings.compare_type == CompareType::hex) ? window().hwnd_container : window().hwnd_lb; }
 
 size_t cursor() {
-  const bool hex = program().settings.do_hex_compare;
+  const bool hex = (program().settings.compare_type == CompareType::hex);
   return static_cast<size_t>(WinSendMsg(active_view(), hex ? CM_QUERYCURSOR : LM_QUERYCURSOR, 0, 0));
 }
 
 std::vector<size_t> selected() {
-  const ULONG query = program().settings.do_hex_compare ? CM_QUERYSELECTION : LM_QUERYSELECTION;
+  const ULONG query = (program().settings.compare_type == CompareType::hex) ? CM_QUERYSELECTION : LM_QUERYSELECTION;
   std::vector<size_t> rows;
   for (auto row = static_cast<size_t>(WinSendMsg(active_view(), query, static_cast<MPARAM>(ROW_NONE), 0));
        row != ROW_NONE; row = static_cast<size_t>(WinSendMsg(active_view(), query, static_cast<MPARAM>(row), 0)))
@@ -37,7 +37,7 @@ std::vector<size_t> selected() {
 }
 
 void select_rows(std::initializer_list<size_t> rows) {
-  const ULONG select = program().settings.do_hex_compare ? CM_SELECTROW : LM_SELECTITEM;
+  const ULONG select = (program().settings.compare_type == CompareType::hex) ? CM_SELECTROW : LM_SELECTITEM;
   WinSendMsg(active_view(), select, static_cast<MPARAM>(ROW_NONE), FALSE);
   for (size_t row : rows) WinSendMsg(active_view(), select, static_cast<MPARAM>(row), TRUE);
 }

@@ -16,6 +16,10 @@ namespace {
 using engine_test::TempDir;
 
 using Record = std::array<BYTE, kOptionsSize>;
+using run::CompareType;
+
+// The record's flag for one type: 1 for the type the settings hold, else 0.
+ULONG type_flag(const ::Settings& s, CompareType type) { return s.compare_type == type ? 1 : 0; }
 
 class Settings : public ::testing::Test {
  protected:
@@ -53,9 +57,7 @@ class Settings : public ::testing::Test {
 
 TEST_F(Settings, FirstRunKeepsTheDefaultsAndSavingCreatesA40ByteEntry) {
   load_settings(settings);
-  EXPECT_EQ(settings.do_ascii_compare, 1u);
-  EXPECT_EQ(settings.do_hex_compare, 0u);
-  EXPECT_EQ(settings.do_checksum_compare, 0u);
+  EXPECT_EQ(settings.compare_type, CompareType::text);
   EXPECT_EQ(settings.speed_ch, regular_speed_ch);
   EXPECT_EQ(settings.hexdisp_cnt, 10);
   EXPECT_EQ(settings.tab_cnt, 0);
@@ -104,9 +106,7 @@ TEST_F(Settings, EveryFlagComesFromItsOwnSlotAndGoesBackToIt) {
   EXPECT_EQ(settings.ignore_blanklines, 1u);
   EXPECT_EQ(settings.asciishowalldata, 1u);
   EXPECT_EQ(settings.hexshowalldata, 1u);
-  EXPECT_EQ(settings.do_ascii_compare, 0u);
-  EXPECT_EQ(settings.do_hex_compare, 1u);
-  EXPECT_EQ(settings.do_checksum_compare, 0u);
+  EXPECT_EQ(settings.compare_type, CompareType::hex);
   EXPECT_EQ(settings.tab_cnt, 8);
   EXPECT_EQ(settings.hexdisp_cnt, 300);
   EXPECT_EQ(settings.speed_ch, slow_speed_ch);
@@ -126,7 +126,8 @@ TEST_F(Settings, EveryFlagComesFromItsOwnSlotAndGoesBackToIt) {
     load_settings(settings);
     const ::Settings& s = settings;
     std::vector<ULONG> flags{s.ignore_leading,   s.ignore_trailing,  s.ignore_blanklines,   s.asciishowalldata,
-                             s.hexshowalldata,   s.do_ascii_compare, s.do_hex_compare,      s.do_checksum_compare,
+                             s.hexshowalldata,   type_flag(s, CompareType::text), type_flag(s, CompareType::hex),
+                             type_flag(s, CompareType::checksum),
                              s.tab_cnt,          s.hexdisp_cnt,      s.speed_ch};
     std::vector<ULONG> expected{0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 2};
     if (slot == 6 || slot == 7) expected[5] = 0;
@@ -152,7 +153,7 @@ struct Flags {
 
 Flags current_flags(const ::Settings& s) {
   return {s.ignore_leading, s.ignore_trailing, s.ignore_blanklines, s.asciishowalldata, s.hexshowalldata,
-          s.do_ascii_compare, s.do_hex_compare, s.do_checksum_compare, s.tab_cnt, s.hexdisp_cnt, s.speed_ch};
+          type_flag(s, CompareType::text), type_flag(s, CompareType::hex), type_flag(s, CompareType::checksum), s.tab_cnt, s.hexdisp_cnt, s.speed_ch};
 }
 
 std::ostream& operator<<(std::ostream& out, const Flags& f) {
@@ -244,7 +245,6 @@ TEST_F(Settings, ADamagedRecordIsReadAsTheNearestSoundSettingsAndWrittenBackSoun
 
 TEST_F(Settings, FlagsSetOutOfRangeAreWrittenSound) {
   settings.ignore_blanklines = 5;
-  settings.do_ascii_compare = 0;
   settings.tab_cnt = 200;
   settings.hexdisp_cnt = 0;
   settings.speed_ch = 0;
@@ -263,7 +263,7 @@ TEST_F(Settings, ADamagedOrUnreadableProfileLeavesTheDefaults) {
   setenv("VELDRIFT_PROFILE", folder.c_str(), 1);
   load_settings(settings);
   save_settings(settings);
-  EXPECT_EQ(settings.do_ascii_compare, 1u);
+  EXPECT_EQ(settings.compare_type, CompareType::text);
   EXPECT_EQ(settings.speed_ch, regular_speed_ch);
 }
 

@@ -51,7 +51,7 @@ int runUntilEndedFromOutside(int argc, char** argv) {
   s.then("the main window", [] { return !topLevel(kWelcome) && topLevel<QMainWindow>(); },
          [&] { type = openMenu(topLevel<QMainWindow>()->menuBar(), QStringLiteral("Type")); });
   s.then("the Type menu", [&] { return type && type->isVisible(); }, [&] { clickItem(type, QStringLiteral("Hex")); });
-  s.then("hex chosen", [] { return running::program()->settings.do_hex_compare == 1; }, [&] {
+  s.then("hex chosen", [] { return running::program()->settings.compare_type == run::CompareType::hex; }, [&] {
     ready = true;
     say("ready " + std::to_string(topLevel<QMainWindow>()->winId()));
   });
@@ -158,8 +158,7 @@ TEST_F(EndedFromOutside, TheWindowProgramEndsAsAfterExitAndSavesItsSettings) {
     }
     Settings saved;
     load_settings(saved);
-    EXPECT_EQ(saved.do_hex_compare, 1u) << "Type > Hex, chosen before the end, is kept";
-    EXPECT_EQ(saved.do_ascii_compare, 0u);
+    EXPECT_EQ(saved.compare_type, run::CompareType::hex) << "Type > Hex, chosen before the end, is kept";
   }
 }
 
