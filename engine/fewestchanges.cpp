@@ -182,13 +182,13 @@ struct Point {
 // match often (a mispredicted branch or two); the bit-parallel split takes
 // CommonSplitter::work word steps whatever the part, 1 to 2 ns each. So a
 // part goes to Myers' search unless its distance is known and too large for
-// it, and the search gives way to the split once it has visited an eighth as
-// many diagonals as the split takes word steps: at most about half the
-// split's time lost, where the files differ throughout. Below the floor a
+// it, and the search gives way to the split once it has visited a sixteenth
+// as many diagonals as the split takes word steps: where the files differ
+// throughout, about a quarter of the split's time is lost. Below the floor a
 // part always goes to Myers' search: both are quick there, and Myers' search
 // keeps the runs of equal lines where its scripts have always put them.
 constexpr std::uint64_t kMyersVisitsFloor = 1u << 16;
-constexpr std::uint64_t kWordStepsPerVisit = 8;
+constexpr std::uint64_t kWordStepsPerVisit = 16;
 
 std::uint64_t myers_budget(const Part& part) {
   const std::uint64_t work = CommonSplitter::work(static_cast<std::uint64_t>(part.xlim - part.xoff),
