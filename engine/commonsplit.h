@@ -28,8 +28,9 @@ class CommonSplitter {
 
   // Splits the longer side in the middle, the shorter where a longest common
   // subsequence crosses that middle. The longer side holds 2 lines or more.
-  // Nothing when stopped. Holds 1 byte a line of the longer side and 1 bit a
-  // line of the shorter while it runs.
+  // Nothing when stopped. Holds about 4 bytes a line of the shorter side and
+  // 3 of the longer while it runs: the shorter side and the longer side's
+  // second half turned round, and a carry for each column.
   std::optional<CommonSplit> split(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
                                    const std::atomic<bool>& stop);
 
