@@ -102,8 +102,7 @@ bool read_lines(const char* path, FileLines& file) {
 }
 
 // Prints the seconds of the whole comparison and of its steps (reading and
-// splitting, classing, the script), the changed lines, the hunks and whether
-// the script is a shortest one.
+// splitting, classing, the script), the changed lines and the hunks.
 int run_one(const char* old_path, const char* new_path) {
   const auto start = Clock::now();
   FileLines old_file, new_file;
@@ -117,13 +116,13 @@ int run_one(const char* old_path, const char* new_path) {
 
   std::uint64_t changed = 0;
   for (const engine::Change& change : script.changes) changed += change.old_count + change.new_count;
-  std::printf("%.6f %.6f %.6f %.6f %llu %zu %d\n", seconds, read, classed - read, seconds - classed,
-              static_cast<unsigned long long>(changed), script.changes.size(), script.shortest ? 1 : 0);
+  std::printf("%.6f %.6f %.6f %.6f %llu %zu\n", seconds, read, classed - read, seconds - classed,
+              static_cast<unsigned long long>(changed), script.changes.size());
   return 0;
 }
 
-// How soon a stop ends the comparison of lines already read, without a cost
-// limit: a stop is requested at several times after the start; prints for each
+// How soon a stop ends the comparison of lines already read: a stop is
+// requested at several times after the start; prints for each
 // the milliseconds from the request to the end, or "-" when the comparison had
 // ended before.
 int run_stops(const char* old_path, const char* new_path) {
@@ -132,7 +131,7 @@ int run_stops(const char* old_path, const char* new_path) {
   for (int delay_ms : {5, 50, 150, 250}) {
     std::atomic<bool> stop{false}, ended{false};
     std::thread comparing([&] {
-      engine::fewest_changes(old_file.lines, new_file.lines, {}, stop, engine::kNoCostLimit);
+      engine::fewest_changes(old_file.lines, new_file.lines, {}, stop);
       ended = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
@@ -322,7 +321,6 @@ struct Figures {
   std::vector<double> ours, ours_process, diff;
   long ours_peak_kb = 0, diff_peak_kb = 0;
   std::uint64_t ours_changed = 0, hunks = 0;
-  bool shortest = false;
 };
 
 bool run_pair(const std::string& self, const std::string& kind, const std::filesystem::path& folder, int runs) {
@@ -339,10 +337,9 @@ bool run_pair(const std::string& self, const std::string& kind, const std::files
     double seconds = -1, read = 0, classing = 0, searching = 0;
     unsigned long long changed = 0;
     std::size_t hunks = 0;
-    int shortest = 0;
     if (ours.exit_code != 0 || diff.exit_code != 1 ||
-        std::sscanf(ours.output.c_str(), "%lf %lf %lf %lf %llu %zu %d", &seconds, &read, &classing, &searching,
-                    &changed, &hunks, &shortest) != 7) {
+        std::sscanf(ours.output.c_str(), "%lf %lf %lf %lf %llu %zu", &seconds, &read, &classing, &searching,
+                    &changed, &hunks) != 6) {
       std::fprintf(stderr, "%s: run %d failed (ours exit %d, diff exit %d)\n", kind.c_str(), run + 1, ours.exit_code,
                    diff.exit_code);
       return false;
@@ -358,7 +355,6 @@ bool run_pair(const std::string& self, const std::string& kind, const std::files
     figures.diff_peak_kb = std::max(figures.diff_peak_kb, diff.peak_kb);
     figures.ours_changed = changed;
     figures.hunks = hunks;
-    figures.shortest = shortest != 0;
   }
   const std::uint64_t diff_changed = changed_lines_in(run_process({"diff", old_path, new_path}, true).output);
   const std::string stops = run_process({self, "--stops", old_path, new_path}, true).output;
@@ -370,14 +366,14 @@ bool run_pair(const std::string& self, const std::string& kind, const std::files
   std::printf("  median of %d: ours %.3f s, whole process %.3f s; GNU diff %.3f s; ratio ours/diff %.2f "
               "(whole process %.2f)\n",
               runs, ours, ours_process, diff, ours / diff, ours_process / diff);
-  std::printf("  changed lines: ours %llu in %llu hunks (%s), GNU diff %llu; ratio %.4f\n",
+  std::printf("  changed lines: ours %llu in %llu hunks, GNU diff %llu; ratio %.4f\n",
               static_cast<unsigned long long>(figures.ours_changed), static_cast<unsigned long long>(figures.hunks),
-              figures.shortest ? "shortest" : "search cut short", static_cast<unsigned long long>(diff_changed),
+              static_cast<unsigned long long>(diff_changed),
               diff_changed ? static_cast<double>(figures.ours_changed) / static_cast<double>(diff_changed) : 0.0);
   std::printf("  peak memory: ours %.1f MiB, GNU diff %.1f MiB; ratio %.2f\n", figures.ours_peak_kb / 1024.0,
               figures.diff_peak_kb / 1024.0,
               static_cast<double>(figures.ours_peak_kb) / static_cast<double>(figures.diff_peak_kb));
-  std::printf("  stop requested after (no cost limit), ended in ms:%s", stops.c_str());
+  std::printf("  stop requested after, ended in ms:%s", stops.c_str());
   return true;
 }
 

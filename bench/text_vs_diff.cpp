@@ -9,8 +9,12 @@
 // Each pair is compared by the default matching and by Fewest Changes
 // (--minimal), and the changed lines each lists are counted against diff's;
 // the realistic pair also with blank lines ignored, against diff -B.
+// With "two-texts", instead: Fewest Changes against diff --minimal on two
+// pairs of files of 50,000 and 200,000 random lines, each "a" or "b", where
+// every line matches in very many places; both must list as many changed
+// lines (diff takes a minute or two on the larger pair).
 //
-//   bench_text_vs_diff [RUNS [LINES]]   default 3 runs, 1,500,000 lines
+//   bench_text_vs_diff [RUNS [LINES | two-texts]]   default 3 runs, 1,500,000 lines
 //
 // Prints each run, the medians of time and peak memory and the ratios to
 // diff's. Data go to /tmp/veldrift-bench-text and are deleted at the end.
@@ -32,6 +36,13 @@ void write_throughout(const std::string& old_path, const std::string& new_path, 
     old_file << "old " << bench::realistic_line(random, i) << "\n";
     new_file << "new " << bench::realistic_line(random, i) << "\n";
   }
+}
+
+void write_two_texts(const std::string& old_path, const std::string& new_path, std::uint64_t lines) {
+  bench::Random random{1009};
+  std::ofstream old_file(old_path, std::ios::binary), new_file(new_path, std::ios::binary);
+  for (std::uint64_t i = 0; i < lines; ++i) old_file << (random.below(2) ? "a\n" : "b\n");
+  for (std::uint64_t i = 0; i < lines; ++i) new_file << (random.below(2) ? "a\n" : "b\n");
 }
 
 // Lines of a report file that start with one of the prefixes.
@@ -77,10 +88,45 @@ bool ignoring_blank_lines(const char* title, const std::string& program, const s
   return ok;
 }
 
+// Fewest Changes against diff --minimal; false unless both list as many
+// changed lines.
+bool fewest_against_minimal(const char* title, const std::string& program, const std::string& old_path,
+                            const std::string& new_path, const std::filesystem::path& folder, int runs) {
+  bool ok = bench::compare(title, {program, "--batch", "--minimal", old_path, new_path},
+                           {"diff", "--minimal", old_path, new_path}, runs, "diff --minimal");
+  const std::string ours = (folder / "ours.out").string(), theirs = (folder / "diff.out").string();
+  bench::run({program, "--batch", "--minimal", old_path, new_path}, ours);
+  bench::run({"diff", "--minimal", old_path, new_path}, theirs);
+  const size_t our_count = count_lines(ours, {"Del(", "Ins("}), their_count = count_lines(theirs, {"<", ">"});
+  std::printf("%s, changed lines listed: --minimal %zu, diff --minimal %zu%s\n", title, our_count, their_count,
+              our_count == their_count ? "" : " (they differ)");
+  std::fflush(stdout);
+  return ok && our_count == their_count;
+}
+
+bool two_texts(const std::string& program, const std::filesystem::path& folder, int runs) {
+  const std::string old_path = (folder / "old.txt").string(), new_path = (folder / "new.txt").string();
+  bool ok = true;
+  for (std::uint64_t lines : {50'000, 200'000}) {
+    write_two_texts(old_path, new_path, lines);
+    const std::string title = "two texts, " + std::to_string(lines) + " lines";
+    std::printf("%s: random lines, each \"a\" or \"b\"\n", title.c_str());
+    ok = fewest_against_minimal(title.c_str(), program, old_path, new_path, folder, runs) && ok;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  if (argc > 2 && std::string(argv[2]) == "two-texts") {
+    const std::filesystem::path folder = "/tmp/veldrift-bench-text";
+    std::filesystem::create_directories(folder);
+    const bool ok = two_texts(bench::program(argv[0]), folder, runs);
+    std::filesystem::remove_all(folder);
+    return ok ? 0 : 2;
+  }
   const std::uint64_t lines = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1'500'000;
   const std::string program = bench::program(argv[0]);
   const std::filesystem::path folder = "/tmp/veldrift-bench-text";

@@ -1,8 +1,9 @@
 #include "engine/fewestchanges.h"
 
+#include "engine/commonsplit.h"
+
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -165,36 +166,59 @@ inline std::int32_t run_backward(const std::uint32_t* a, const std::uint32_t* b,
 
 // A part of the problem: old lines xoff .. xlim - 1 against new lines
 // yoff .. ylim - 1. Diagonal k holds the points (x, y) with x - y = k.
+// `distance` is the number of lines a shortest script of the part changes,
+// when known.
 struct Part {
   std::int32_t xoff, xlim, yoff, ylim;
+  std::int64_t distance = -1;
 };
 
 struct Point {
   std::int32_t x, y;
 };
 
-// Where a part is split: into the parts before `from`, from `from` to `to`,
-// and after `to`. One point when both are alike.
-struct Split {
-  Point from, to;
-};
+// Myers' search for a split point visits about (D / 2)^2 diagonals in a part
+// whose shortest script changes D lines, about 10 ns a visit where lines
+// match often (a mispredicted branch or two); the bit-parallel split takes
+// CommonSplitter::work word steps whatever the part, 1 to 2 ns each. So a
+// part goes to Myers' search unless its distance is known and too large for
+// it, and the search gives way to the split once it has visited a sixteenth
+// as many diagonals as the split takes word steps: where the files differ
+// throughout, about a quarter of the split's time is lost. Below the floor a
+// part always goes to Myers' search: both are quick there, and Myers' search
+// keeps the runs of equal lines where its scripts have always put them.
+constexpr std::uint64_t kMyersVisitsFloor = 1u << 16;
+constexpr std::uint64_t kWordStepsPerVisit = 16;
 
-// Myers' linear-space search: each part is narrowed by its common prefix and
-// suffix, then split at a point on a shortest path through it (the middle
-// snake), found by searching from both ends at once, until a part is left
-// with lines of one side only, which are all changed.
+std::uint64_t myers_budget(const Part& part) {
+  const std::uint64_t work = CommonSplitter::work(static_cast<std::uint64_t>(part.xlim - part.xoff),
+                                                  static_cast<std::uint64_t>(part.ylim - part.yoff));
+  return std::max(kMyersVisitsFloor, work / kWordStepsPerVisit);
+}
+
+bool too_far_apart_for_myers(const Part& part) {
+  const auto half = static_cast<std::uint64_t>(part.distance) / 2;
+  return part.distance >= 0 && half * half > myers_budget(part);
+}
+
+// Finds a shortest script part by part: each part is narrowed by its common
+// prefix and suffix, then split at a point on a shortest path through it,
+// until a part is left with lines of one side only, which are all changed.
+// The split point is the middle snake of Myers' linear-space search, found
+// by searching from both ends at once, or for parts whose sides differ too
+// much for that, the bit-parallel split of a longest common subsequence.
 class ScriptSearch {
  public:
-  ScriptSearch(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::uint8_t* a_changed,
-               std::uint8_t* b_changed, std::uint32_t cost_limit, const std::atomic<bool>& stop)
+  ScriptSearch(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::uint32_t id_count,
+               std::uint8_t* a_changed, std::uint8_t* b_changed, const std::atomic<bool>& stop)
       : a_(a.data()),
         b_(b.data()),
         a_changed_(a_changed),
         b_changed_(b_changed),
         n_(static_cast<std::int32_t>(a.size())),
         m_(static_cast<std::int32_t>(b.size())),
-        cost_limit_(cost_limit),
-        stop_(stop) {
+        stop_(stop),
+        splitter_(id_count) {
     // Diagonals -m-1 .. n+1; left unset: the search writes before it reads,
     // and pages it never reaches are never taken.
     const std::size_t diagonals = a.size() + b.size() + 3;
@@ -217,22 +241,38 @@ class ScriptSearch {
         std::fill(b_changed_ + part.yoff, b_changed_ + part.ylim, 1);
       } else if (part.yoff == part.ylim) {
         std::fill(a_changed_ + part.xoff, a_changed_ + part.xlim, 1);
-      } else {
-        const std::optional<Split> split = find_split(part);
-        if (!split) return false;
-        parts.push_back({split->to.x, part.xlim, split->to.y, part.ylim});
-        if (split->to.x != split->from.x || split->to.y != split->from.y) {
-          parts.push_back({split->from.x, split->to.x, split->from.y, split->to.y});
-        }
-        parts.push_back({part.xoff, split->from.x, part.yoff, split->from.y});
+      } else if (!split(part, parts)) {
+        return false;
       }
     }
     return true;
   }
 
-  bool cut_short() const { return cut_short_; }
-
  private:
+  // Splits a narrowed part whose both sides hold lines into two, pushed so
+  // that the first comes off next; false when stopped.
+  bool split(const Part& part, std::vector<Part>& parts) {
+    if (!too_far_apart_for_myers(part)) {
+      if (const std::optional<Point> point = find_split(part, myers_budget(part))) {
+        parts.push_back({point->x, part.xlim, point->y, part.ylim});
+        parts.push_back({part.xoff, point->x, part.yoff, point->y});
+        return true;
+      }
+      if (stop_requested(stop_)) return false;
+    }
+    const std::int32_t old_count = part.xlim - part.xoff, new_count = part.ylim - part.yoff;
+    const std::optional<CommonSplit> common =
+        splitter_.split({a_ + part.xoff, static_cast<std::size_t>(old_count)},
+                        {b_ + part.yoff, static_cast<std::size_t>(new_count)}, stop_);
+    if (!common) return false;
+    const auto x = static_cast<std::int32_t>(common->x), y = static_cast<std::int32_t>(common->y);
+    const std::int64_t after = std::int64_t{old_count - x} + (new_count - y) - 2 * std::int64_t{common->after};
+    const std::int64_t before = std::int64_t{x} + y - 2 * std::int64_t{common->before};
+    parts.push_back({part.xoff + x, part.xlim, part.yoff + y, part.ylim, after});
+    parts.push_back({part.xoff, part.xoff + x, part.yoff, part.yoff + y, before});
+    return true;
+  }
+
   // Counts a long run of equal lines into `work`; whether a stop was
   // requested, once the work has grown large enough to ask.
   bool stop_due(std::uint32_t& work, std::int32_t run) const {
@@ -254,10 +294,9 @@ class ScriptSearch {
   }
 
   // A point on a shortest path through a narrowed part whose both sides hold
-  // lines, other than its corners; past the cost limit, the points that the
-  // search has reached furthest from either end (furthest_reach). Nothing
-  // when stopped.
-  std::optional<Split> find_split(const Part& part) {
+  // lines, other than its corners. Nothing when stopped, or once the search
+  // has visited more than `budget` diagonals.
+  std::optional<Point> find_split(const Part& part, std::uint64_t budget) {
     // Held apart from the members and the part: the arrays' stores could
     // otherwise change them as far as the compiler knows.
     const std::int32_t xoff = part.xoff, xlim = part.xlim, yoff = part.yoff, ylim = part.ylim;
@@ -275,9 +314,10 @@ class ScriptSearch {
     bd[bmid] = xlim;
     // Lines compared in long runs since the last look at the stop request.
     std::uint32_t work = 0;
+    std::uint64_t visits = 0;
 
-    for (std::uint32_t cost = 1;; ++cost) {
-      if (stop_requested(stop_)) return std::nullopt;
+    for (;;) {
+      if (stop_requested(stop_) || visits > budget) return std::nullopt;
 
       // One more step forward on every diagonal within reach; each
       // diagonal's furthest point, then down its run of equal lines.
@@ -291,6 +331,7 @@ class ScriptSearch {
       } else {
         --fmax;
       }
+      visits += static_cast<std::uint64_t>(fmax - fmin) / 2 + 1;
       for (std::int32_t d = fmax; d >= fmin; d -= 2) {
         const std::int32_t from_below = fd[d - 1], from_above = fd[d + 1];
         const std::int32_t x0 = from_below >= from_above ? from_below + 1 : from_above;
@@ -298,7 +339,7 @@ class ScriptSearch {
         const std::int32_t x = x0 + run, y = x - d;
         fd[d] = x;
         if (run >= kLongRun && stop_due(work, run)) return std::nullopt;
-        if (odd && bmin <= d && d <= bmax && bd[d] <= x) return Split{{x, y}, {x, y}};
+        if (odd && bmin <= d && d <= bmax && bd[d] <= x) return Point{x, y};
       }
 
       // One more step backward, alike.
@@ -312,6 +353,7 @@ class ScriptSearch {
       } else {
         --bmax;
       }
+      visits += static_cast<std::uint64_t>(bmax - bmin) / 2 + 1;
       for (std::int32_t d = bmax; d >= bmin; d -= 2) {
         const std::int32_t from_below = bd[d - 1], from_above = bd[d + 1];
         const std::int32_t x0 = from_below < from_above ? from_below : from_above - 1;
@@ -319,52 +361,9 @@ class ScriptSearch {
         const std::int32_t x = x0 - run, y = x - d;
         bd[d] = x;
         if (run >= kLongRun && stop_due(work, run)) return std::nullopt;
-        if (!odd && fmin <= d && d <= fmax && x <= fd[d]) return Split{{x, y}, {x, y}};
-      }
-
-      if (cost >= cost_limit_) {
-        if (std::optional<Split> split = furthest_reach(part, fmin, fmax, bmin, bmax)) {
-          cut_short_ = true;
-          return split;
-        }
+        if (!odd && fmin <= d && d <= fmax && x <= fd[d]) return Point{x, y};
       }
     }
-  }
-
-  // Past the cost limit: of the forward points the one with the largest
-  // x + y, of the backward points the one with the smallest. The part up to
-  // the first (from the second) costs no more than the search's steps, so it
-  // is solved exactly; only the part between them may be cut short again.
-  // When the two do not lie in order, the one further from where its search
-  // began alone.
-  std::optional<Split> furthest_reach(const Part& part, std::int32_t fmin, std::int32_t fmax, std::int32_t bmin,
-                                      std::int32_t bmax) const {
-    const std::int64_t start = std::int64_t{part.xoff} + part.yoff;
-    const std::int64_t end = std::int64_t{part.xlim} + part.ylim;
-    std::optional<Point> forward, backward;
-    std::int64_t forward_reach = 0, backward_reach = 0;
-    auto consider = [&](std::int32_t x, std::int32_t d, std::int64_t reach, std::optional<Point>& best,
-                        std::int64_t& best_reach) {
-      const std::int32_t y = x - d;
-      const bool inside = part.xoff <= x && x <= part.xlim && part.yoff <= y && y <= part.ylim;
-      const bool corner = (x == part.xoff && y == part.yoff) || (x == part.xlim && y == part.ylim);
-      if (inside && !corner && reach > best_reach) {
-        best = Point{x, y};
-        best_reach = reach;
-      }
-    };
-    for (std::int32_t d = fmax; d >= fmin; d -= 2) {
-      consider(forward_[d], d, 2 * std::int64_t{forward_[d]} - d - start, forward, forward_reach);
-    }
-    for (std::int32_t d = bmax; d >= bmin; d -= 2) {
-      consider(backward_[d], d, end - (2 * std::int64_t{backward_[d]} - d), backward, backward_reach);
-    }
-    if (forward && backward && forward->x <= backward->x && forward->y <= backward->y) {
-      return Split{*forward, *backward};
-    }
-    if (forward && forward_reach >= backward_reach) return Split{*forward, *forward};
-    if (backward) return Split{*backward, *backward};
-    return std::nullopt;
   }
 
   const std::uint32_t* a_;
@@ -372,26 +371,12 @@ class ScriptSearch {
   std::uint8_t* a_changed_;
   std::uint8_t* b_changed_;
   std::int32_t n_, m_;
-  std::uint32_t cost_limit_;
   const std::atomic<bool>& stop_;
-  bool cut_short_ = false;
+  CommonSplitter splitter_;
   std::unique_ptr<std::int32_t[]> forward_storage_, backward_storage_;
   std::int32_t* forward_;   // furthest x reached forward on each diagonal
   std::int32_t* backward_;  // smallest x reached backward on each diagonal
 };
-
-// A search cut short at cost limit L has taken about L * L diagonal steps and
-// leaves a part that is shorter by about L lines or more, so a whole search
-// costs about (N + M) * L steps at most. A limit of the square root of the
-// number of lines keeps that within (N + M)^1.5; below 4096 the scripts grow
-// longer for little time saved (two files of 100,000 lines drawn at random
-// from 16 texts: 0.2% longer than a shortest script, at 4096, in about 2 s).
-constexpr std::uint32_t kMinCostLimit = 4096;
-
-std::uint32_t auto_cost_limit(std::size_t old_lines, std::size_t new_lines) {
-  const double lines = static_cast<double>(old_lines + new_lines);
-  return std::max<std::uint32_t>(kMinCostLimit, static_cast<std::uint32_t>(std::sqrt(lines)));
-}
 
 // ---------------------------------------------------------------------------
 // Lines that cannot be matched
@@ -503,7 +488,7 @@ LineClasses classify_lines(std::span<const std::string_view> old_lines, std::spa
 }
 
 EditScript fewest_changes(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
-                          std::uint32_t id_count, const std::atomic<bool>& stop, std::uint32_t cost_limit) {
+                          std::uint32_t id_count, const std::atomic<bool>& stop) {
   check_line_count(old_ids.size(), new_ids.size());
   check_ids(old_ids, id_count);
   check_ids(new_ids, id_count);
@@ -529,10 +514,8 @@ EditScript fewest_changes(std::span<const std::uint32_t> old_ids, std::span<cons
   }
   auto search = [&](std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::uint8_t* a_marks,
                     std::uint8_t* b_marks) {
-    const std::uint32_t limit = cost_limit == kAutoCostLimit ? auto_cost_limit(a.size(), b.size()) : cost_limit;
-    ScriptSearch searching(a, b, a_marks, b_marks, limit, stop);
+    ScriptSearch searching(a, b, id_count, a_marks, b_marks, stop);
     script.stopped = !searching.run();
-    script.shortest = !searching.cut_short();
   };
   if (!unmatchable) {
     search(old_middle, new_middle, old_marks.data(), new_marks.data());
@@ -549,14 +532,14 @@ EditScript fewest_changes(std::span<const std::uint32_t> old_ids, std::span<cons
 }
 
 EditScript fewest_changes(std::span<const std::string_view> old_lines, std::span<const std::string_view> new_lines,
-                          LineCompareOptions options, const std::atomic<bool>& stop, std::uint32_t cost_limit) {
+                          LineCompareOptions options, const std::atomic<bool>& stop) {
   LineClasses classes = classify_lines(old_lines, new_lines, options, stop);
   if (classes.stopped) {
     EditScript stopped;
     stopped.stopped = true;
     return stopped;
   }
-  return fewest_changes(classes.old_ids, classes.new_ids, classes.count, stop, cost_limit);
+  return fewest_changes(classes.old_ids, classes.new_ids, classes.count, stop);
 }
 
 }  // namespace engine

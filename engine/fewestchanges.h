@@ -1,5 +1,7 @@
 // "Fewest Changes" text matching: a shortest edit script between the lines of
-// two files, found by Myers' O(ND) difference algorithm in linear space.
+// two files, found by Myers' O(ND) difference algorithm in linear space, and
+// where the files differ too much for that to be quick, by a bit-parallel
+// longest common subsequence split as Hirschberg splits, in O(NM/64) steps.
 //
 // The work is split in two steps so that each step's memory can go before the
 // next: classify_lines gives every line of both files a class id (equal ids for
@@ -64,32 +66,21 @@ struct Change {
 // hunks (and before the first, after the last) are equal pairs.
 struct EditScript {
   std::vector<Change> changes;
-  // Cleared when a search was cut short by the cost limit: the script is
-  // still valid but may be longer than a shortest one.
-  bool shortest = true;
   bool stopped = false;
 };
-
-// How many edit steps the search for a split point of a part may take from
-// each end before it splits the part at its furthest reach instead.
-// kAutoCostLimit: chosen from the number of lines; kNoCostLimit: never
-// (the script is always a shortest one, in time up to O((N+M)D)).
-inline constexpr std::uint32_t kAutoCostLimit = 0;
-inline constexpr std::uint32_t kNoCostLimit = UINT32_MAX;
 
 // A shortest edit script from old_ids to new_ids (ids below id_count).
 // Lines that occur in only one file are taken out before the search: they
 // can never be matched, so the script stays a shortest one. Besides what it
 // returns, holds about 6 bytes a line while it runs, and the search's two
-// arrays of 4 bytes a diagonal, only as far as the search reaches into them.
+// arrays of 4 bytes a diagonal, only as far as the search reaches into them;
+// where the files differ much, 4 bytes a class and up to 7 bytes a line more.
 // Throws std::out_of_range for an id not below id_count.
 EditScript fewest_changes(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
-                          std::uint32_t id_count, const std::atomic<bool>& stop,
-                          std::uint32_t cost_limit = kAutoCostLimit);
+                          std::uint32_t id_count, const std::atomic<bool>& stop);
 
 // Both steps in one: classes, then the script.
 EditScript fewest_changes(std::span<const std::string_view> old_lines, std::span<const std::string_view> new_lines,
-                          LineCompareOptions options, const std::atomic<bool>& stop,
-                          std::uint32_t cost_limit = kAutoCostLimit);
+                          LineCompareOptions options, const std::atomic<bool>& stop);
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // says a script can be.
 #include "engine/fewestchanges.h"
 
+#include "engine/commonsplit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,19 +34,26 @@ std::string describe(const Lines& lines) {
   return text + "}";
 }
 
+// The length of a longest common subsequence, a row of the table at a time.
+template <typename Equal>
+std::size_t common_length(std::size_t n, std::size_t m, Equal equal) {
+  std::vector<std::size_t> above(m + 1, 0), row(m + 1, 0);
+  for (std::size_t i = 1; i <= n; ++i) {
+    for (std::size_t j = 1; j <= m; ++j) {
+      row[j] = equal(i - 1, j - 1) ? above[j - 1] + 1 : std::max(above[j], row[j - 1]);
+    }
+    std::swap(above, row);
+  }
+  return above[m];
+}
+
 // Deleted plus inserted lines of a shortest script, by the longest common
 // subsequence of the compared parts.
 std::size_t shortest_length(const Lines& old_lines, const Lines& new_lines, LineCompareOptions options) {
-  const std::size_t n = old_lines.size(), m = new_lines.size();
-  std::vector<std::vector<std::size_t>> common(n + 1, std::vector<std::size_t>(m + 1, 0));
-  for (std::size_t i = 1; i <= n; ++i) {
-    for (std::size_t j = 1; j <= m; ++j) {
-      const bool equal =
-          engine::compared_part(old_lines[i - 1], options) == engine::compared_part(new_lines[j - 1], options);
-      common[i][j] = equal ? common[i - 1][j - 1] + 1 : std::max(common[i - 1][j], common[i][j - 1]);
-    }
-  }
-  return n + m - 2 * common[n][m];
+  const std::size_t common = common_length(old_lines.size(), new_lines.size(), [&](std::size_t i, std::size_t j) {
+    return engine::compared_part(old_lines[i], options) == engine::compared_part(new_lines[j], options);
+  });
+  return old_lines.size() + new_lines.size() - 2 * common;
 }
 
 std::size_t script_length(const EditScript& script) {
@@ -84,9 +93,8 @@ void expect_valid(const Lines& old_lines, const Lines& new_lines, LineCompareOpt
   keep_equal_lines(old_lines.size(), new_lines.size());
 }
 
-EditScript script_of(const Lines& old_lines, const Lines& new_lines, LineCompareOptions options = {},
-                     std::uint32_t cost_limit = engine::kAutoCostLimit) {
-  return engine::fewest_changes(old_lines, new_lines, options, kNoStop, cost_limit);
+EditScript script_of(const Lines& old_lines, const Lines& new_lines, LineCompareOptions options = {}) {
+  return engine::fewest_changes(old_lines, new_lines, options, kNoStop);
 }
 
 // Lines from a short alphabet, so that they match often and in many ways.
@@ -124,7 +132,6 @@ TEST(FewestChanges, RandomPairsGetValidShortestScripts) {
                  std::to_string(options.ignore_trailing));
     const EditScript script = script_of(old_lines, new_lines, options);
     expect_valid(old_lines, new_lines, options, script);
-    EXPECT_TRUE(script.shortest);
     ASSERT_EQ(script_length(script), shortest_length(old_lines, new_lines, options));
   }
 }
@@ -167,29 +174,86 @@ TEST(FewestChanges, SpacesCountUnlessIgnored) {
   EXPECT_EQ(script_of({"\ta\t"}, {"a"}, {true, true}).changes, (std::vector<Change>{{0, 1, 0, 1}}));
 }
 
-TEST(FewestChanges, CostLimitCutsTheSearchShortButKeepsTheScriptValid) {
+TEST(FewestChanges, PairsOfHundredsOfLinesGetShortestScripts) {
   std::mt19937 random(7);
   for (int pair = 0; pair < 300; ++pair) {
     Lines old_lines = random_lines(random, 200);
     Lines new_lines = pair % 2 ? random_lines(random, 200) : edited(random, old_lines);
     SCOPED_TRACE("pair " + std::to_string(pair));
-    const std::uint32_t limit = 1 + pair % 3;
-    const EditScript script = script_of(old_lines, new_lines, {}, limit);
+    const EditScript script = script_of(old_lines, new_lines);
     expect_valid(old_lines, new_lines, {}, script);
-    const std::size_t shortest = shortest_length(old_lines, new_lines, {});
-    if (script.shortest) {
-      EXPECT_EQ(script_length(script), shortest);
-    }
-    EXPECT_GE(script_length(script), shortest);
+    EXPECT_EQ(script_length(script), shortest_length(old_lines, new_lines, {}));
   }
-  // A search that runs past the limit says so.
+  // Two texts in two different rhythms.
   Lines mixed_old, mixed_new;
   for (int i = 0; i < 100; ++i) {
     mixed_old.push_back(i % 3 ? "a" : "b");
     mixed_new.push_back(i % 5 ? "b" : "a");
   }
-  EXPECT_FALSE(script_of(mixed_old, mixed_new, {}, 1).shortest);
-  EXPECT_TRUE(script_of(mixed_old, mixed_new, {}, engine::kNoCostLimit).shortest);
+  const EditScript script = script_of(mixed_old, mixed_new);
+  expect_valid(mixed_old, mixed_new, {}, script);
+  EXPECT_EQ(script_length(script), shortest_length(mixed_old, mixed_new, {}));
+}
+
+// Lines drawn at random from the first `texts` of a few: every line matches
+// in very many places, and a search by edit steps alone would take long.
+Lines drawn_lines(std::mt19937& random, std::size_t count, std::size_t texts) {
+  static constexpr std::string_view kTexts[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  Lines lines(count);
+  for (std::string_view& line : lines) line = kTexts[std::uniform_int_distribution<std::size_t>(0, texts - 1)(random)];
+  return lines;
+}
+
+TEST(FewestChanges, FilesThatDifferThroughoutGetShortestScripts) {
+  struct Case {
+    const char* name;
+    std::size_t old_count, new_count, texts;
+  };
+  const std::vector<Case> cases = {
+      {"two texts", 3000, 3000, 2},
+      {"two texts, the new file shorter", 2600, 700, 2},
+      {"a few old lines against many", 40, 3000, 2},
+      {"three texts", 2500, 2200, 3},
+      {"eight texts", 2000, 2400, 8},
+      {"more than 4096 lines on either side", 5000, 4700, 2},
+  };
+  std::mt19937 random(20250301);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Lines old_lines = drawn_lines(random, row.old_count, row.texts);
+    const Lines new_lines = drawn_lines(random, row.new_count, row.texts);
+    const EditScript script = script_of(old_lines, new_lines);
+    expect_valid(old_lines, new_lines, {}, script);
+    EXPECT_EQ(script_length(script), shortest_length(old_lines, new_lines, {}));
+  }
+  // Stretches that differ throughout between long equal ones: parts of both
+  // kinds in one search.
+  Lines old_lines, new_lines;
+  for (int stretch = 0; stretch < 4; ++stretch) {
+    const Lines equal = drawn_lines(random, 500, 8);
+    old_lines.insert(old_lines.end(), equal.begin(), equal.end());
+    new_lines.insert(new_lines.end(), equal.begin(), equal.end());
+    const Lines old_stretch = drawn_lines(random, 700, 2), new_stretch = drawn_lines(random, 600, 2);
+    old_lines.insert(old_lines.end(), old_stretch.begin(), old_stretch.end());
+    new_lines.insert(new_lines.end(), new_stretch.begin(), new_stretch.end());
+  }
+  const EditScript script = script_of(old_lines, new_lines);
+  expect_valid(old_lines, new_lines, {}, script);
+  EXPECT_EQ(script_length(script), shortest_length(old_lines, new_lines, {}));
+}
+
+// Too large for the table: the length of a longest common subsequence comes
+// from the bit-parallel split, which CommonSplit's tests hold to the table.
+TEST(FewestChanges, LargeFilesThatDifferThroughoutGetShortestScripts) {
+  std::mt19937 random(50000);
+  const Lines old_lines = drawn_lines(random, 60'000, 2), new_lines = drawn_lines(random, 60'000, 2);
+  const engine::LineClasses classes = engine::classify_lines(old_lines, new_lines, {}, kNoStop);
+  const std::optional<engine::CommonSplit> common =
+      engine::CommonSplitter(classes.count).split(classes.old_ids, classes.new_ids, kNoStop);
+  ASSERT_TRUE(common);
+  const EditScript script = script_of(old_lines, new_lines);
+  expect_valid(old_lines, new_lines, {}, script);
+  EXPECT_EQ(script_length(script), old_lines.size() + new_lines.size() - 2 * (common->before + common->after));
 }
 
 TEST(FewestChanges, IdsOutsideTheClassCountAreRefused) {
@@ -204,8 +268,7 @@ TEST(FewestChanges, StopEndsEitherStep) {
   const std::vector<std::uint32_t> old_ids{0, 1}, new_ids{1, 2};
   EXPECT_TRUE(engine::fewest_changes(old_ids, new_ids, 3, stopped).stopped);
 
-  // A search that would take very long without its cost limit ends soon
-  // after a stop from another thread.
+  // A search that takes seconds ends soon after a stop from another thread.
   std::mt19937 random(3);
   std::vector<std::uint32_t> many_old(200'000), many_new(200'000);
   for (std::uint32_t& id : many_old) id = random() % 4;
@@ -215,7 +278,7 @@ TEST(FewestChanges, StopEndsEitherStep) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     stop = true;
   });
-  const EditScript script = engine::fewest_changes(many_old, many_new, 4, stop, engine::kNoCostLimit);
+  const EditScript script = engine::fewest_changes(many_old, many_new, 4, stop);
   stopper.join();
   EXPECT_TRUE(script.stopped);
 }
