@@ -1,7 +1,7 @@
 #include "shell/checksum_dialog.h"
 
 #include "run/format.h"
-#include "shell/runcontrol.h"
+#include "shell/results.h"
 
 namespace {
 

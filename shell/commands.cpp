@@ -1,12 +1,12 @@
 #include "shell/commands.h"
 
-#include "shell/runcontrol.h"
-#include "shell/printing.h"
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
 #include "shell/mainwindow.h"
 #include "shell/navigation.h"
+#include "shell/printing.h"
 #include "shell/program.h"
+#include "shell/runcontrol.h"
 #include "shell/setting_dialogs.h"
 #include "shell/settings.h"
 #include "shell/sidebyside_view.h"
@@ -15,10 +15,6 @@
 #include "shell/welcome.h"
 
 namespace {
-
-void set_item_attr(const MainWindow& w, USHORT id, USHORT mask, USHORT value) {
-  WinSendMsg(w.hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(mask, value));
-}
 
 // The type's three items: the one of the type checked, the others not; Go to
 // Offset only for hex.
@@ -136,18 +132,6 @@ MRESULT exit_program(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPAR
 }
 
 }  // namespace
-
-void mark_item(const MainWindow& w, USHORT id, ULONG flag) {
-  set_item_attr(w, id, MIA_CHECKED, flag ? MIA_CHECKED : 0);
-}
-
-void disable_item(const MainWindow& w, USHORT id, BOOL disable) {
-  set_item_attr(w, id, MIA_DISABLED, disable ? MIA_DISABLED : 0);
-}
-
-bool item_disabled(const MainWindow& w, USHORT id) {
-  return WinSendMsg(w.hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED)) != 0;
-}
 
 MRESULT menu_select(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MainWindow& w = program.window;

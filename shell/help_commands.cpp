@@ -2,9 +2,9 @@
 
 #include "pm/help.h"
 #include "pm/stddlg.h"
-#include "shell/commands.h"
 #include "shell/main.h"
-#include "shell/mainwindow.h"
+#include "shell/mainwindow_state.h"
+#include "shell/menu_items.h"
 
 MRESULT help_command(const MainWindow& w, USHORT command) {
   switch (command) {

@@ -2,8 +2,8 @@
 // cells, showing the rows of the hex results.
 #include "shell/hexview.h"
 
-#include "shell/mainwindow.h"
-#include "shell/runcontrol.h"
+#include "shell/mainwindow_state.h"
+#include "shell/results.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "shell/main.h"
 
-#include "shell/runcontrol.h"
-#include "shell/commands.h"
-#include "shell/mainwindow.h"
+#include "shell/mainwindow_state.h"
+#include "shell/menu_items.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 #include "shell/std_dialogs.h"
 #include "shell/welcome.h"

@@ -1,7 +1,7 @@
 #include "shell/navigation.h"
 
 #include "pm/container.h"
-#include "shell/commands.h"
+#include "shell/menu_items.h"
 #include "shell/program.h"
 #include "shell/sidebyside_view.h"
 

@@ -7,6 +7,7 @@
 #include "engine/sidebyside.h"
 #include "pm/pm.h"
 #include "run/queries.h"
+#include "shell/viewstate.h"
 
 #include <cstdint>
 #include <string>
@@ -25,13 +26,6 @@ constexpr USHORT kFindTextLimit = 256;
 constexpr USHORT kOffsetTextLimit = 18;  // "0x" and 16 digits
 // A copy larger than this is refused: the clipboard holds one text in memory.
 constexpr size_t kMostCopiedBytes = size_t{256} << 20;
-
-// What the View dialogs remember between showings.
-struct ViewState {
-  std::string find_text;
-  std::string offset_text;
-  std::uint64_t offset = 0;
-};
 
 // The View menu's queries over the results, as this program names them.
 using ::run::find_hex_row;

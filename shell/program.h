@@ -1,14 +1,13 @@
-// The program's state: the records that main (or batch mode) owns for one run
+// The program's state: the records that main owns for one run
 // of the program, and that the window procedure reaches through its window data.
 #pragma once
 
-#include "shell/mainwindow.h"
-#include "shell/navigation.h"
-#include "shell/resultviews.h"
-#include "shell/runcontrol.h"
+#include "shell/mainwindow_state.h"
+#include "shell/results.h"
+#include "shell/rowsources.h"
 #include "shell/settings.h"
-#include "shell/sidebyside_view.h"
-#include "shell/statusbar.h"
+#include "shell/statusbar_state.h"
+#include "shell/viewstate.h"
 
 struct Program {
   Settings settings;

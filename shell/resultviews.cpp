@@ -2,9 +2,9 @@
 
 #include "pm/container.h"
 #include "run/format.h"
-#include "shell/mainwindow.h"
+#include "shell/mainwindow_state.h"
 #include "shell/program.h"
-#include "shell/runcontrol.h"
+#include "shell/results.h"
 #include "shell/settings.h"
 
 #include <algorithm>

@@ -5,49 +5,11 @@
 #include "engine/resultstore.h"
 #include "pm/pm.h"
 #include "pm/rowsource.h"
+#include "shell/rowsources.h"
 
 #include <string_view>
 
 struct Program;
-
-// Each tab of a line's text shown as the spaces up to the next multiple of
-// `width` columns, counted from the start of the text (a character of several
-// UTF-8 bytes takes one column). Width 0 leaves the text as it is.
-std::string expand_tabs(std::string_view text, unsigned width);
-
-// The text reports, one row each. With a tab width set, the view shows the
-// tabs of the reported line expanded; the row's text (printed, copied) and
-// batch output keep the tab bytes.
-class TextRowSource : public pm::RowSource {
- public:
-  TextRowSource(const engine::TextResults& results, const USHORT& tab_width)
-      : results_(results), tab_width_(tab_width) {}
-  size_t rowCount() const override { return results_.shown(); }
-  std::string rowText(size_t row, size_t column) const override;
-  std::string shownText(size_t row, size_t column) const override;
-  Kind rowKind(size_t row) const override;
-  std::string accessibleText(size_t row) const override;
-
- private:
-  const engine::TextResults& results_;
-  const USHORT& tab_width_;  // the setting, read at each draw
-};
-
-// The hex rows, one row each in five columns: offset, old hex, old data, new
-// hex, new data.
-class HexRowSource : public pm::RowSource {
- public:
-  explicit HexRowSource(const engine::HexResults& results) : results_(results) {}
-  size_t rowCount() const override { return results_.shown(); }
-  std::string rowText(size_t row, size_t column) const override;
-  std::uint16_t differingBytes(size_t row) const override;
-  // The old and new bytes, as hex digits and as characters.
-  bool showsBytes(size_t column) const override { return column >= 1 && column <= 4; }
-  std::string accessibleText(size_t row) const override;
-
- private:
-  const engine::HexResults& results_;
-};
 
 // Sets the row sources of the result views; once, after they are created.
 void attach_result_views(Program& program);

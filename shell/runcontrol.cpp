@@ -2,8 +2,8 @@
 
 #include "run/format.h"
 #include "shell/checksum_dialog.h"
-#include "shell/commands.h"
-#include "shell/mainwindow.h"
+#include "shell/mainwindow_state.h"
+#include "shell/menu_items.h"
 #include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/settings.h"

@@ -1,6 +1,6 @@
 #include "shell/sidebyside_view.h"
 
-#include "shell/mainwindow.h"
+#include "shell/mainwindow_state.h"
 #include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/settings.h"

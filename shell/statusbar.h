@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pm/pm.h"
+#include "shell/statusbar_state.h"
 
 #include <chrono>
 #include <cstdint>
@@ -40,18 +41,6 @@ struct StatusFacts {
 };
 
 std::string status_text(const StatusFacts& facts);
-
-// The bar's state between the runs: where each count stood when the run
-// started (results accumulate over runs until Refresh) and when it started.
-struct StatusBar {
-  HWND client = 0;  // the window the timer ticks for
-  bool has_run = false;
-  std::chrono::steady_clock::time_point started{};
-  std::chrono::steady_clock::time_point ended{};
-  std::uint64_t deleted_before = 0, inserted_before = 0, equal_before = 0;
-  std::uint64_t rows_before = 0, differing_bytes_before = 0;
-  std::uint64_t old_length = 0;  // 0 when the old file cannot tell (a pipe)
-};
 
 // A run was started: counts from here, the timer ticks.
 void status_run_started(Program& program);

@@ -1,8 +1,7 @@
 #include "shell/std_dialogs.h"
 
-#include "shell/commands.h"
-#include "shell/main.h"
-#include "shell/mainwindow.h"
+#include "shell/mainwindow_state.h"
+#include "shell/menu_items.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 

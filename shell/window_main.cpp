@@ -1,12 +1,12 @@
 // The window program's main: it owns the program's records, reads the stored
 // settings, shows the window until Exit and saves the settings at the end.
-// Kept apart from the rest of start-up, which batch mode shares: batch mode
-// neither reads nor writes the stored settings.
+// Kept apart from the rest of start-up, which the tests share without the
+// stored settings.
 #include "shell/main.h"
 
-#include "shell/runcontrol.h"
-#include "shell/commands.h"
 #include "shell/mainwindow.h"
+#include "shell/menu_items.h"
+#include "shell/runcontrol.h"
 #include "shell/settings.h"
 #include "shell/std_dialogs.h"
 #include "shell/welcome.h"

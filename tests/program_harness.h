@@ -11,8 +11,13 @@
 #include "shell/commands.h"
 #include "shell/main.h"
 #include "shell/mainwindow.h"
+#include "shell/navigation.h"
+#include "shell/program.h"
+#include "shell/resultviews.h"
 #include "shell/runcontrol.h"
 #include "shell/settings.h"
+#include "shell/sidebyside_view.h"
+#include "shell/statusbar.h"
 #include "tests/running_program.h"
 
 #include <gtest/gtest.h>
