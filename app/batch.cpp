@@ -202,7 +202,7 @@ std::string checksum_lines(const run::Request& request, const run::Outcome& outc
 class BatchRun {
  public:
   BatchRun(const BatchOptions& options, std::FILE* out, std::FILE* err)
-      : options_(options), request_(request_of(options)), out_(out), err_(err), output_(out) {}
+      : options_(options), request_(request_of(options)), err_(err), output_(out) {}
 
   int run() {
     if (!session_.open(request_)) return tell_trouble();
@@ -213,6 +213,7 @@ class BatchRun {
     if (stream) session_.rows_to(&streamed);
     run::Listener quiet;
     session_.run_here(quiet);
+    session_.rows_to(nullptr);
     if (output_.failed()) return tell_unwritten(output_.error());
     if (outcome().trouble()) return tell_trouble();
     if (options_.print) return print() ? verdict() : kTrouble;
@@ -276,7 +277,6 @@ class BatchRun {
 
   const BatchOptions& options_;
   const run::Request request_;
-  std::FILE* out_;
   std::FILE* err_;
   Output output_;
   engine::TextResults text_;
