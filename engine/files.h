@@ -104,14 +104,17 @@ bool memory_to_spare(std::uint64_t bytes);
 
 // Runs f, which reads mapped bytes; false when reading them failed (the
 // system's bus error, as when a mapped file shrinks). f must hold nothing
-// that needs its destructor: a failure leaves it in the middle.
+// that needs its destructor: a failure leaves it in the middle. The signal
+// mask is restored on the way out, so a bus error is caught again next time
+// also where the handler ran with the signal blocked (as under a sanitizer's
+// own handler).
 namespace detail {
 void arm_bus_guard(sigjmp_buf* guard);
 }
 template <class F>
 bool without_bus_error(F&& f) {
   sigjmp_buf guard;
-  if (sigsetjmp(guard, 0)) {
+  if (sigsetjmp(guard, 1)) {
     detail::arm_bus_guard(nullptr);
     return false;
   }
