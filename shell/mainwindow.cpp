@@ -107,6 +107,11 @@ void create_children(MainWindow& w, HWND hwnd) {
   pm::setAccessibleName(w.hwnd_container, "Hex results");
   pm::setAccessibleName(w.hwnd_sbs, "Text results side by side");
   pm::setAccessibleName(w.hwnd_status, "Status");
+  // Text is read by its columns (indentation, aligned tables): the text views
+  // start in the fixed-pitch font, which the Font dialog may replace.
+  char text_font[] = "10.System Monospaced";
+  WinSetPresParam(w.hwnd_lb, PP_FONTNAMESIZE, sizeof text_font, text_font);
+  WinSetPresParam(w.hwnd_sbs, PP_FONTNAMESIZE, sizeof text_font, text_font);
 }
 
 // The view of the type the settings hold.

@@ -53,6 +53,7 @@ TEST_F(SideBySideProgram, ASmallPairShowsInTwoPanesInTheListsPlaceInALightAndADa
     EXPECT_EQ(row(paneTable(), 1, M::newText), "beta GAMMA delta");
     EXPECT_EQ(row(paneTable(), 4, M::newNumber), "5");
     EXPECT_EQ(row(paneTable(), 4, M::oldText), "") << "an empty band faces the inserted line";
+    EXPECT_TRUE(desktop::drawsInOneWidth(paneTable()->font())) << "indentation can be judged";
     desktop::screenshot(mainWindow(), "program-sidebyside-light");
     QApplication::setPalette(desktop::darkPalette());
   });

@@ -77,6 +77,7 @@ TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelco
     EXPECT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.join('\n').contains("BETA")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.join('\n').contains("epsilon"));
+    EXPECT_TRUE(desktop::drawsInOneWidth(listView()->font())) << "indentation can be judged";
     EXPECT_TRUE(item("File", "Refresh")->isEnabled());
     EXPECT_TRUE(item("File", "Print")->isEnabled());
     desktop::screenshot(mainWindow(), "main-text-results");
