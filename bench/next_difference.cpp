@@ -4,7 +4,7 @@
 // for Next Difference across the million rows is under 50 ms).
 //   - Next Difference from the first row when the only other difference is the
 //     last row: every row is read once (text and hex);
-//   - Previous Difference back from the last row to the first;
+//   - a million changes: taking them in (the first step), then each step;
 //   - Find of a text that no row holds: every row's shown text is searched;
 //   - the text of a million rows selected in a list box, as Copy builds it.
 //
@@ -72,6 +72,23 @@ void fill_text(engine::TextResults& results, size_t rows) {
   results.show(rows);
 }
 
+// Every row a change of its own: deleted lines, each with a matched line
+// between it and the next.
+void fill_changes(engine::TextResults& results, size_t rows) {
+  std::vector<std::uint64_t> offsets;
+  auto image = lines_image(rows, offsets);
+  results.begin_run(image, image);
+  std::vector<engine::TextReport> reports(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    reports[i].kind = static_cast<std::uint64_t>(engine::ReportKind::deleted);
+    reports[i].offset = offsets[i];
+    reports[i].old_line = static_cast<std::uint32_t>(2 * i);
+    reports[i].new_line = static_cast<std::uint32_t>(i);
+  }
+  results.append(reports.data(), reports.size());
+  results.show(rows);
+}
+
 void fill_hex(engine::HexResults& results, size_t rows) {
   std::vector<engine::HexRow> block(rows);
   for (size_t i = 0; i < rows; ++i) {
@@ -91,12 +108,33 @@ int main(int argc, char** argv) {
   engine::TextResults text;
   engine::HexResults hex;
   fill_text(text, rows);
+  engine::TextResults changes_everywhere;
+  fill_changes(changes_everywhere, rows);
   fill_hex(hex, rows);
 
   size_t found = 0;
-  const double next_text = median_ms(runs, [&] { found += next_text_difference(text, 0, rows); });
+  // The first step reads every row into the changes' index; the next steps only search it.
+  const double next_text = median_ms(runs, [&] {
+    ::run::TextChanges changes;
+    changes.take_in(text, rows);
+    found += ::run::change_after(changes.rows(), 0);
+  });
   const double next_hex = median_ms(runs, [&] { found += next_hex_difference(hex, 0, rows); });
-  const double previous_text = median_ms(runs, [&] { found += previous_text_difference(text, rows - 1, rows); });
+  ::run::TextChanges many;
+  many.take_in(changes_everywhere, rows);
+  const double taking_in_many = median_ms(runs, [&] {
+    ::run::TextChanges changes;
+    changes.take_in(changes_everywhere, rows);
+    found += changes.count();
+  });
+  const double step_among_many = median_ms(runs, [&] {
+    // A thousand steps forward and back through a million changes.
+    const ::run::ChangeRows steps = many.rows();
+    for (size_t from = 0; from < 1000; ++from) {
+      found += ::run::change_after(steps, from * 997);
+      found += ::run::change_before(steps, from * 997);
+    }
+  }) / 2000;
   const double find_text = median_ms(runs, [&] { found += find_text_row(text, "no such text", 0, rows); });
   const double find_hex = median_ms(runs, [&] { found += find_hex_row(hex, "no such text", 0, rows); });
   // Every row selected in a list box that shows the rows, as Copy reads it.
@@ -117,7 +155,10 @@ int main(int argc, char** argv) {
   std::printf("rows: %zu, runs: %d (medians)\n", rows, runs);
   std::printf("Next Difference, text, across all rows:     %8.2f ms  (goal under 50 ms)\n", next_text);
   std::printf("Next Difference, hex, across all rows:      %8.2f ms  (goal under 50 ms)\n", next_hex);
-  std::printf("Previous Difference, text, across all rows: %8.2f ms\n", previous_text);
+  std::printf("Changes among %zu rows, each another change, taken in: %8.2f ms (once, at the first step)\n",
+              rows, taking_in_many);
+  std::printf("Next or Previous Difference among them, a step:       %8.4f ms  (goal under 5 ms)\n",
+              step_among_many);
   std::printf("Find, text, no row holds it:                %8.2f ms\n", find_text);
   std::printf("Find, hex, no row holds it:                 %8.2f ms\n", find_hex);
   std::printf("Copy text of all rows selected:             %8.2f ms\n", copy_text);

@@ -52,6 +52,9 @@ class Alignment {
   // when there is none. A change is a block of deleted and inserted lines.
   size_t next_change(size_t after) const;
   size_t previous_change(size_t before) const;
+  // The changes in order: how many there are, and the first row of each.
+  size_t change_count() const { return changes_.size(); }
+  size_t change_first_row(size_t change) const { return static_cast<size_t>(blocks_[changes_[change]].first_row); }
   // Whether rows first to last (inclusive) hold deleted or inserted lines.
   struct Changes {
     bool deleted = false, inserted = false;

@@ -39,13 +39,14 @@ constexpr ULONG CM_SETROWSOURCE = 0x0360;
 constexpr ULONG CM_ROWSCHANGED = 0x0361;
 
 // The layer's own row selection, as the list box's LM_SELECTITEM,
-// LM_SELECTRANGE, LM_QUERYSELECTION, LM_QUERYCURSOR and LM_SETCURSOR (pm.h),
+// LM_SELECTRANGE, LM_QUERYSELECTION, LM_QUERYCURSOR, LM_SETCURSOR and LM_CENTERCURSOR (pm.h),
 // over the rows shown (records, then the row source's rows).
 constexpr ULONG CM_SELECTROW = 0x0362;
 constexpr ULONG CM_SELECTRANGE = 0x0363;
 constexpr ULONG CM_QUERYSELECTION = 0x0364;
 constexpr ULONG CM_QUERYCURSOR = 0x0365;
 constexpr ULONG CM_SETCURSOR = 0x0366;
+constexpr ULONG CM_CENTERCURSOR = 0x0367;
 // CM_SETCNRINFO: which fields of the CNRINFO the container takes over.
 constexpr ULONG CMA_PSORTRECORD = 0x0001;
 constexpr ULONG CMA_PFIELDINFOLAST = 0x0002;

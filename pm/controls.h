@@ -34,6 +34,9 @@ class RowSelection {
   size_t cursor = ROW_NONE;
   // Counts the program's changes, so a view that applied the person's own can tell.
   std::uint64_t changes = 0;
+  // The program asked for the cursor row in the middle of the view; the view
+  // that shows it clears it.
+  bool centre_cursor = false;
 
  private:
   std::map<size_t, size_t> ranges_;  // first row -> last row, disjoint, not adjacent

@@ -54,7 +54,7 @@ bool RowSelection::contains(size_t row) const {
 namespace {
 
 // The layer's list box and container selection messages, by what they do.
-enum class SelectionOp { none, select, selectRange, query, queryCursor, setCursor };
+enum class SelectionOp { none, select, selectRange, query, queryCursor, setCursor, centreCursor };
 
 SelectionOp selectionOp(ULONG msg) {
   switch (msg) {
@@ -73,6 +73,9 @@ SelectionOp selectionOp(ULONG msg) {
     case LM_SETCURSOR:
     case CM_SETCURSOR:
       return SelectionOp::setCursor;
+    case LM_CENTERCURSOR:
+    case CM_CENTERCURSOR:
+      return SelectionOp::centreCursor;
     default:
       return SelectionOp::none;
   }
@@ -119,6 +122,11 @@ bool selectionMessage(HWND hwnd, RowSelection& selection, size_t rows, bool mult
     case SelectionOp::setCursor:
       if (row >= rows) return true;
       selection.cursor = row;
+      result = TRUE;
+      break;
+    case SelectionOp::centreCursor:
+      if (selection.cursor >= rows) return true;
+      selection.centre_cursor = true;
       result = TRUE;
       break;
     case SelectionOp::none:

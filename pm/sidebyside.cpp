@@ -48,6 +48,13 @@ bool overviewClick(HWND hwnd, const Window& w, SideBySideData& sbs, LONG y, LONG
   return true;
 }
 
+// The cursor row comes to the middle of the panes, as far as the rows allow.
+void centreCursor(HWND hwnd, const Window& w, SideBySideData& sbs) {
+  sbs.selection.centre_cursor = false;
+  const size_t cursor = sbs.selection.cursor, half = sbs.rowsInView(w) / 2;
+  if (cursor < sbs.rowCount()) setTop(hwnd, sbs, std::min(cursor > half ? cursor - half : 0, sbs.lastTop(w)));
+}
+
 void rowsReplaced(SideBySideData& sbs) {
   ++sbs.reshapes;
   sbs.selection.clear();
@@ -63,6 +70,7 @@ MRESULT sidebyside_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (MRESULT answer;
       isSelectionMessage(msg) && selectionMessage(hwnd, sbs->selection, sbs->rowCount(), true, msg, mp1, mp2, answer)) {
     if (answer && movesCursor(msg)) bringCursorIntoView(hwnd, *w, *sbs);
+    if (answer && msg == LM_CENTERCURSOR) centreCursor(hwnd, *w, *sbs);
     return answer;
   }
   switch (msg) {

@@ -54,20 +54,23 @@ size_t previous_start(const RowReader<Row>& read, StartTest<Row> starts, size_t 
   return kNoRow;
 }
 
-bool starts_text_difference(const engine::TextReport* before, const engine::TextReport& report) {
-  if (report.report_kind() == engine::ReportKind::equal) return false;
-  if (!before || before->report_kind() == engine::ReportKind::equal) return true;
-  // Within one difference each report moves one line on in one of the files.
-  return std::uint64_t{before->old_line} + before->new_line + 1 != std::uint64_t{report.old_line} + report.new_line;
+// Whether a report starts a change, given the report before it in its run
+// (null for a run's first). A deleted report stands at its old line and the
+// new line the walk had reached, an inserted one the other way round; a
+// matched line between two reports moves both files on, while blank lines
+// passed over move one.
+bool starts_text_change(const engine::TextReport* before, const engine::TextReport& report) {
+  using engine::ReportKind;
+  if (report.report_kind() == ReportKind::equal) return false;
+  if (!before || before->report_kind() == ReportKind::equal) return true;
+  const std::uint64_t old_next = std::uint64_t{before->old_line} + (before->report_kind() == ReportKind::deleted);
+  const std::uint64_t new_next = std::uint64_t{before->new_line} + (before->report_kind() == ReportKind::inserted);
+  return report.old_line > old_next && report.new_line > new_next;
 }
 
 bool starts_hex_difference(const engine::HexRow* before, const engine::HexRow& row) {
   if (!row.differs()) return false;
   return !before || !before->differs() || before->row + 1 != row.row;
-}
-
-RowReader<engine::TextReport> text_reader(const engine::TextResults& results) {
-  return [&results](size_t from, engine::TextReport* out, size_t count) { return results.reports(from, out, count); };
 }
 
 RowReader<engine::HexRow> hex_reader(const engine::HexResults& results) {
@@ -183,12 +186,68 @@ size_t find_wrapping(const Find& find_in_rows, size_t after, size_t rows) {
 
 }  // namespace
 
-size_t next_text_difference(const engine::TextResults& results, size_t after, size_t rows) {
-  return next_start<engine::TextReport>(text_reader(results), starts_text_difference, after, rows);
+size_t change_after(const ChangeRows& changes, size_t after) {
+  size_t low = 0, high = changes.count;  // the first change past `after` lies in [low, high]
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (after != kNoRow && changes.row(middle) <= after)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low < changes.count ? low : kNoRow;
 }
 
-size_t previous_text_difference(const engine::TextResults& results, size_t before, size_t rows) {
-  return previous_start<engine::TextReport>(text_reader(results), starts_text_difference, before, rows);
+size_t change_before(const ChangeRows& changes, size_t before) {
+  size_t low = 0, high = changes.count;  // the changes before `before` are [0, low)
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (before == kNoRow || changes.row(middle) < before)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low > 0 ? low - 1 : kNoRow;
+}
+
+void TextChanges::take_in(const engine::TextResults& results, size_t rows) {
+  if (results.clears() != clears_ || rows < taken_) {
+    *this = TextChanges{};
+    clears_ = results.clears();
+  }
+  // Each run's first report starts a change whatever stood before it.
+  std::vector<size_t> run_starts;
+  for (size_t run = 0; run < results.runs(); ++run) run_starts.push_back(results.run_facts(run).first_report);
+  std::vector<engine::TextReport> block(kBlock);
+  while (taken_ < rows) {
+    const size_t got = results.reports(taken_, block.data(), std::min(kBlock, rows - taken_));
+    if (got == 0) break;
+    for (size_t k = 0; k < got; ++k, ++taken_) {
+      const bool run_start = std::binary_search(run_starts.begin(), run_starts.end(), taken_);
+      if (starts_text_change(taken_ == 0 || run_start ? nullptr : &last_, block[k])) starts_.push_back(taken_);
+      last_ = block[k];
+    }
+  }
+}
+
+ChangeRows TextChanges::rows() const {
+  return {starts_.size(), [this](size_t change) { return starts_[change]; }};
+}
+
+ChangeRows pair_changes(const engine::Alignment& alignment) {
+  return {alignment.change_count(), [&alignment](size_t change) {
+            const size_t first = alignment.change_first_row(change);
+            const size_t end = change + 1 < alignment.change_count() ? alignment.change_first_row(change + 1)
+                                                                       : alignment.rows();
+            for (size_t row = first; row < end; ++row) {
+              const engine::AlignedRow r = alignment.row(row);
+              const auto changed = [](engine::SideKind kind) {
+                return kind == engine::SideKind::deleted || kind == engine::SideKind::inserted;
+              };
+              if (changed(r.old_side.kind) || changed(r.new_side.kind)) return row;
+            }
+            return first;
+          }};
 }
 
 size_t next_hex_difference(const engine::HexResults& results, size_t after, size_t rows) {

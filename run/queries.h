@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace run {
 
@@ -18,13 +20,44 @@ namespace run {
 // search after.
 inline constexpr size_t kNoRow = static_cast<size_t>(-1);
 
+// The changes of a view in order, by the row a step lands on: how many there
+// are, and the row of each, which grows with the change's index.
+struct ChangeRows {
+  size_t count = 0;
+  std::function<size_t(size_t change)> row;
+};
+// The change whose row comes first after row `after` (kNoRow: from the
+// start), or last before row `before` (kNoRow: from the end); kNoRow when
+// there is none. A binary search: a step costs no walk over the rows.
+size_t change_after(const ChangeRows& changes, size_t after);
+size_t change_before(const ChangeRows& changes, size_t before);
+
+// The changes among the text reports: a change is a run of deleted and
+// inserted reports with no matched line between them, whatever the order of
+// its deletions and insertions and the blank lines passed over in it. Taken
+// in as the rows arrive, so a step is a search and the count is at hand.
+class TextChanges {
+ public:
+  // Takes in the first `rows` reports; starts again when the results were emptied.
+  void take_in(const engine::TextResults& results, size_t rows);
+  ChangeRows rows() const;
+  size_t count() const { return starts_.size(); }
+
+ private:
+  std::vector<size_t> starts_;
+  size_t taken_ = 0;
+  std::uint64_t clears_ = 0;
+  engine::TextReport last_{};  // the report before row taken_
+};
+
+// The changes of the side-by-side rows, each by its first row that holds a
+// deleted or an inserted line (not a blank line passed over before it).
+ChangeRows pair_changes(const engine::Alignment& alignment);
+
 // The first row of the next difference after row `after` (kNoRow: from the
 // start), or of the last difference before row `before`; kNoRow when there
-// is none among the first `rows` rows. A text difference is a run of deleted
-// and inserted reports whose lines follow on from each other; a hex
-// difference a run of differing rows at consecutive offsets.
-size_t next_text_difference(const engine::TextResults& results, size_t after, size_t rows);
-size_t previous_text_difference(const engine::TextResults& results, size_t before, size_t rows);
+// is none among the first `rows` rows. A hex difference is a run of
+// differing rows at consecutive offsets.
 size_t next_hex_difference(const engine::HexResults& results, size_t after, size_t rows);
 size_t previous_hex_difference(const engine::HexResults& results, size_t before, size_t rows);
 

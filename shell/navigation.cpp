@@ -4,6 +4,7 @@
 #include "shell/menu_items.h"
 #include "shell/program.h"
 #include "shell/sidebyside_view.h"
+#include "shell/statusbar.h"
 
 #include <algorithm>
 #include <array>
@@ -47,15 +48,16 @@ struct ActiveView {
   HWND hwnd;
   bool hex;
   bool pair;
-  ULONG select_msg, query_msg, cursor_msg;
+  ULONG select_msg, query_msg, cursor_msg, centre_msg;
 };
 
 ActiveView active_view(const Program& program) {
   if (program.settings.compare_type == CompareType::hex)
-    return {program.window.hwnd_container, true, false, CM_SELECTROW, CM_QUERYSELECTION, CM_QUERYCURSOR};
+    return {program.window.hwnd_container, true, false, CM_SELECTROW, CM_QUERYSELECTION, CM_QUERYCURSOR,
+            CM_CENTERCURSOR};
   const bool pair = side_by_side_shown(program.settings);
   return {pair ? program.window.hwnd_sbs : program.window.hwnd_lb, false, pair, LM_SELECTITEM, LM_QUERYSELECTION,
-          LM_QUERYCURSOR};
+          LM_QUERYCURSOR, LM_CENTERCURSOR};
 }
 
 size_t rows_shown(const Program& program, const ActiveView& view) {
@@ -76,41 +78,49 @@ size_t current_row(const ActiveView& view) {
   return query(cursor == 0 ? ROW_NONE : cursor - 1) == cursor ? cursor : first;
 }
 
-// Selects the row alone; the view scrolls to show it.
+// Selects the row alone and brings it to the middle of the view, with what
+// follows it in sight.
 void go_to_row(const ActiveView& view, size_t row) {
   WinSendMsg(view.hwnd, view.select_msg, static_cast<MPARAM>(ROW_NONE), FALSE);
   WinSendMsg(view.hwnd, view.select_msg, static_cast<MPARAM>(row), TRUE);
+  WinSendMsg(view.hwnd, view.centre_msg, 0, 0);
 }
 
 void tell(const Program& program, const std::string& text, PCSZ title, ULONG style) {
   WinMessageBox(HWND_DESKTOP, program.window.hwndmain, text.c_str(), title, 0, MB_OK | style);
 }
 
-// The next change's first row, among the rows there are.
-size_t next_pair_change(const engine::Alignment& alignment, size_t after, size_t rows) {
-  const size_t row = alignment.next_change(after);
-  return row < rows ? row : ROW_NONE;
-}
-
-void next_difference(const Program& program, bool forward) {
-  const ActiveView view = active_view(program);
-  const size_t rows = rows_shown(program, view);
-  const size_t from = current_row(view);
-  size_t row;
-  if (view.pair)
-    row = forward ? next_pair_change(program.results.alignment, from, rows)
-                  : program.results.alignment.previous_change(from == ROW_NONE ? rows : from);
-  else if (view.hex)
-    row = forward ? next_hex_difference(program.results.hex, from, rows)
-                  : previous_hex_difference(program.results.hex, from == ROW_NONE ? rows : from, rows);
-  else
-    row = forward ? next_text_difference(program.results.text, from, rows)
-                  : previous_text_difference(program.results.text, from == ROW_NONE ? rows : from, rows);
+void step_hex(const Program& program, const ActiveView& view, bool forward) {
+  const size_t rows = rows_shown(program, view), from = current_row(view);
+  const size_t row = forward ? next_hex_difference(program.results.hex, from, rows)
+                             : previous_hex_difference(program.results.hex, from == ROW_NONE ? rows : from, rows);
   // At either end nothing moves; the warning sound says why.
   if (row == ROW_NONE)
     WinAlarm(HWND_DESKTOP, WA_WARNING);
   else
     go_to_row(view, row);
+}
+
+// One step from change to change in the text list or the panes; the status
+// bar tells which change it reached.
+void next_change(Program& program, bool forward) {
+  const ActiveView view = active_view(program);
+  if (view.hex) return step_hex(program, view, forward);
+  const size_t rows = rows_shown(program, view), from = current_row(view);
+  ::run::ChangeRows changes;
+  if (view.pair) {
+    changes = ::run::pair_changes(program.results.alignment);
+  } else {
+    program.results.text_changes.take_in(program.results.text, rows);
+    changes = program.results.text_changes.rows();
+  }
+  const size_t change = forward ? ::run::change_after(changes, from) : ::run::change_before(changes, from);
+  if (change == ::run::kNoRow || changes.row(change) >= rows) {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return;
+  }
+  go_to_row(view, changes.row(change));
+  status_change_reached(program, change + 1, changes.count);
 }
 
 void go_to_offset(Program& program) {
@@ -255,10 +265,10 @@ MRESULT dlgproc_find(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT view_command(Program& program, HWND, USHORT id) {
   switch (id) {
     case IDM_NEXT_DIFFERENCE:
-      next_difference(program, true);
+      next_change(program, true);
       break;
     case IDM_PREVIOUS_DIFFERENCE:
-      next_difference(program, false);
+      next_change(program, false);
       break;
     case IDM_GOTO_OFFSET:
       go_to_offset(program);

@@ -33,10 +33,8 @@ using ::run::find_pair_row;
 using ::run::find_text_row;
 using ::run::hex_row_at_offset;
 using ::run::next_hex_difference;
-using ::run::next_text_difference;
 using ::run::parse_offset;
 using ::run::previous_hex_difference;
-using ::run::previous_text_difference;
 static_assert(::run::kNoRow == ROW_NONE);
 
 // The texts of the rows selected in a result view (the hex container when

@@ -6,6 +6,7 @@
 #include "engine/sidebyside.h"
 #include "pm/pm.h"
 #include "run/comparison.h"
+#include "run/queries.h"
 #include "run/session.h"
 
 #include <atomic>
@@ -62,6 +63,9 @@ struct Results {
   // The text results laid out side by side: brought up to date while the
   // side-by-side view shows them, and when they are emptied.
   engine::Alignment alignment{text};
+  // Where the changes of the text list start: brought up to date when a step
+  // from change to change asks.
+  ::run::TextChanges text_changes;
   engine::HexResults hex;
   CurrentRun run{text, hex};
   // Text runs keep a table of each file's lines, for a view that shows the

@@ -102,6 +102,8 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
     const engine::Progress& progress = walked_by(program.results, r.type());
     f.percent = static_cast<unsigned>(std::min<std::uint64_t>(100, progress.walked() * 100 / bar.old_length));
   }
+  f.change = bar.change;
+  f.changes = bar.changes;
   if (state == RunState::failed)
     f.failure = r.outcome().out_of_memory ? "Not enough memory to keep the results"
                                         : run::file_problem_text(r.outcome().old_file, r.outcome().problem);
@@ -121,7 +123,9 @@ std::string status_text(const StatusFacts& f) {
     return text;
   }
   if (const std::string found = findings(f); !found.empty()) text += kDash + found;
-  return text + kDash + elapsed_text(f.seconds);
+  text += kDash + elapsed_text(f.seconds);
+  if (f.change) text += std::string(kDash) + "Change " + std::to_string(f.change) + " of " + std::to_string(f.changes);
+  return text;
 }
 
 void status_run_started(Program& program) {
@@ -136,6 +140,7 @@ void status_run_started(Program& program) {
   bar.rows_before = all.hex.size();
   bar.differing_bytes_before = all.hex.differing_bytes();
   bar.old_length = all.run.session.old_length();
+  bar.change = bar.changes = 0;
   program.results.text.progress().walked(0);
   program.results.hex.progress().walked(0);
   program.results.run.session.checksum_walked().walked(0);
@@ -166,7 +171,18 @@ void status_run_ended(Program& program) {
   // the comparison could tell it was stopped.
   const bool stopped = r.outcome().stopped || r.session.stop_requested();
   const RunState state = r.outcome().trouble() ? RunState::failed : stopped ? RunState::stopped : RunState::done;
+  bar.ended_state = state;
   show(program, status_text(facts_of(program, state, bar.ended)));
+}
+
+void status_change_reached(Program& program, std::uint64_t change, std::uint64_t changes) {
+  StatusBar& bar = program.status;
+  bar.change = change;
+  bar.changes = changes;
+  if (program.results.run.ThreadID)
+    status_update(program);
+  else if (bar.has_run)
+    show(program, status_text(facts_of(program, bar.ended_state, bar.ended)));
 }
 
 void status_results_cleared(Program& program, CompareType cleared) {
@@ -176,5 +192,6 @@ void status_results_cleared(Program& program, CompareType cleared) {
   // A checksum run's figures live in no view: any Refresh clears them.
   if (shown != cleared && shown != CompareType::checksum) return;
   bar.has_run = false;
+  bar.change = bar.changes = 0;
   show(program, "");
 }

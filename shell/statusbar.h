@@ -24,7 +24,6 @@ constexpr ULONG kStatusPeriodMs = 250;
 // The bar's height in window units; the result view stands on it.
 constexpr LONG kStatusBarHeight = 20;
 
-enum class RunState { comparing, done, stopped, failed };
 
 // What the bar tells of one run.
 struct StatusFacts {
@@ -38,6 +37,7 @@ struct StatusFacts {
   std::string failure;  // what went wrong, for RunState::failed
   double seconds = 0;
   std::optional<unsigned> percent;  // of the old file walked, while comparing
+  std::uint64_t change = 0, changes = 0;  // where a step among the changes stands; 0: none
 };
 
 std::string status_text(const StatusFacts& facts);
@@ -50,6 +50,8 @@ void status_run_refused(Program& program, const std::string& why);
 void status_update(Program& program);
 // The run's end message: its last figures, the timer stops.
 void status_run_ended(Program& program);
+// A step from change to change reached change `change` (from 1) of `changes`.
+void status_change_reached(Program& program, std::uint64_t change, std::uint64_t changes);
 // Refresh emptied the text or the hex results: a bar telling of a run of that
 // type, or of a checksum run, is emptied too.
 void status_results_cleared(Program& program, CompareType cleared);

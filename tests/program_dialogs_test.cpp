@@ -94,7 +94,7 @@ TEST_F(Dialogs, AFontAppliesToTheViewOfTheCurrentTypeOnly) {
       .choose(IDM_FONTS)
       .act([] {
         EXPECT_EQ(font_of(window().hwnd_container), "12.System Monospaced");
-        EXPECT_EQ(font_of(window().hwnd_lb), "");
+        EXPECT_EQ(font_of(window().hwnd_lb), "10.System Monospaced") << "the text views start fixed-pitch";
         EXPECT_STREQ(window().fontname, "12.System Monospaced");
       })
       .choose(IDM_ASCII)
@@ -116,7 +116,7 @@ TEST_F(Dialogs, ACancelledFontDialogChangesNoViewAndReleasesItsScreenSpace) {
   ProgramRun run;
   run.choose(IDM_FONTS)
       .act([] {
-        EXPECT_EQ(font_of(window().hwnd_lb), "");
+        EXPECT_EQ(font_of(window().hwnd_lb), "10.System Monospaced");
         EXPECT_NE(window().pfdFontdlg.hpsScreen, 0u);
         EXPECT_FALSE(WinReleasePS(window().pfdFontdlg.hpsScreen)) << "already released";
       })

@@ -298,6 +298,93 @@ TEST_F(ProgramSideBySide, NextPreviousFindAndCopyWorkOnThePanesRows) {
   EXPECT_EQ(copied, "2 b\t2 B\n\t6 f\n");
 }
 
+// Paragraphs of prose with five changes, each a few lines from the next: a
+// line replaced by two, two lines deleted, a paragraph inserted, the first
+// line after a blank one changed, and the last line changed.
+std::string paragraphs(bool edited) {
+  std::string text;
+  for (int line = 1; line <= 40; ++line) {
+    const std::string plain = "Line " + std::to_string(line) + " of the terms, as they stand.\n";
+    if (!edited)
+      text += plain;
+    else if (line == 3)
+      text += "Line 3 is now two lines,\nas the new version has it.\n";
+    else if (line == 10 || line == 11)
+      continue;
+    else if (line == 21)
+      text += plain + "\nAn inserted paragraph\nof two lines.\n";
+    else if (line == 26 || line == 40)
+      text += "Line " + std::to_string(line) + " of the terms, as they were changed.\n";
+    else
+      text += plain;
+    if (line % 5 == 0) text += "\n";
+  }
+  return text;
+}
+
+// Every change is one stop of F8, in file order, in the list and in the
+// panes under both matchings; Shift+F8 goes back through the same rows; the
+// ends beep; the status bar counts; the panes bring each change to their middle.
+TEST_F(ProgramSideBySide, F8AndShiftF8StopOnceAtEveryChangeInBothViewsAndBothMatchings) {
+  const std::string old_file = folder.write("old.txt", paragraphs(false));
+  const std::string new_file = folder.write("new.txt", paragraphs(true));
+  for (bool pair : {false, true})
+    for (bool fewest : {false, true}) {
+      SCOPED_TRACE(std::string(pair ? "side by side" : "list") + (fewest ? ", fewest changes" : ""));
+      auto at = [pair] {
+        return static_cast<size_t>(WinSendMsg(pair ? panes() : window().hwnd_lb, LM_QUERYCURSOR, 0, 0));
+      };
+      std::vector<size_t> forward, back;
+      std::vector<std::string> bars;
+      std::vector<std::string> shown;
+      size_t tops_in_middle = 0;
+      ProgramRun run;
+      // The settings are kept from one run to the next.
+      run.act([&] {
+        if ((program().settings.side_by_side != 0) != pair) ProgramRun::handle_now(IDM_SIDE_BY_SIDE);
+        if ((program().settings.fewest_changes != 0) != fewest) ProgramRun::handle_now(IDM_FEWEST_CHANGES);
+      });
+      run.choose_now(IDM_COMPARE).wait_for_run_end().act([&] {
+        shown = pair ? pane_rows() : list_items();
+        WinSendMsg(panes(), SBM_SETTOPROW, 0, 0);
+      });
+      for (int i = 0; i < 6; ++i)
+        run.act([] { press(AF_VIRTUALKEY, VK_F8); }).act([&] {
+          if (forward.empty() || at() != forward.back()) {
+            forward.push_back(at());
+            bars.push_back(text_of(window().hwnd_status));
+            const size_t page = static_cast<size_t>(WinSendMsg(panes(), SBM_QUERYPAGEROWS, 0, 0));
+            const size_t last_top = shown.size() > page ? shown.size() - page : 0;
+            if (!pair || top_row() == std::min(at() > page / 2 ? at() - page / 2 : 0, last_top)) ++tops_in_middle;
+          }
+        });
+      run.act([&] {
+        EXPECT_EQ(alarms(), std::vector<ULONG>{WA_WARNING}) << "past the last change";
+        alarms().clear();
+      });
+      for (int i = 0; i < 5; ++i)
+        run.act([] { press(AF_VIRTUALKEY | AF_SHIFT, VK_F8); }).act([&] {
+          if (back.empty() || at() != back.back()) back.push_back(at());
+        });
+      run.act([&] { EXPECT_EQ(alarms(), std::vector<ULONG>{WA_WARNING}) << "before the first change"; })
+          .choose(IDM_EXIT);
+      EXPECT_EQ(run.run({old_file, new_file}), 0);
+      ASSERT_EQ(forward.size(), 5u) << ::testing::PrintToString(shown);
+      for (size_t k = 0; k < forward.size(); ++k) {
+        ASSERT_LT(forward[k], shown.size());
+        const std::string& row = shown[forward[k]];
+        EXPECT_TRUE(row.find("Del") == 0 || row.find("Ins") == 0 || row.find(" d") != std::string::npos ||
+                    row.find(" i") != std::string::npos || row[0] == 'd' || row[0] == 'i')
+            << "a stop on a changed line: " << row;
+        EXPECT_NE(bars[k].find("Change " + std::to_string(k + 1) + " of 5"), std::string::npos) << bars[k];
+      }
+      EXPECT_EQ(back, std::vector<size_t>(forward.rbegin() + 1, forward.rend()));
+      EXPECT_EQ(tops_in_middle, forward.size());
+      TearDown();
+      SetUp();
+    }
+}
+
 TEST_F(ProgramSideBySide, FindWrapsAndTellsWhenNoLineHoldsTheText) {
   const std::string old_file = folder.write("old.txt", kOld), new_file = folder.write("new.txt", kNew);
   const char* looked_for = "C";

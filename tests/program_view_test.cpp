@@ -228,8 +228,8 @@ TEST_F(View, NextDifferenceFindsRowsThatArriveWhileTheRunGoesOnInBothTypes) {
       .act([&] {
         text_stops.push_back(cursor());
         EXPECT_EQ(alarms().size(), 1u) << "no further difference yet";
-        // The next difference: its line numbers do not follow on.
-        arrive_text({report(ReportKind::inserted, 2, 5), report(ReportKind::inserted, 2, 6)});
+        // The next change: lines matched between moved both files on.
+        arrive_text({report(ReportKind::inserted, 4, 5), report(ReportKind::inserted, 4, 6)});
       })
       .act(next)
       .act([&] { text_stops.push_back(cursor()); })
@@ -439,34 +439,65 @@ TEST_F(View, CopyPutsTheSelectedRowsOnTheClipboardAsShownOnePerLine) {
 
 // ------------------------------------------------------------------ the searches alone
 
-TEST(ViewSearches, DifferencesAreRunsOfChangesWhoseLinesFollowOnOrOfDifferingRowsAtConsecutiveOffsets) {
-  using engine::ReportKind;
+// The first rows of the changes that TextChanges finds in reports handed over
+// in runs (a run's reports given one vector each), among the first `rows`.
+std::vector<size_t> change_starts(const std::vector<std::vector<engine::TextReport>>& runs, size_t rows = SIZE_MAX) {
   engine::TextResults text;
-  const std::vector<engine::TextReport> reports = {
-      report(ReportKind::equal, 0, 0),    report(ReportKind::deleted, 1, 1),  report(ReportKind::inserted, 2, 1),
-      report(ReportKind::deleted, 5, 4),  report(ReportKind::equal, 6, 4),    report(ReportKind::inserted, 7, 5),
-  };
-  text.append(reports.data(), reports.size());
-  EXPECT_EQ(next_text_difference(text, ROW_NONE, 6), 1u);
-  EXPECT_EQ(next_text_difference(text, 1, 6), 3u) << "line numbers jump: a new difference";
-  EXPECT_EQ(next_text_difference(text, 3, 6), 5u) << "an equal row between";
-  EXPECT_EQ(next_text_difference(text, 3, 5), ROW_NONE) << "only the rows shown count";
-  EXPECT_EQ(previous_text_difference(text, 6, 6), 5u);
-  EXPECT_EQ(previous_text_difference(text, 2, 6), 1u) << "inside a difference: its first row";
-  EXPECT_EQ(previous_text_difference(text, 1, 6), ROW_NONE);
+  for (const auto& reports : runs) {
+    text.begin_run(nullptr, nullptr);
+    text.append(reports.data(), reports.size());
+    text.end_run(true);
+  }
+  ::run::TextChanges changes;
+  changes.take_in(text, std::min(rows, text.size()));
+  std::vector<size_t> starts;
+  const ::run::ChangeRows found = changes.rows();
+  for (size_t k = 0; k < found.count; ++k) starts.push_back(found.row(k));
+  return starts;
+}
 
-  // Differences across the blocks the store is read in.
-  engine::TextResults many;
-  std::vector<engine::TextReport> block(10000, report(ReportKind::equal, 0, 0));
+TEST(ViewSearches, AChangeIsARunOfDeletionsAndInsertionsWithNoMatchedLineBetweenAndAHexDifferenceOfConsecutiveRows) {
+  using engine::ReportKind;
+  const auto del = [](std::uint32_t o, std::uint32_t n) { return report(ReportKind::deleted, o, n); };
+  const auto ins = [](std::uint32_t o, std::uint32_t n) { return report(ReportKind::inserted, o, n); };
+  const auto eq = [](std::uint32_t o, std::uint32_t n) { return report(ReportKind::equal, o, n); };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<engine::TextReport>> runs;
+    std::vector<size_t> starts;
+    size_t rows = SIZE_MAX;
+  };
+  const std::vector<Case> cases = {
+      {"deletions then insertions, one change; an equal row or a matched line parts two",
+       {{eq(0, 0), del(1, 1), ins(2, 1), del(5, 4), eq(6, 4), ins(7, 5)}},
+       {1, 3, 5}},
+      {"insertions before the deletions they replace, one change",
+       {{ins(4, 3), ins(4, 4), ins(4, 5), del(4, 6), del(5, 6)}},
+       {0}},
+      {"a blank line passed over inside a change does not part it", {{del(3, 2), del(5, 2), ins(6, 2)}}, {0}},
+      {"a matched line between a deletion and an insertion parts them", {{del(3, 2), ins(5, 3)}}, {0, 1}},
+      {"only the rows shown count", {{del(1, 1), eq(2, 1), ins(3, 2)}}, {0}, 2},
+      {"each run starts a change of its own", {{del(1, 1)}, {del(2, 1)}}, {0, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(change_starts(c.runs, c.rows), c.starts) << c.what;
+
+  // Changes across the blocks the store is read in, and the steps between them.
+  std::vector<engine::TextReport> block(10000, eq(0, 0));
   for (std::uint32_t i = 0; i < block.size(); ++i) block[i].old_line = block[i].new_line = i;
-  block[4095] = report(ReportKind::deleted, 4095, 4095);
-  block[4096] = report(ReportKind::deleted, 4096, 4095);
-  block[8192] = report(ReportKind::inserted, 8192, 8192);
-  many.append(block.data(), block.size());
-  EXPECT_EQ(next_text_difference(many, ROW_NONE, block.size()), 4095u);
-  EXPECT_EQ(next_text_difference(many, 4095, block.size()), 8192u);
-  EXPECT_EQ(previous_text_difference(many, 8192, block.size()), 4095u);
-  EXPECT_EQ(previous_text_difference(many, 4097, block.size()), 4095u);
+  block[4095] = del(4095, 4095);
+  block[4096] = del(4096, 4095);
+  block[8192] = ins(8192, 8192);
+  EXPECT_EQ(change_starts({block}), (std::vector<size_t>{4095, 8192}));
+  const std::vector<size_t> starts = {3, 7, 20};
+  const ::run::ChangeRows steps{starts.size(), [&](size_t k) { return starts[k]; }};
+  EXPECT_EQ(::run::change_after(steps, ROW_NONE), 0u);
+  EXPECT_EQ(::run::change_after(steps, 3), 1u);
+  EXPECT_EQ(::run::change_after(steps, 5), 1u) << "from inside a change: the next one";
+  EXPECT_EQ(::run::change_after(steps, 20), ROW_NONE);
+  EXPECT_EQ(::run::change_before(steps, ROW_NONE), 2u);
+  EXPECT_EQ(::run::change_before(steps, 7), 0u);
+  EXPECT_EQ(::run::change_before(steps, 8), 1u) << "from inside a change: its own first row";
+  EXPECT_EQ(::run::change_before(steps, 3), ROW_NONE);
 
   engine::HexResults hex;
   const std::vector<engine::HexRow> rows = {hex_row(0, false), hex_row(1, true), hex_row(2, true),

@@ -58,9 +58,10 @@ void SelectionSync::show() {
     // Through the view, so that Shift with an arrow key extends from the cursor row.
     const QModelIndex cursor = view_->model()->index(static_cast<int>(s->cursor), 0);
     view_->setCurrentIndex(cursor);
-    view_->scrollTo(cursor);
+    view_->scrollTo(cursor, s->centre_cursor ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
   }
   model->select(shown, QItemSelectionModel::ClearAndSelect);
+  s->centre_cursor = false;
   applying_ = false;
 }
 
