@@ -40,6 +40,14 @@ Alignment::Update Alignment::update() {
     reset();
     update = Update::replaced;
   }
+  // The panes show the latest run alone: a run that started after the one
+  // being read replaces its rows.
+  const size_t runs = results_.runs();
+  if (at_.run + 1 < runs || (!blocks_.empty() && blocks_.back().run + 1 < runs)) {
+    if (rows_ > 0) update = Update::replaced;
+    reset();
+    at_.run = runs - 1;
+  }
   const Reading before = at_;
   while (at_.run < results_.runs()) {
     const TextResults::RunFacts facts = results_.run_facts(at_.run);

@@ -1,5 +1,5 @@
-// The text results laid out for two panes side by side: every line of both
-// files on a row, matched lines on the same row, a run of deleted or inserted
+// The latest run's text results laid out for two panes side by side (a new
+// run replaces the rows of the one before): every line of both files on a row, matched lines on the same row, a run of deleted or inserted
 // lines facing an empty band or the lines that took their place. Built from
 // the matched lines and the reports of the result store as they are handed
 // over, so it grows while a run goes on; one block per stretch of matched

@@ -498,6 +498,7 @@ constexpr USHORT AF_CONTROL = 0x0010;
 constexpr USHORT AF_ALT = 0x0020;
 constexpr USHORT VK_F1 = 0x20;  // VK_F2 to VK_F12 follow
 constexpr USHORT VK_F3 = 0x22;
+constexpr USHORT VK_F5 = 0x24;
 constexpr USHORT VK_F8 = 0x27;
 constexpr USHORT VK_F12 = 0x2B;
 

@@ -25,6 +25,7 @@ void add_help_tables(pm::ResourceTable& table) {
       {413, 1013},  // Translate Tabs...
       {414, 1014},  // Ignore Blank Lines
       {416, 1016},  // Fewest Changes
+      {417, 1017},  // Compare at Start
       {308, 908},   // Hex Options > Show all data
       {313, 1015},  // Ascii Options > Show all data
       {421, 921},   // View > Next Difference

@@ -55,6 +55,7 @@ void add_menus(pm::ResourceTable& table) {
                                   item("~Show all data", 308),
                                   item("Hex ~Refresh Rate", 415),
                               }),
+                      item("Compare at ~Start", 417),
                       item("~Fonts...", 309),
                       submenu("~Speed", kNoId,
                               {
@@ -85,9 +86,10 @@ void add_menus(pm::ResourceTable& table) {
       }};
 }
 
-// The keys of the View menu's commands, for the main frame (300).
+// The keys of File > Compare and of the View menu's commands, for the main frame (300).
 void add_accelerators(pm::ResourceTable& table) {
   table.accelTables[300] = {
+      {AF_VIRTUALKEY, VK_F5, 307},
       {AF_VIRTUALKEY, VK_F8, 421},
       {AF_VIRTUALKEY | AF_SHIFT, VK_F8, 422},
       {AF_CHAR | AF_CONTROL, 'G', 423},

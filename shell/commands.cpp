@@ -34,6 +34,7 @@ void marks_from_flags(const MainWindow& w, const Settings& s) {
   mark_item(w, IDM_ASCII_SHOWALL, s.asciishowalldata);
   mark_item(w, IDM_HEX_SHOWALL, s.hexshowalldata);
   mark_item(w, IDM_SIDE_BY_SIDE, s.side_by_side);
+  mark_item(w, IDM_COMPARE_AT_START, s.compare_at_start);
   if (s.speed_ch == slow_speed_ch) {
     mark_item(w, IDM_REGULAR, 0);
     mark_item(w, IDM_SLOW, 1);
@@ -47,6 +48,18 @@ void select_type(Program& program, HWND hwnd, CompareType type) {
   s.compare_type = type;
   mark_type(program.window, type);
   view_switch(program, hwnd, TRUE);
+}
+
+// A text comparison option changed after a text comparison was shown: the
+// same files are compared again with it, when both names are set and no run
+// goes on. Before the first comparison, options are set quietly.
+MRESULT compare_again(Program& program, HWND hwnd) {
+  const MainWindow& w = program.window;
+  const bool text_shown = program.settings.compare_type == CompareType::text && program.results.text.runs() > 0;
+  const bool both_named = WinQueryWindowTextLength(w.hwnd_oldef) > 0 && WinQueryWindowTextLength(w.hwnd_newef) > 0;
+  if (text_shown && both_named && !program.results.run.ThreadID)
+    WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_COMPARE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+  return 0;
 }
 
 // A toggle flips its flag and writes the mark from it.
@@ -187,18 +200,21 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       return 0;
     case IDM_ASCII_SHOWALL:
       toggle(w, IDM_ASCII_SHOWALL, s.asciishowalldata);
-      return 0;
+      return compare_again(program, hwnd);
     case IDM_IGNORE_LEADING:
       toggle(w, IDM_IGNORE_LEADING, s.ignore_leading);
-      return 0;
+      return compare_again(program, hwnd);
     case IDM_IGNORE_TRAILING:
       toggle(w, IDM_IGNORE_TRAILING, s.ignore_trailing);
-      return 0;
+      return compare_again(program, hwnd);
     case IDM_IGNORE_BLANKLINES:
       toggle(w, IDM_IGNORE_BLANKLINES, s.ignore_blanklines);
-      return 0;
+      return compare_again(program, hwnd);
     case IDM_FEWEST_CHANGES:
       toggle(w, IDM_FEWEST_CHANGES, s.fewest_changes);
+      return compare_again(program, hwnd);
+    case IDM_COMPARE_AT_START:
+      toggle(w, IDM_COMPARE_AT_START, s.compare_at_start);
       return 0;
     case IDM_HEX_SHOWALL:
       toggle(w, IDM_HEX_SHOWALL, s.hexshowalldata);

@@ -152,7 +152,7 @@ MRESULT wm_size(const Settings& s, MainWindow& w, HWND hwnd, ULONG msg, MPARAM m
   place(w.hwnd_newgb, 1, clamp_y(w.ypos, cy - 90), cx - 1, 45);
   place(w.hwnd_newef, 6, clamp_y(w.ypos, cy - 85), cx - 12, 22);
   // The status bar takes the bottom of the result area; the view keeps its top edge.
-  const HWND view = s.compare_type == CompareType::hex ? w.hwnd_container : side_by_side_shown(s) ? w.hwnd_sbs : w.hwnd_lb;
+  const HWND view = result_view(w, s);
   place(view, 1, kStatusBarHeight + 2, cx - 5, clamp_y(w.ypos, cy - 90 - kStatusBarHeight - 1));
   place(w.hwnd_status, 1, 1, cx - 5, kStatusBarHeight);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -188,6 +188,8 @@ MRESULT run_compare(Program& program, HWND) {
   }
   r.refresh_and_print_disabled = item_disabled(w, IDM_REFRESH) && item_disabled(w, IDM_PRINT);
   controls_running(w);
+  // The results take the keyboard: F8 goes to the first change as it arrives.
+  WinSetFocus(HWND_DESKTOP, result_view(w, program.settings));
   DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
   status_run_started(program);
   DosResumeThread(r.ThreadID);

@@ -39,6 +39,9 @@ struct Settings {
   // Side by Side: a text result shown as the two files in two panes. Kept
   // under its own key, as Fewest Changes is.
   ULONG side_by_side = 0;
+  // Compare at Start: both names on the command line start a comparison once
+  // the welcome box is closed. Kept under its own key; on until cleared.
+  ULONG compare_at_start = 1;
   // The record through which the flags persist in the user profile.
   BYTE OPTIONS[kOptionsSize] = {};
   ULONG ulBufferMax = kOptionsSize;

@@ -112,6 +112,11 @@ std::string SideBySideSource::accessibleText(size_t index) const {
 
 bool side_by_side_shown(const Settings& settings) { return settings.compare_type == CompareType::text && settings.side_by_side; }
 
+HWND result_view(const MainWindow& w, const Settings& settings) {
+  if (settings.compare_type == CompareType::hex) return w.hwnd_container;
+  return side_by_side_shown(settings) ? w.hwnd_sbs : w.hwnd_lb;
+}
+
 namespace {
 
 void tell_rows_changed(Program& program, engine::Alignment::Update update) {

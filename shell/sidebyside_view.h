@@ -12,9 +12,13 @@
 
 struct Program;
 struct Settings;
+struct MainWindow;
 
 // Whether the side-by-side panes show the results: chosen, and the type is text.
 bool side_by_side_shown(const Settings& settings);
+// The result view the settings show: the hex container, the side-by-side
+// panes, or the text list box (which the checksum type also leaves).
+HWND result_view(const MainWindow& w, const Settings& settings);
 // The results handed over since the last call, taken into the alignment and
 // shown, when the panes show them (also as they come into view).
 void side_by_side_take_results(Program& program);

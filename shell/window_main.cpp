@@ -78,6 +78,8 @@ int veldrift_main(int argc, char** argv) {
   if (!refused_names.empty())
     WinMessageBox(HWND_DESKTOP, w.hwndmain, refused_names.c_str(), "Command Line Error", 0, MB_OK | MB_WARNING);
   WinDlgBox(HWND_DESKTOP, w.hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
+  if (program.settings.compare_at_start && program.names.sz_OldFileName_EF[0] && program.names.sz_NewFileName_EF[0])
+    WinPostMsg(w.hwndCl, WM_COMMAND, MPFROMSHORT(IDM_COMPARE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
 
   QMSG qmsg;
   while (WinGetMsg(w.hab, &qmsg, 0, 0, 0)) WinDispatchMsg(w.hab, &qmsg);

@@ -257,6 +257,10 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pm::resetForTests();
+    // The tests choose File > Compare themselves: Compare at Start is off in
+    // their profile unless a test turns it on.
+    BYTE off[4] = {};
+    PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "COMPARE_AT_START", off, sizeof off);
   }
   void TearDown() override { pm::resetForTests(); }
 

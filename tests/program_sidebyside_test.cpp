@@ -385,6 +385,33 @@ TEST_F(ProgramSideBySide, F8AndShiftF8StopOnceAtEveryChangeInBothViewsAndBothMat
     }
 }
 
+// Once a comparison is shown, changing an Ascii option compares again at
+// once; the panes then show that run's rows alone, from the top, while the
+// list keeps every run's reports as Compare always does.
+TEST_F(ProgramSideBySide, AnOptionChangedAfterAComparisonComparesAgainAndThePanesShowThatRun) {
+  const std::string old_file = folder.write("old.txt", "a\n  b\nc\n"), new_file = folder.write("new.txt", "a\nb\nc\n");
+  std::vector<std::string> first, second;
+  size_t runs = 0;
+  ProgramRun run;
+  run.choose_now(IDM_SIDE_BY_SIDE)
+      .choose_now(IDM_COMPARE)
+      .wait_for_run_end()
+      .act([&] { first = pane_rows(); })
+      .choose(IDM_IGNORE_LEADING)
+      .wait_until([] { return program().results.text.runs() == 2; }, "a second run")
+      .wait_for_run_end()
+      .act([&] {
+        second = pane_rows();
+        runs = program().results.text.runs();
+        EXPECT_EQ(top_row(), 0u);
+      })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({old_file, new_file}), 0);
+  EXPECT_EQ(first, (std::vector<std::string>{"=1:a | =1:a", "d2:  b | i2:b", "=3:c | =3:c"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"=1:a | =1:a", "=2:  b | =2:b", "=3:c | =3:c"}));
+  EXPECT_EQ(runs, 2u);
+}
+
 TEST_F(ProgramSideBySide, FindWrapsAndTellsWhenNoLineHoldsTheText) {
   const std::string old_file = folder.write("old.txt", kOld), new_file = folder.write("new.txt", kNew);
   const char* looked_for = "C";

@@ -280,7 +280,8 @@ TEST_F(Startup, EachToggleFlipsFlagAndMarkTogetherAndTwiceRestores) {
                                        {IDM_IGNORE_TRAILING, &Settings::ignore_trailing},
                                        {IDM_IGNORE_BLANKLINES, &Settings::ignore_blanklines},
                                        {IDM_FEWEST_CHANGES, &Settings::fewest_changes},
-                                       {IDM_HEX_SHOWALL, &Settings::hexshowalldata}};
+                                       {IDM_HEX_SHOWALL, &Settings::hexshowalldata},
+                                       {IDM_COMPARE_AT_START, &Settings::compare_at_start}};
   ProgramRun run;
   for (const Toggle& t : toggles) {
     run.choose(t.id).act([t] {
@@ -311,6 +312,45 @@ TEST_F(Startup, EachToggleFlipsFlagAndMarkTogetherAndTwiceRestores) {
   ASSERT_EQ(stored.size(), 40u);
   EXPECT_EQ(slot(stored, 4), 1u);
   EXPECT_EQ(slot(stored, 0), 0u);
+}
+
+// Compare at Start: with both names on the command line the comparison starts
+// once the welcome box is closed, and the result view takes the keyboard; it
+// waits for File > Compare (or F5) with one name only or the item cleared.
+TEST_F(Startup, BothNamesOnTheCommandLineCompareAtStartUnlessTheItemIsCleared) {
+  const std::string old_file = folder.write("old.txt", "a\nb\n"), new_file = folder.write("new.txt", "a\nB\n");
+  struct Case {
+    const char* what;
+    bool on;
+    std::vector<std::string> args;
+    bool runs;
+  };
+  const std::vector<Case> cases = {{"both names", true, {old_file, new_file}, true},
+                                   {"the item cleared", false, {old_file, new_file}, false},
+                                   {"one name", true, {old_file}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BYTE flag[4] = {static_cast<BYTE>(c.on ? 1 : 0), 0, 0, 0};
+    ASSERT_TRUE(PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "COMPARE_AT_START", flag, sizeof flag));
+    std::vector<std::string> rows;
+    ProgramRun run;
+    run.wait_for_run_end()
+        .act([&] {
+          rows = list_items();
+          EXPECT_EQ(program().settings.compare_at_start, c.on ? 1u : 0u);
+          if (c.runs) EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), window().hwnd_lb) << "the results take the keyboard";
+          EXPECT_TRUE(pm::pressKey(window().hwndmain, AF_VIRTUALKEY, VK_F5)) << "F5 compares";
+        })
+        .wait_for_run_end()
+        .act([&] {
+          if (c.args.size() == 2) EXPECT_EQ(list_items().size(), rows.size() + 2) << "F5 compared once more";
+        })
+        .choose(IDM_EXIT);
+    EXPECT_EQ(run.run(c.args), 0);
+    EXPECT_EQ(rows.size(), c.runs ? 2u : 0u);
+    TearDown();
+    SetUp();
+  }
 }
 
 // A longer name is refused (program_typed_names_test.cpp).

@@ -202,8 +202,8 @@ TEST(SideBySide, RowsGrowWhileARunGoesOnAndGoWithTheResults) {
   EXPECT_EQ(alignment.rows(), 0u);
 }
 
-// A run that ended without saying so (it ran out of memory) keeps what it
-// handed over, and the next run's rows follow it.
+// The rows are the latest run's: the next run replaces them, also after a
+// run that ended without saying so (it ran out of memory).
 TEST(SideBySide, ARunThatNeverSaidItEndedGivesWayToTheNext) {
   TextResults results;
   auto image = engine_test::image_of("a\nb\n");
@@ -214,9 +214,11 @@ TEST(SideBySide, ARunThatNeverSaidItEndedGivesWayToTheNext) {
   alignment.update();
   EXPECT_EQ(alignment.rows(), 1u);
   run_into(results, "x\n", "y\n", {});
-  EXPECT_EQ(alignment.update(), Alignment::Update::grown);
-  // The first run made no tables of its lines: its rows show no text.
-  EXPECT_EQ(rows_of(alignment), (std::vector<std::string>{"=|=", "-x|+y"}));
+  EXPECT_EQ(alignment.update(), Alignment::Update::replaced);
+  EXPECT_EQ(rows_of(alignment), (std::vector<std::string>{"-x|+y"}));
+  run_into(results, "x\n", "x\n", {});
+  EXPECT_EQ(alignment.update(), Alignment::Update::replaced);
+  EXPECT_EQ(alignment.rows(), 1u);
 }
 
 TEST(SideBySide, ChangedBytesAreWhatTheLinesDoNotShare) {

@@ -57,6 +57,10 @@ class ProgramOnDesktop : public ::testing::Test {
     setenv("VELDRIFT_PROFILE", profile_.c_str(), 1);
     setenv("VELDRIFT_HELP", VELDRIFT_HELP_LIBRARY, 1);
     pm::resetForTests();
+    // The tests choose File > Compare themselves: Compare at Start is off in
+    // their profile unless a test turns it on.
+    BYTE off[4] = {};
+    PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "COMPARE_AT_START", off, sizeof off);
     write("old.txt", "alpha\r\nbeta\r\ngamma\r\ndelta\r\n");
     write("new.txt", "alpha\r\nBETA\r\ngamma\r\ndelta\r\nepsilon\r\n");
     driver_ = std::make_unique<pm::qt::Installed>();
