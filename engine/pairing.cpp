@@ -87,8 +87,9 @@ std::vector<std::pair<size_t, size_t>> best_pairs(const std::vector<LineWords>& 
 
 }  // namespace
 
+// One line facing one line is the layout in order, whatever they share.
 bool worth_pairing(std::uint64_t old_count, std::uint64_t new_count) {
-  return old_count > 0 && new_count > 0 && old_count * new_count <= kMostPairedCells;
+  return old_count > 0 && new_count > 0 && old_count * new_count > 1 && old_count * new_count <= kMostPairedCells;
 }
 
 std::vector<PairedRow> pair_lines(std::span<const std::string_view> old_lines,
