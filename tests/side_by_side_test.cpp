@@ -287,6 +287,37 @@ TEST(SideBySide, BlocksMovedElsewhereAreFoundAtBothEnds) {
   }
 }
 
+// The forward walk takes a whole module after its first lines as one change:
+// a function moved up within it is still a move, and it faces bands.
+TEST(SideBySide, ABlockMovedWithinOneChangeIsAMove) {
+  const std::vector<std::string> shorten = {"def shorten(text, limit=40):", "    if len(text) <= limit:",
+                                            "        return text", "    return text[: limit - 3] + '...'"};
+  const std::vector<std::string> wrap = {"def wrap(text, width=MAX_WIDTH):", "    return textwrap.wrap(text, width)"};
+  const std::vector<std::string> wrap_text = {"def wrap_text(text, width=MAX_WIDTH):",
+                                              "    return textwrap.wrap(text, width)"};
+  const std::vector<std::string> indent = {"def indent_lines(lines):", "    result = []", "    for line in lines:",
+                                           "        result.append('  ' + line)", "    return result"};
+  auto module = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> lines = {"import textwrap", "", "MAX_WIDTH = 70"};
+    for (const auto& part : parts) {
+      lines.push_back("");
+      lines.insert(lines.end(), part.begin(), part.end());
+    }
+    return lines;
+  };
+  TextResults results;
+  std::vector<std::string> new_lines = module({shorten, wrap_text, indent});
+  new_lines[2] = "MAX_WIDTH = 72";
+  run_into(results, file_of(module({wrap, indent, shorten})), file_of(new_lines), {});
+  Alignment alignment(results);
+  alignment.update();
+  EXPECT_EQ(moved_lines(alignment), (std::vector<std::string>{"old 13 > new 4", "old 14 > new 5", "old 15 > new 6",
+                                                              "old 16 > new 7", "old 17 > new 8"}));
+  EXPECT_EQ(alignment.moved_blocks(0), 1u);
+  for (size_t row = 0; row < alignment.rows(); ++row)
+    if (alignment.row(row).new_side.moved) EXPECT_EQ(alignment.row(row).old_side.kind, SideKind::band) << row;
+}
+
 TEST(SideBySide, ChangedBytesAreWhatTheLinesDoNotShare) {
   using engine::ByteSpan;
   struct Case {
