@@ -5,15 +5,16 @@
 // event loop while the run goes on and while the panes are scrolled from top
 // to bottom; and the window process's peak memory. Against the batch run of
 // the same pair (time) and GNU diff (peak memory), runs alternating, medians
-// of RUNS.
+// of RUNS; with both matchings, the default and Fewest Changes (the batch
+// run then with --minimal).
 //
-//   xvfb-run -a bench_qt_side_by_side [RUNS [LINES]]
+//   xvfb-run -a bench_qt_side_by_side [RUNS [LINES [default|fewest]]]
 //
 // Each window run is a process of its own (this program with --window), so
 // its peak memory is the whole process's. A timer ticks every 2 ms inside its
 // event loop; the longest gap between two ticks is the longest pause. The
 // timer also plays the user: it answers the welcome box, turns Side by Side
-// on, chooses Compare, scrolls the panes in 200 steps from top to bottom and
+// on, turns Fewest Changes on or off as asked, chooses Compare, scrolls the panes in 200 steps from top to bottom and
 // chooses Exit.
 #include "pm/controls.h"
 #include "pm/menu.h"
@@ -44,7 +45,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kScrollSteps = 200;
 
 struct Watch {
-  enum class Stage { welcome, side_by_side, compare, running, scrolling, leaving } stage = Stage::welcome;
+  enum class Stage { welcome, side_by_side, matching, compare, running, scrolling, leaving } stage = Stage::welcome;
+  bool fewest = false;
   int scrolls = 0;
   Clock::time_point started, last_tick;
   double first_difference = 0, done = 0;
@@ -107,6 +109,11 @@ void tick() {
     case Watch::Stage::side_by_side:
       if (running::program() && !running::program()->settings.side_by_side)
         pm::chooseMenuItem(menu, IDM_SIDE_BY_SIDE);
+      watch.stage = Watch::Stage::matching;
+      break;
+    case Watch::Stage::matching:
+      if (running::program() && running::program()->settings.fewest_changes != watch.fewest)
+        pm::chooseMenuItem(menu, IDM_FEWEST_CHANGES);
       watch.stage = Watch::Stage::compare;
       break;
     case Watch::Stage::compare:
@@ -158,10 +165,11 @@ struct WindowFigures {
   size_t rows = 0;
 };
 
-bool measure_window(const char* argv0, const std::string& old_path, const std::string& new_path,
+bool measure_window(const char* argv0, const std::string& old_path, const std::string& new_path, bool fewest,
                     const std::string& figures_path, WindowFigures& figures) {
   const std::string self = std::filesystem::absolute(argv0).string();
-  const bench::Measure m = bench::run({self, "--window", old_path, new_path}, figures_path);
+  const bench::Measure m =
+      bench::run({self, "--window", old_path, new_path, fewest ? "fewest" : "default"}, figures_path);
   std::ifstream in(figures_path);
   if (!(in >> figures.first >> figures.done >> figures.pause_running >> figures.pause_scrolling >> figures.rows))
     return false;
@@ -169,24 +177,46 @@ bool measure_window(const char* argv0, const std::string& old_path, const std::s
   return true;
 }
 
+// One matching's runs and medians.
+int bench_matching(const char* argv0, int runs, bool fewest, const std::string& old_path, const std::string& new_path,
+                   const std::filesystem::path& folder);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--window") return window_run(argv[0], argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--window") {
+    watch.fewest = std::string(argv[4]) == "fewest";
+    return window_run(argv[0], argv[2], argv[3]);
+  }
   const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
   const std::filesystem::path folder = "/tmp/veldrift-bench-side-by-side";
   std::filesystem::create_directories(folder);
   const std::string old_path = (folder / "old.txt").string(), new_path = (folder / "new.txt").string();
   bench::write_realistic(old_path, new_path, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1'500'000);
   setenv("VELDRIFT_PROFILE", (folder / "profile.ini").string().c_str(), 1);
+  const std::string only = argc > 3 ? argv[3] : "";
+  int status = 0;
+  for (const bool fewest : {false, true}) {
+    if (!only.empty() && only != (fewest ? "fewest" : "default")) continue;
+    status = std::max(status, bench_matching(argv[0], runs, fewest, old_path, new_path, folder));
+  }
+  std::filesystem::remove_all(folder);
+  return status;
+}
 
+namespace {
+
+int bench_matching(const char* argv0, int runs, bool fewest, const std::string& old_path, const std::string& new_path,
+                   const std::filesystem::path& folder) {
   std::vector<double> batch, diff_peak, first, done, pause_running, pause_scrolling, peak;
   size_t rows = 0;
   for (int i = 0; i < runs; ++i) {
-    batch.push_back(bench::run({bench::program(argv[0]), "--batch", old_path, new_path}).seconds);
+    std::vector<std::string> batch_command = {bench::program(argv0), "--batch", old_path, new_path};
+    if (fewest) batch_command.insert(batch_command.begin() + 2, "--minimal");
+    batch.push_back(bench::run(batch_command).seconds);
     diff_peak.push_back(bench::run({"diff", old_path, new_path}).peak_mb);
     WindowFigures w;
-    if (!measure_window(argv[0], old_path, new_path, (folder / "figures.txt").string(), w)) {
+    if (!measure_window(argv0, old_path, new_path, fewest, (folder / "figures.txt").string(), w)) {
       std::fprintf(stderr, "window run %d gave no figures\n", i + 1);
       return 2;
     }
@@ -202,14 +232,16 @@ int main(int argc, char** argv) {
     rows = w.rows;
   }
   const double batch_median = bench::median(batch), diff_median = bench::median(diff_peak);
-  std::printf("realistic pair side by side, %zu rows (medians of %d): first difference in both panes %.3f s; "
-              "run done %.3f s, batch %.3f s, ratio %.2f (goal 2); longest event-loop pause %.1f ms while the run "
-              "goes on, %.1f ms while scrolling top to bottom (goal 50); peak %.0f MB, diff %.0f MB, "
+  std::printf("realistic pair side by side, %s, %zu rows (medians of %d): first difference in both panes %.3f s; "
+              "run done %.3f s, batch %.3f s, ratio %.2f (goal 1.2); longest event-loop pause %.1f ms while the run "
+              "goes on, %.1f ms while scrolling top to bottom (goal 30); peak %.0f MB, diff %.0f MB, "
               "ratio %.2f (goal 1.5)\n",
-              rows, runs, bench::median(first), bench::median(done), batch_median,
+              fewest ? "Fewest Changes" : "default matching", rows, runs, bench::median(first), bench::median(done), batch_median,
               bench::median(done) / batch_median, bench::median(pause_running) * 1000,
               bench::median(pause_scrolling) * 1000, bench::median(peak), diff_median,
               bench::median(peak) / diff_median);
-  std::filesystem::remove_all(folder);
+  std::fflush(stdout);
   return 0;
 }
+
+}  // namespace

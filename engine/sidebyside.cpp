@@ -1,7 +1,9 @@
 #include "engine/sidebyside.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 
 namespace engine {
 
@@ -30,6 +32,13 @@ void Alignment::reset() {
   runs_.clear();
   at_ = {};
   rows_ = 0;
+  layouts_.clear();
+  changed_lines_[0].clear();
+  changed_lines_[1].clear();
+  too_many_changed_lines_ = false;
+  moves_.clear();
+  moves_by_new_.clear();
+  moved_in_run_.clear();
   cursors_[0] = cursors_[1] = {};
 }
 
@@ -144,6 +153,7 @@ void Alignment::close_change_at(std::uint32_t old_line, std::uint32_t new_line) 
   change.new_passed.end = static_cast<std::uint32_t>(passed_[1].size());
   change.old_count = std::max(change.old_count, old_line - change.old_first);
   change.new_count = std::max(change.new_count, new_line - change.new_first);
+  lay_out_change(blocks_.size() - 1, true);
   rows_ = change.end_row();
   at_.change_open = false;
   at_.old_at = change.old_first + change.old_count;
@@ -185,6 +195,7 @@ void Alignment::close_run(const TextResults::RunFacts& facts) {
     new_end = std::max(new_end, facts.new_lines->file_lines());
   }
   close_change_at(old_end, new_end);
+  find_moves(static_cast<std::uint32_t>(at_.run));
 }
 
 size_t Alignment::rows() const { return static_cast<size_t>(rows_); }
@@ -196,13 +207,22 @@ size_t Alignment::block_of(size_t row) const {
 }
 
 SideLine Alignment::side_of(const Block& block, std::uint64_t k, bool new_side) const {
+  if (block.layout.end > block.layout.first) {
+    const PairedRow& laid = layouts_[block.layout.first + k];
+    k = new_side ? laid.new_index : laid.old_index;
+  }
   const std::uint32_t count = new_side ? block.new_count : block.old_count;
   if (k >= count) return {};
   const std::uint32_t line = (new_side ? block.new_first : block.old_first) + static_cast<std::uint32_t>(k);
   if (block.equal) return {SideKind::equal, line};
   const Block::Range& passed = new_side ? block.new_passed : block.old_passed;
-  if (passed_over(passed_[new_side], passed.first, passed.end, line)) return {SideKind::passed, line};
-  return {new_side ? SideKind::inserted : SideKind::deleted, line};
+  SideLine side{new_side ? SideKind::inserted : SideKind::deleted, line};
+  if (passed_over(passed_[new_side], passed.first, passed.end, line)) side.kind = SideKind::passed;
+  if (const Move* move = move_of(block.run, new_side, line)) {
+    side.moved = true;
+    side.partner = new_side ? line - move->new_first + move->old_first : line - move->old_first + move->new_first;
+  }
+  return side;
 }
 
 AlignedRow Alignment::row(size_t index) const {
@@ -264,113 +284,218 @@ Alignment::Changes Alignment::changes_among(size_t first, size_t last) const {
   return changes;
 }
 
-// ------------------------------------------------------ changed bytes
+// ------------------------------------------------------ similar lines and moved blocks
 
 namespace {
 
-// Past these the differing middles are marked whole: the search costs at
-// most about (2 * kLongestMiddle) * kMostEdits steps.
-constexpr size_t kLongestMiddle = 2000;
-constexpr int kMostEdits = 200;
+// Lines are set against each other by their first bytes only: a line of
+// megabytes would cost a change far more than a few milliseconds.
+constexpr size_t kMostComparedBytes = 4096;
+// The lines of changes kept in a run to find the blocks moved: enough for
+// any pair a person reads, and never a pause of the window for files that
+// share nothing.
+constexpr size_t kMostChangedLines = 250'000;
+// A block counts as moved with this many lines that are not blank: fewer
+// lines found again elsewhere are as likely a coincidence as a move.
+constexpr std::uint32_t kLeastMovedLines = 3;
 
-bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Spans of the marked bytes, each widened to whole UTF-8 characters, the
-// spans that then touch merged.
-std::vector<ByteSpan> spans_of(const std::vector<bool>& marked, size_t offset, std::string_view text) {
-  std::vector<ByteSpan> spans;
-  for (size_t i = 0; i < marked.size();) {
-    if (!marked[i]) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < marked.size() && marked[end]) ++end;
-    size_t first = offset + i, last = offset + end;
-    while (first > 0 && continuation_byte(text[first])) --first;
-    while (last < text.size() && continuation_byte(text[last])) ++last;
-    if (!spans.empty() && spans.back().first + spans.back().count >= first)
-      spans.back().count = last - spans.back().first;
-    else
-      spans.push_back({first, last - first});
-    i = end;
-  }
-  return spans;
-}
-
-// The shortest edit script between a and b, found with at most kMostEdits
-// edits: marks the bytes of each that are not in the common sequence. False
-// when more edits would be needed.
-bool mark_edits(std::string_view a, std::string_view b, std::vector<bool>& a_marks, std::vector<bool>& b_marks) {
-  const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
-  const int most = std::min(kMostEdits, n + m);
-  // x reached on each diagonal k = x - y, kept for every number of edits d
-  // as trace[d][k + d].
-  std::vector<std::vector<int>> trace;
-  std::vector<int> v(static_cast<size_t>(2 * most + 3), 0);
-  const int zero = most + 1;
-  for (int d = 0; d <= most; ++d) {
-    bool reached = false;
-    for (int k = -d; k <= d && !reached; k += 2) {
-      int x = (k == -d || (k != d && v[zero + k - 1] < v[zero + k + 1])) ? v[zero + k + 1] : v[zero + k - 1] + 1;
-      int y = x - k;
-      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
-      v[zero + k] = x;
-      reached = x >= n && y >= m;
-    }
-    trace.emplace_back(v.begin() + zero - d, v.begin() + zero + d + 1);
-    if (reached) {
-      a_marks.assign(a.size(), false);
-      b_marks.assign(b.size(), false);
-      int x = n, y = m;
-      for (int e = d; e > 0; --e) {
-        const std::vector<int>& before = trace[e - 1];  // before[k + e - 1]
-        const int k = x - y;
-        auto at = [&](int diagonal) { return before[diagonal + e - 1]; };
-        const bool down = k == -e || (k != e && at(k - 1) < at(k + 1));
-        const int previous_k = down ? k + 1 : k - 1;
-        const int previous_x = at(previous_k), previous_y = previous_x - previous_k;
-        if (down)
-          b_marks[previous_y] = true;
-        else
-          a_marks[previous_x] = true;
-        x = previous_x;
-        y = previous_y;
-      }
-      return true;
-    }
-  }
-  return false;
-}
-
-// Middles that share less than half of the longer one's bytes are different
-// lines rather than one line edited: marking the bytes they happen to share
-// would only scatter the marks.
-bool mostly_different(const std::vector<bool>& old_marks, const std::vector<bool>& new_marks) {
-  const auto shared = static_cast<size_t>(std::count(old_marks.begin(), old_marks.end(), false));
-  return shared * 2 < std::max(old_marks.size(), new_marks.size());
+bool blank_text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; });
 }
 
 }  // namespace
 
-LineChanges changed_bytes(std::string_view old_text, std::string_view new_text) {
-  size_t prefix = 0;
-  const size_t shorter = std::min(old_text.size(), new_text.size());
-  while (prefix < shorter && old_text[prefix] == new_text[prefix]) ++prefix;
-  size_t suffix = 0;
-  while (suffix < shorter - prefix &&
-         old_text[old_text.size() - 1 - suffix] == new_text[new_text.size() - 1 - suffix])
-    ++suffix;
-  const std::string_view old_middle = old_text.substr(prefix, old_text.size() - prefix - suffix);
-  const std::string_view new_middle = new_text.substr(prefix, new_text.size() - prefix - suffix);
-  std::vector<bool> old_marks, new_marks;
-  if (old_middle.empty() || new_middle.empty() || old_middle.size() > kLongestMiddle ||
-      new_middle.size() > kLongestMiddle || !mark_edits(old_middle, new_middle, old_marks, new_marks) ||
-      mostly_different(old_marks, new_marks)) {
-    old_marks.assign(old_middle.size(), true);
-    new_marks.assign(new_middle.size(), true);
+std::string_view Alignment::line_text(std::uint32_t run, bool new_side, std::uint32_t line) const {
+  const char* start = line_start(run, new_side, line);
+  if (!start) return {};
+  return without_end_mark(start, std::strlen(start));
+}
+
+// A change that has become whole: its lines are kept to find the moved
+// blocks (keep), and its rows laid out by how alike its lines are, the lines
+// of blocks moved elsewhere facing bands.
+void Alignment::lay_out_change(size_t block_index, bool keep) {
+  Block& change = blocks_[block_index];
+  if (!change.changed()) return;
+  if (keep && !too_many_changed_lines_ &&
+      (changed_lines_[0].size() + change.old_count > kMostChangedLines ||
+       changed_lines_[1].size() + change.new_count > kMostChangedLines)) {
+    too_many_changed_lines_ = true;
+    changed_lines_[0].clear();
+    changed_lines_[1].clear();
   }
-  return {spans_of(old_marks, prefix, old_text), spans_of(new_marks, prefix, new_text)};
+  keep = keep && !too_many_changed_lines_;
+  std::vector<std::string_view> texts[2];
+  std::vector<bool> alone[2];
+  bool any_alone = false;
+  for (int side = 0; side < 2; ++side) {
+    const bool new_side = side == 1;
+    const std::uint32_t first = new_side ? change.new_first : change.old_first;
+    const std::uint32_t count = new_side ? change.new_count : change.old_count;
+    alone[side].resize(count);
+    for (std::uint32_t k = 0; k < count; ++k)
+      any_alone |= alone[side][k] = move_of(change.run, new_side, first + k) != nullptr;
+  }
+  const bool pairing = worth_pairing(change.old_count, change.new_count) || any_alone;
+  if (!pairing && !keep) return;
+  for (int side = 0; side < 2; ++side) {
+    const bool new_side = side == 1;
+    const std::uint32_t first = new_side ? change.new_first : change.old_first;
+    const std::uint32_t count = new_side ? change.new_count : change.old_count;
+    for (std::uint32_t line = first; line < first + count; ++line) {
+      const std::string_view text = line_text(change.run, new_side, line);
+      if (keep)
+        changed_lines_[side].push_back({line, static_cast<std::uint32_t>(block_index),
+                                        std::hash<std::string_view>{}(text), blank_text(text)});
+      if (pairing) texts[side].push_back(text.substr(0, kMostComparedBytes));
+    }
+  }
+  change.layout = {};
+  if (!pairing) return;
+  const std::vector<PairedRow> rows = pair_lines(texts[0], texts[1], alone[0], alone[1]);
+  if (rows.empty()) return;
+  change.layout.first = static_cast<std::uint32_t>(layouts_.size());
+  layouts_.insert(layouts_.end(), rows.begin(), rows.end());
+  change.layout.end = static_cast<std::uint32_t>(layouts_.size());
+}
+
+// A moved block is a run of old lines of changes that stands, line for line
+// the same, as a run of new lines elsewhere: in another change, or in the same
+// change without facing them. It is found from a line
+// that is the only one of its text among the changed old lines and among the
+// changed new lines, so unambiguous, and grows from there up and down while
+// the lines on both sides go on alike; repeated lines alone (closing braces,
+// a stanza that comes back) never start one.
+void Alignment::find_moves(std::uint32_t run) {
+  if (moved_in_run_.size() <= run) moved_in_run_.resize(run + 1, 0);
+  const std::vector<ChangedLine>& old_lines = changed_lines_[0];
+  const std::vector<ChangedLine>& new_lines = changed_lines_[1];
+  struct Seen {
+    std::uint32_t old_count = 0, new_count = 0;
+    size_t old_at = 0, new_at = 0;
+  };
+  std::unordered_map<std::uint64_t, Seen> seen;
+  seen.reserve(old_lines.size() + new_lines.size());
+  for (size_t p = 0; p < old_lines.size(); ++p) {
+    if (old_lines[p].blank) continue;
+    Seen& s = seen[old_lines[p].hash];
+    ++s.old_count;
+    s.old_at = p;
+  }
+  for (size_t q = 0; q < new_lines.size(); ++q) {
+    if (new_lines[q].blank) continue;
+    auto it = seen.find(new_lines[q].hash);
+    if (it == seen.end()) continue;
+    ++it->second.new_count;
+    it->second.new_at = q;
+  }
+  auto follows = [](const std::vector<ChangedLine>& lines, size_t at) {
+    return lines[at].line == lines[at - 1].line + 1;
+  };
+  std::vector<bool> old_taken(old_lines.size()), new_taken(new_lines.size());
+  const size_t before = moves_.size();
+  for (size_t p = 0; p < old_lines.size(); ++p) {
+    if (old_taken[p] || old_lines[p].blank) continue;
+    const Seen& s = seen[old_lines[p].hash];
+    if (s.old_count != 1 || s.new_count != 1) continue;
+    const size_t q = s.new_at;
+    // Lines of one change that face each other are shown side by side already.
+    if (new_taken[q] || (old_lines[p].block == new_lines[q].block &&
+                         row_of(run, false, old_lines[p].line) == row_of(run, true, new_lines[q].line)))
+      continue;
+    size_t p0 = p, q0 = q, p1 = p, q1 = q;
+    while (p0 > 0 && q0 > 0 && follows(old_lines, p0) && follows(new_lines, q0) && !old_taken[p0 - 1] &&
+           !new_taken[q0 - 1] && old_lines[p0 - 1].hash == new_lines[q0 - 1].hash)
+      --p0, --q0;
+    while (p1 + 1 < old_lines.size() && q1 + 1 < new_lines.size() && follows(old_lines, p1 + 1) &&
+           follows(new_lines, q1 + 1) && !old_taken[p1 + 1] && !new_taken[q1 + 1] &&
+           old_lines[p1 + 1].hash == new_lines[q1 + 1].hash)
+      ++p1, ++q1;
+    std::uint32_t not_blank = 0;
+    for (size_t k = 0; k <= p1 - p0; ++k) {
+      old_taken[p0 + k] = new_taken[q0 + k] = true;
+      not_blank += !old_lines[p0 + k].blank;
+    }
+    if (not_blank >= kLeastMovedLines)
+      moves_.push_back({run, old_lines[p0].line, new_lines[q0].line, static_cast<std::uint32_t>(p1 - p0 + 1)});
+  }
+  moved_in_run_[run] = static_cast<std::uint32_t>(moves_.size() - before);
+  // Found in old line order; the index by new line is sorted anew.
+  for (size_t k = before; k < moves_.size(); ++k) moves_by_new_.push_back(static_cast<std::uint32_t>(k));
+  std::sort(moves_by_new_.begin(), moves_by_new_.end(), [this](std::uint32_t x, std::uint32_t y) {
+    return std::pair(moves_[x].run, moves_[x].new_first) < std::pair(moves_[y].run, moves_[y].new_first);
+  });
+  // The changes that hold an end of a moved block are laid out again, their
+  // moved lines facing bands; the rows from the first of them on move down.
+  std::vector<std::uint32_t> touched;
+  for (size_t k = before; k < moves_.size(); ++k) {
+    for (bool new_side : {false, true}) {
+      const std::uint32_t first = new_side ? moves_[k].new_first : moves_[k].old_first;
+      const size_t row = row_of(run, new_side, first);
+      if (row != SIZE_MAX) touched.push_back(static_cast<std::uint32_t>(block_of(row)));
+    }
+  }
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (std::uint32_t block : touched) lay_out_change(block, false);
+  if (!touched.empty()) {
+    for (size_t b = touched.front() + 1; b < blocks_.size(); ++b) blocks_[b].first_row = blocks_[b - 1].end_row();
+    rows_ = blocks_.back().end_row();
+  }
+  changed_lines_[0].clear();
+  changed_lines_[1].clear();
+  too_many_changed_lines_ = false;
+}
+
+const Alignment::Move* Alignment::move_of(std::uint32_t run, bool new_side, std::uint32_t line) const {
+  if (moves_.empty()) return nullptr;
+  const auto key = std::pair(run, line);
+  const Move* move = nullptr;
+  if (new_side) {
+    auto after = std::upper_bound(moves_by_new_.begin(), moves_by_new_.end(), key, [this](auto k, std::uint32_t m) {
+      return k < std::pair(moves_[m].run, moves_[m].new_first);
+    });
+    if (after == moves_by_new_.begin()) return nullptr;
+    move = &moves_[*std::prev(after)];
+  } else {
+    auto after = std::upper_bound(moves_.begin(), moves_.end(), key,
+                                  [](auto k, const Move& m) { return k < std::pair(m.run, m.old_first); });
+    if (after == moves_.begin()) return nullptr;
+    move = &*std::prev(after);
+  }
+  const std::uint32_t first = new_side ? move->new_first : move->old_first;
+  return move->run == run && line - first < move->count ? move : nullptr;
+}
+
+size_t Alignment::row_of(std::uint32_t run, bool new_side, std::uint32_t line) const {
+  auto first_of = [new_side](const Block& b) { return new_side ? b.new_first : b.old_first; };
+  auto count_of = [new_side](const Block& b) { return new_side ? b.new_count : b.old_count; };
+  auto after = std::upper_bound(blocks_.begin(), blocks_.end(), std::pair(run, line),
+                                [&](auto key, const Block& b) { return key < std::pair(b.run, first_of(b)); });
+  while (after != blocks_.begin()) {
+    const Block& block = *--after;
+    if (block.run != run) break;
+    const std::uint32_t k = line - first_of(block);
+    if (k >= count_of(block)) {
+      if (count_of(block) > 0) break;  // the line lies past this block: no block holds it
+      continue;
+    }
+    if (block.layout.end == block.layout.first) return static_cast<size_t>(block.first_row + k);
+    for (std::uint32_t r = block.layout.first; r < block.layout.end; ++r) {
+      const PairedRow& laid = layouts_[r];
+      if ((new_side ? laid.new_index : laid.old_index) == k)
+        return static_cast<size_t>(block.first_row + (r - block.layout.first));
+    }
+    break;
+  }
+  return SIZE_MAX;
+}
+
+size_t Alignment::partner_row(size_t index, bool new_side) const {
+  const AlignedRow aligned = row(index);
+  const SideLine& side = new_side ? aligned.new_side : aligned.old_side;
+  if (!side.moved) return SIZE_MAX;
+  return row_of(aligned.run, !new_side, side.partner);
 }
 
 }  // namespace engine

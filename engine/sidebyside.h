@@ -7,6 +7,8 @@
 #pragma once
 
 #include "engine/resultstore.h"
+#include "engine/pairing.h"
+#include "engine/words.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +25,10 @@ enum class SideKind : std::uint8_t { band, passed, equal, deleted, inserted };
 struct SideLine {
   SideKind kind = SideKind::band;
   std::uint32_t line = 0;  // counted from 0, as in the reports; none for a band
+  // A line of a block moved elsewhere: its partner is the same line at the
+  // block's other end, in the other file.
+  bool moved = false;
+  std::uint32_t partner = 0;
 };
 
 struct AlignedRow {
@@ -61,11 +67,19 @@ class Alignment {
   };
   Changes changes_among(size_t first, size_t last) const;
 
+  // The row of the other end of a moved line on that side of a row;
+  // SIZE_MAX when the line was not moved.
+  size_t partner_row(size_t index, bool new_side) const;
+  // The blocks found moved in a run, once it has ended.
+  size_t moved_blocks(size_t run) const { return run < moved_in_run_.size() ? moved_in_run_[run] : 0; }
+
  private:
   // A stretch of matched lines (equal), or a change: the lines of both files
   // between two stretches, each deleted or inserted, or passed over when the
-  // comparison neither matched nor reported it. A change's rows pair its old
-  // and new lines in order; the shorter side ends in a band.
+  // comparison neither matched nor reported it. While a change grows its rows
+  // pair its old and new lines in order, the shorter side ending in a band;
+  // once it is whole, similar lines face each other (pair_lines): its rows
+  // are then layouts_[layout.first .. layout.end).
   struct Block {
     std::uint64_t first_row = 0;
     std::uint32_t run = 0;
@@ -77,8 +91,11 @@ class Alignment {
     struct Range {
       std::uint32_t first = 0, end = 0;
     } old_passed, new_passed;
+    Range layout;
 
-    std::uint64_t rows() const { return std::max(old_count, new_count); }
+    std::uint64_t rows() const {
+      return layout.end > layout.first ? layout.end - layout.first : std::max(old_count, new_count);
+    }
     std::uint64_t end_row() const { return first_row + rows(); }
     bool changed() const { return deleted || inserted; }
   };
@@ -95,6 +112,17 @@ class Alignment {
     std::shared_ptr<const Image> image[2];
     std::shared_ptr<const ImageLines> lines[2];
   };
+  // A line of a change, kept until its run ends to find the blocks moved.
+  struct ChangedLine {
+    std::uint32_t line = 0;
+    std::uint32_t block = 0;
+    std::uint64_t hash = 0;
+    bool blank = false;
+  };
+  // A run of old lines found again, unchanged, as a run of new lines elsewhere.
+  struct Move {
+    std::uint32_t run = 0, old_first = 0, new_first = 0, count = 0;
+  };
   // The last line read on one side, so that reading the next costs one step.
   struct LineCursor {
     std::uint32_t run = ~std::uint32_t{0};
@@ -110,6 +138,11 @@ class Alignment {
   void close_change_at(std::uint32_t old_line, std::uint32_t new_line);
   void add_equal(const MatchRun& match);
   void close_run(const TextResults::RunFacts& facts);
+  void lay_out_change(size_t block_index, bool keep);
+  void find_moves(std::uint32_t run);
+  const Move* move_of(std::uint32_t run, bool new_side, std::uint32_t line) const;
+  size_t row_of(std::uint32_t run, bool new_side, std::uint32_t line) const;
+  std::string_view line_text(std::uint32_t run, bool new_side, std::uint32_t line) const;
   size_t block_of(size_t row) const;
   SideLine side_of(const Block& block, std::uint64_t k, bool new_side) const;
   const char* line_start(std::uint32_t run, bool new_side, std::uint32_t line) const;
@@ -122,21 +155,14 @@ class Alignment {
   std::vector<RunLines> runs_;
   Reading at_;
   std::uint64_t rows_ = 0;
+  std::vector<PairedRow> layouts_;
+  std::vector<ChangedLine> changed_lines_[2];  // of the run being read
+  bool too_many_changed_lines_ = false;
+  std::vector<Move> moves_;                   // by run and old line
+  std::vector<std::uint32_t> moves_by_new_;   // moves_ by run and new line
+  std::vector<std::uint32_t> moved_in_run_;
   mutable LineCursor cursors_[2];
 };
 
-// The bytes of two lines that differ: the spans of each line left over once
-// their longest common sequence of bytes is taken away. Bounded: when the
-// lines differ in more than a few hundred places, or their differing middles
-// are long, the whole middle between their common start and end is the span;
-// so it is when the middles share less than half their bytes.
-struct ByteSpan {
-  size_t first = 0, count = 0;
-  bool operator==(const ByteSpan&) const = default;
-};
-struct LineChanges {
-  std::vector<ByteSpan> old_spans, new_spans;
-};
-LineChanges changed_bytes(std::string_view old_text, std::string_view new_text);
 
 }  // namespace engine

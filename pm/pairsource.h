@@ -17,9 +17,11 @@ class PairSource {
   // other file), a line the comparison passed over, or a line it matched,
   // deleted or inserted.
   enum class Kind { band, plain, equal, deleted, inserted };
-  // Bytes first .. first + count - 1 of a cell's shown text.
+  // Bytes first .. first + count - 1 of a cell's shown text. space: white
+  // space that differs from the line facing it, a quieter change than a word.
   struct Span {
     size_t first = 0, count = 0;
+    bool space = false;
     bool operator==(const Span&) const = default;
   };
   struct Cell {
@@ -27,6 +29,9 @@ class PairSource {
     std::uint64_t number = 0;  // the line's number as shown, from 1; 0 for a band
     std::string text;          // as drawn: tabs laid out, a very long line cut short
     std::vector<Span> changed;  // the bytes of text that differ from the line facing it
+    // A line of a block moved elsewhere: the number, from 1, of the same line
+    // at the block's other end, in the other file; 0 when not moved.
+    std::uint64_t moved_to = 0;
   };
   struct Row {
     Cell cells[2];  // indexed by Side
@@ -47,6 +52,9 @@ class PairSource {
   virtual Changes changesAmong(size_t first, size_t last) const = 0;
   // The row as a screen reader says it.
   virtual std::string accessibleText(size_t index) const = 0;
+  // The row of the other end of the moved line on that side of a row;
+  // SIZE_MAX when the line was not moved.
+  virtual size_t partnerRow(size_t /*index*/, Side /*side*/) const { return SIZE_MAX; }
 };
 
 }  // namespace pm

@@ -269,6 +269,9 @@ constexpr ULONG LM_CENTERCURSOR = 0x0176;
 // SBM_OVERVIEWCLICK (y, height): a click at y (0 at the top) on the overview
 //   strip of that height: the row there comes to the middle of the panes and
 //   is selected alone.
+// SBM_GOTOPARTNER (row, side: 0 old, 1 new, -1 the old side if it can): the
+//   other end of the moved line on that side of the row comes to the middle
+//   of the panes and is selected alone; FALSE when the line was not moved.
 // The LM_ selection messages work on its rows as on an extended-selection
 // list box, and LM_QUERYITEMCOUNT counts them.
 inline constexpr PCSZ WC_SIDEBYSIDE = "#sidebyside";
@@ -278,6 +281,7 @@ constexpr ULONG SBM_SETTOPROW = 0x01A2;
 constexpr ULONG SBM_QUERYTOPROW = 0x01A3;
 constexpr ULONG SBM_QUERYPAGEROWS = 0x01A4;
 constexpr ULONG SBM_OVERVIEWCLICK = 0x01A5;
+constexpr ULONG SBM_GOTOPARTNER = 0x01AC;
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_ERROR = -3;
 constexpr SHORT LIT_MEMERROR = -2;

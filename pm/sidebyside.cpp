@@ -30,6 +30,16 @@ void bringCursorIntoView(HWND hwnd, const Window& w, SideBySideData& sbs) {
     setTop(hwnd, sbs, cursor - page + 1);
 }
 
+// The row comes to the middle of the panes, selected alone.
+void centreSelected(HWND hwnd, const Window& w, SideBySideData& sbs, size_t row) {
+  const size_t half = sbs.rowsInView(w) / 2;
+  sbs.selection.select(row, row, false);
+  sbs.selection.cursor = row;
+  ++sbs.selection.changes;
+  notifyChanged(hwnd, Change::Selection);
+  setTop(hwnd, sbs, std::min(row > half ? row - half : 0, sbs.lastTop(w)));
+}
+
 // The row at y of an overview strip `height` high comes to the middle of the
 // panes, selected alone. Nothing happens without rows or without a height.
 bool overviewClick(HWND hwnd, const Window& w, SideBySideData& sbs, LONG y, LONG height) {
@@ -38,13 +48,18 @@ bool overviewClick(HWND hwnd, const Window& w, SideBySideData& sbs, LONG y, LONG
   y = std::clamp<LONG>(y, 0, height - 1);
   // y * rows / height, in parts that cannot overflow.
   const auto h = static_cast<size_t>(height), at = static_cast<size_t>(y);
-  const size_t row = rows / h * at + rows % h * at / h;
-  const size_t half = sbs.rowsInView(w) / 2;
-  sbs.selection.select(row, row, false);
-  sbs.selection.cursor = row;
-  ++sbs.selection.changes;
-  notifyChanged(hwnd, Change::Selection);
-  setTop(hwnd, sbs, std::min(row > half ? row - half : 0, sbs.lastTop(w)));
+  centreSelected(hwnd, w, sbs, rows / h * at + rows % h * at / h);
+  return true;
+}
+
+// The other end of a moved line, from either side of the row when no side is named.
+bool goToPartner(HWND hwnd, const Window& w, SideBySideData& sbs, size_t row, LONG side) {
+  if (!sbs.source || row >= sbs.rowCount()) return false;
+  size_t partner = SIZE_MAX;
+  if (side != 1) partner = sbs.source->partnerRow(row, PairSource::Side::old_file);
+  if (partner == SIZE_MAX && side != 0) partner = sbs.source->partnerRow(row, PairSource::Side::new_file);
+  if (partner >= sbs.rowCount()) return false;
+  centreSelected(hwnd, w, sbs, partner);
   return true;
 }
 
@@ -94,6 +109,9 @@ MRESULT sidebyside_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return overviewClick(hwnd, *w, *sbs, static_cast<LONG>(LONGFROMMP(mp1)), static_cast<LONG>(LONGFROMMP(mp2)))
                  ? TRUE
                  : FALSE;
+    case SBM_GOTOPARTNER:
+      return goToPartner(hwnd, *w, *sbs, static_cast<size_t>(mp1), static_cast<LONG>(LONGFROMMP(mp2))) ? TRUE
+                                                                                                        : FALSE;
     case LM_QUERYITEMCOUNT:
       return static_cast<MRESULT>(sbs->rowCount());
     default:

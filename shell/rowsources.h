@@ -65,7 +65,7 @@ class SideBySideSource : public pm::PairSource {
   Row row(size_t index) const override;
   Changes changesAmong(size_t first, size_t last) const override;
   std::string accessibleText(size_t index) const override;
-
+  size_t partnerRow(size_t index, Side side) const override;
 
  private:
   Cell cell(size_t index, const engine::SideLine& side, bool new_side, unsigned tab_width) const;

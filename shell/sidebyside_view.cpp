@@ -39,7 +39,7 @@ std::string_view cut(std::string_view text, size_t most) {
 std::vector<pm::PairSource::Span> spans_of(const std::vector<engine::ByteSpan>& spans) {
   std::vector<pm::PairSource::Span> out;
   out.reserve(spans.size());
-  for (const engine::ByteSpan& s : spans) out.push_back({s.first, s.count});
+  for (const engine::ByteSpan& s : spans) out.push_back({s.first, s.count, s.space});
   return out;
 }
 
@@ -67,6 +67,7 @@ pm::PairSource::Cell SideBySideSource::cell(size_t index, const engine::SideLine
   cell.kind = kind_of(side.kind);
   if (side.kind == engine::SideKind::band) return cell;
   cell.number = std::uint64_t{side.line} + 1;
+  if (side.moved) cell.moved_to = std::uint64_t{side.partner} + 1;
   cell.text = expand_tabs(cut(alignment_.text(index, new_side), kMostShownLineBytes), tab_width);
   return cell;
 }
@@ -80,7 +81,7 @@ pm::PairSource::Row SideBySideSource::row(size_t index) const {
   old_cell = cell(index, aligned.old_side, false, tab_width);
   new_cell = cell(index, aligned.new_side, true, tab_width);
   if (aligned.old_side.kind == engine::SideKind::deleted && aligned.new_side.kind == engine::SideKind::inserted) {
-    const engine::LineChanges changes = engine::changed_bytes(old_cell.text, new_cell.text);
+    const engine::LineChanges changes = engine::changed_words(old_cell.text, new_cell.text);
     old_cell.changed = spans_of(changes.old_spans);
     new_cell.changed = spans_of(changes.new_spans);
   }
@@ -95,7 +96,8 @@ pm::PairSource::Changes SideBySideSource::changesAmong(size_t first, size_t last
   return changes;
 }
 
-// "Old line 12 deleted: text; new line 12 inserted: text", "no line" for a band.
+// "Old line 12 deleted: text; new line 12 inserted: text", "no line" for a
+// band; "Old line 40 deleted, moved to new line 52: text" for a moved line.
 std::string SideBySideSource::accessibleText(size_t index) const {
   // More than a screen reader is given of a row: a line of megabytes is not copied whole.
   constexpr size_t kMostSaid = 16 * 1024;
@@ -103,11 +105,18 @@ std::string SideBySideSource::accessibleText(size_t index) const {
   auto said = [&](const engine::SideLine& side, bool new_side) {
     std::string text = new_side ? "new " : "Old ";
     if (side.kind == engine::SideKind::band) return text + "no line";
-    text += "line " + std::to_string(std::uint64_t{side.line} + 1) + kind_word(side.kind) + ": ";
+    text += "line " + std::to_string(std::uint64_t{side.line} + 1) + kind_word(side.kind);
+    if (side.moved)
+      text += (new_side ? ", moved from old line " : ", moved to new line ") + std::to_string(std::uint64_t{side.partner} + 1);
+    text += ": ";
     text += cut(alignment_.text(index, new_side), kMostSaid);
     return text;
   };
   return said(aligned.old_side, false) + "; " + said(aligned.new_side, true);
+}
+
+size_t SideBySideSource::partnerRow(size_t index, Side side) const {
+  return alignment_.partner_row(index, side == Side::new_file);
 }
 
 bool side_by_side_shown(const Settings& settings) { return settings.compare_type == CompareType::text && settings.side_by_side; }

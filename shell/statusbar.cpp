@@ -35,6 +35,7 @@ std::string findings(const StatusFacts& f) {
       if (f.show_all) text += ", " + std::to_string(f.equal) + " equal";
       if (f.blank_lines_passed)
         text += ", " + counted(f.blank_lines_passed, "blank line passed over", "blank lines passed over");
+      if (f.moved_blocks) text += ", " + counted(f.moved_blocks, "block moved", "blocks moved");
       return text;
     }
     case CompareType::hex:
@@ -96,6 +97,8 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   if (state != RunState::comparing) {
     f.sums_equal = r.outcome().verdict == engine::Verdict::same;
     f.blank_lines_passed = r.outcome().blank_lines_passed;
+    const size_t runs = program.results.text.runs();
+    if (f.type == CompareType::text && runs > 0) f.moved_blocks = program.results.alignment.moved_blocks(runs - 1);
   }
   f.seconds = seconds_between(bar.started, now);
   if (state == RunState::comparing && bar.old_length) {

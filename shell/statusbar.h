@@ -32,6 +32,7 @@ struct StatusFacts {
   std::uint64_t deleted = 0, inserted = 0, equal = 0;
   bool show_all = false;  // equal lines are reported, so counted
   std::uint64_t blank_lines_passed = 0;  // by the forward walk, not reported
+  std::uint64_t moved_blocks = 0;        // found by Side by Side once the run ended
   std::uint64_t rows = 0, differing_bytes = 0;
   bool sums_equal = false;
   std::string failure;  // what went wrong, for RunState::failed

@@ -29,6 +29,12 @@ class CountedPairs : public pm::PairSource {
     return {false, last / 10 > first / 10 || first % 10 == 9};
   }
   std::string accessibleText(size_t index) const override { return "row " + std::to_string(index); }
+  // The old line of row 5 moved to the new line of row 80.
+  size_t partnerRow(size_t index, Side side) const override {
+    if (index == 5 && side == Side::old_file) return 80;
+    if (index == 80 && side == Side::new_file) return 5;
+    return SIZE_MAX;
+  }
 
  private:
   size_t rows_;
@@ -160,3 +166,19 @@ TEST_F(SideBySideControl, AnOverviewClickCentresTheRowThereAndSelectsItAlone) {
 }
 
 }  // namespace
+
+// Enter or a double click on a moved line: its other end comes to the middle
+// of the panes, selected alone, from either side; a line not moved stays.
+TEST_F(SideBySideControl, TheOtherEndOfAMovedLineComesToTheMiddleSelected) {
+  EXPECT_TRUE(WinSendMsg(sbs_, SBM_GOTOPARTNER, static_cast<MPARAM>(5), MPFROMLONG(static_cast<ULONG>(-1))));
+  EXPECT_EQ(selected(), std::vector<size_t>{80});
+  EXPECT_EQ(top(), 75u);
+  EXPECT_FALSE(WinSendMsg(sbs_, SBM_GOTOPARTNER, static_cast<MPARAM>(80), MPFROMLONG(0)))
+      << "the old side of row 80 was not moved";
+  EXPECT_TRUE(WinSendMsg(sbs_, SBM_GOTOPARTNER, static_cast<MPARAM>(80), MPFROMLONG(1)));
+  EXPECT_EQ(selected(), std::vector<size_t>{5});
+  EXPECT_EQ(top(), 0u);
+  EXPECT_FALSE(WinSendMsg(sbs_, SBM_GOTOPARTNER, static_cast<MPARAM>(6), MPFROMLONG(static_cast<ULONG>(-1))));
+  EXPECT_FALSE(WinSendMsg(sbs_, SBM_GOTOPARTNER, static_cast<MPARAM>(500), MPFROMLONG(static_cast<ULONG>(-1))));
+  EXPECT_EQ(selected(), std::vector<size_t>{5});
+}

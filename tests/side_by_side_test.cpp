@@ -221,6 +221,105 @@ TEST(SideBySide, ARunThatNeverSaidItEndedGivesWayToTheNext) {
   EXPECT_EQ(alignment.rows(), 1u);
 }
 
+// The moved lines of all rows, as "old 7 > new 1" (counted from 1), once each.
+std::vector<std::string> moved_lines(const Alignment& alignment) {
+  std::vector<std::string> moved;
+  for (size_t row = 0; row < alignment.rows(); ++row) {
+    const engine::SideLine side = alignment.row(row).old_side;
+    if (!side.moved) continue;
+    moved.push_back("old " + std::to_string(side.line + 1) + " > new " + std::to_string(side.partner + 1));
+    // The other end names this line back, and its row is the other end's.
+    const size_t other = alignment.partner_row(row, false);
+    EXPECT_NE(other, SIZE_MAX);
+    if (other == SIZE_MAX) continue;
+    EXPECT_TRUE(alignment.row(other).new_side.moved);
+    EXPECT_EQ(alignment.row(other).new_side.line, side.partner);
+    EXPECT_EQ(alignment.row(other).new_side.partner, side.line);
+    EXPECT_EQ(alignment.partner_row(other, true), row);
+  }
+  return moved;
+}
+
+TEST(SideBySide, BlocksMovedElsewhereAreFoundAtBothEnds) {
+  const std::vector<std::string> function = {"def shorten(text):", "    cut = text[:40]", "    return cut + '...'"};
+  const std::vector<std::string> rest = {"import os", "def wrap(text):", "    lines = text.split()", "    return lines",
+                                         "def main():", "    run()"};
+  auto joined = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> lines;
+    for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+  };
+  std::vector<std::string> edited = function;
+  edited.insert(edited.begin() + 1, "    # keep forty characters");
+  const std::vector<std::string> long_function = joined({function, {"    # one", "    # two", "    # three"}});
+  std::vector<std::string> long_edited = long_function;
+  long_edited[3] = "    # ONE";
+  const std::vector<std::string> braces = {"}", "}", "}"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> old_lines, new_lines;
+    std::vector<std::string> moved;
+    size_t blocks;
+  };
+  const Case cases[] = {
+      {"moved up", joined({rest, function}), joined({function, rest}),
+       {"old 7 > new 1", "old 8 > new 2", "old 9 > new 3"}, 1},
+      {"moved down", joined({function, rest}), joined({rest, function}),
+       {"old 1 > new 7", "old 2 > new 8", "old 3 > new 9"}, 1},
+      // The edited line splits the block; a part of fewer than three lines
+      // is not a move.
+      {"moved and edited", joined({rest, long_function}), joined({long_edited, rest}),
+       {"old 7 > new 1", "old 8 > new 2", "old 9 > new 3"}, 1},
+      {"moved and a line put in", joined({rest, function}), joined({edited, rest}), {}, 0},
+      {"repeated lines are no move", joined({{"import os"}, braces, {"a", "b", "c", "d"}}),
+       joined({{"import os", "a", "b", "c", "d"}, braces}), {}, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool fewest : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fewest ? ", fewest changes" : ""));
+      TextResults results;
+      TextOptions options;
+      options.fewest_changes = fewest;
+      run_into(results, file_of(c.old_lines), file_of(c.new_lines), options);
+      Alignment alignment(results);
+      alignment.update();
+      EXPECT_EQ(moved_lines(alignment), c.moved);
+      EXPECT_EQ(alignment.moved_blocks(0), c.blocks);
+    }
+  }
+}
+
+// The forward walk takes a whole module after its first lines as one change:
+// a function moved up within it is still a move, and it faces bands.
+TEST(SideBySide, ABlockMovedWithinOneChangeIsAMove) {
+  const std::vector<std::string> shorten = {"def shorten(text, limit=40):", "    if len(text) <= limit:",
+                                            "        return text", "    return text[: limit - 3] + '...'"};
+  const std::vector<std::string> wrap = {"def wrap(text, width=MAX_WIDTH):", "    return textwrap.wrap(text, width)"};
+  const std::vector<std::string> wrap_text = {"def wrap_text(text, width=MAX_WIDTH):",
+                                              "    return textwrap.wrap(text, width)"};
+  const std::vector<std::string> indent = {"def indent_lines(lines):", "    result = []", "    for line in lines:",
+                                           "        result.append('  ' + line)", "    return result"};
+  auto module = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> lines = {"import textwrap", "", "MAX_WIDTH = 70"};
+    for (const auto& part : parts) {
+      lines.push_back("");
+      lines.insert(lines.end(), part.begin(), part.end());
+    }
+    return lines;
+  };
+  TextResults results;
+  std::vector<std::string> new_lines = module({shorten, wrap_text, indent});
+  new_lines[2] = "MAX_WIDTH = 72";
+  run_into(results, file_of(module({wrap, indent, shorten})), file_of(new_lines), {});
+  Alignment alignment(results);
+  alignment.update();
+  EXPECT_EQ(moved_lines(alignment), (std::vector<std::string>{"old 13 > new 4", "old 14 > new 5", "old 15 > new 6",
+                                                              "old 16 > new 7", "old 17 > new 8"}));
+  EXPECT_EQ(alignment.moved_blocks(0), 1u);
+  for (size_t row = 0; row < alignment.rows(); ++row)
+    if (alignment.row(row).new_side.moved) EXPECT_EQ(alignment.row(row).old_side.kind, SideKind::band) << row;
+}
+
 TEST(SideBySide, ChangedBytesAreWhatTheLinesDoNotShare) {
   using engine::ByteSpan;
   struct Case {

@@ -114,6 +114,8 @@ TEST(StatusText, SaysStateFindingsAndTime) {
   blanks.blank_lines_passed = 3;
   StatusFacts one_blank = one_line;
   one_blank.blank_lines_passed = 1;
+  StatusFacts moved = text;
+  moved.moved_blocks = 2;
   const std::vector<Case> cases = {
       {text, "Done \u2014 12 lines deleted, 7 inserted \u2014 0.42 s"},
       {show_all, "Done \u2014 12 lines deleted, 7 inserted, 30 equal \u2014 0.42 s"},
@@ -127,6 +129,7 @@ TEST(StatusText, SaysStateFindingsAndTime) {
       {failed, "Failed \u2014 Unable to open New File"},
       {blanks, "Done \u2014 12 lines deleted, 7 inserted, 3 blank lines passed over \u2014 0.42 s"},
       {one_blank, "Stopped \u2014 1 line deleted, 0 inserted, 1 blank line passed over \u2014 0.42 s"},
+      {moved, "Done \u2014 12 lines deleted, 7 inserted, 2 blocks moved \u2014 0.42 s"},
   };
   for (const Case& c : cases) EXPECT_EQ(status_text(c.facts), c.expected);
 }

@@ -7,6 +7,7 @@ namespace {
 
 const QColor kOrange(230, 120, 0);
 const QColor kBlue(0, 114, 230);
+const QColor kPurple(150, 70, 200);
 
 // `share` of `hue` over `base`.
 QColor blend(const QColor& base, const QColor& hue, double share) {
@@ -39,6 +40,9 @@ RowTints rowTintsFor(const QPalette& palette) {
   tints.equal = blend(base, text, 0.06);
   tints.differingByte = blend(base, kOrange, dark ? 0.4 : 0.45);
   tints.differingMark = dark ? blend(kOrange, Qt::white, 0.3) : blend(kOrange, Qt::black, 0.35);
+  tints.differingSpace = blend(base, kOrange, dark ? 0.33 : 0.32);
+  tints.moved = blend(base, kPurple, row);
+  tints.movedMark = dark ? blend(kPurple, Qt::white, 0.35) : blend(kPurple, Qt::black, 0.2);
   tints.band = blend(base, text, dark ? 0.3 : 0.25);
   tints.overviewDeleted = blend(base, kOrange, 0.85);
   tints.overviewInserted = blend(base, kBlue, 0.85);

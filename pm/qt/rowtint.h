@@ -1,5 +1,6 @@
 // Colours of result rows. Deleted rows lean to orange and inserted rows to
 // blue, a pair that stays apart for the common kinds of colour blindness;
+// lines of a moved block lean to purple and carry a stripe;
 // equal rows are shaded a little. Each tint is the view's own base colour with
 // some of the hue blended in, so it follows a light or a dark desktop and the
 // view's text keeps its contrast. The row's text says what it is as well:
@@ -19,8 +20,12 @@ constexpr int kDifferingBytesRole = Qt::UserRole + 1;
 
 struct RowTints {
   QColor deleted, inserted, equal;
-  // Behind a byte that differs, and the mark under it.
-  QColor differingByte, differingMark;
+  // Behind a byte that differs, and the mark under it; behind white space
+  // that differs, a quieter tint.
+  QColor differingByte, differingMark, differingSpace;
+  // A line of a block moved elsewhere, and the stripe at its left edge that
+  // says so without the colour.
+  QColor moved, movedMark;
   // The hatching of an empty band facing a line of the other file, and the
   // stronger marks of an overview of where the changes lie.
   QColor band, overviewDeleted, overviewInserted;

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPainter>
@@ -34,8 +35,9 @@ SideBySideData* sideBySideOf(HWND hwnd) {
   return w ? w->as<SideBySideData>() : nullptr;
 }
 
-QColor tintOfCell(const RowTints& tints, PairSource::Kind kind) {
-  switch (kind) {
+QColor tintOfCell(const RowTints& tints, const PairSource::Cell& cell) {
+  if (cell.moved_to != 0) return tints.moved;
+  switch (cell.kind) {
     case PairSource::Kind::deleted:
       return tints.deleted;
     case PairSource::Kind::inserted:
@@ -103,10 +105,14 @@ QVariant SideBySideModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       if (isTextColumn(column)) return shownUtf8(cell.text, shownCharacters_);
-      return cell.kind == PairSource::Kind::band || cell.number == 0 ? QString()
-                                                                      : QString::number(cell.number);
+      if (cell.kind == PairSource::Kind::band || cell.number == 0) return QString();
+      // A moved line's number points to where its other end lies.
+      if (cell.moved_to != 0) return movedArrow(r, sideOf(column)) + QString::number(cell.number);
+      return QString::number(cell.number);
+    case Qt::ToolTipRole:
+      return movedTip(cell, sideOf(column));
     case Qt::BackgroundRole: {
-      const QColor tint = tintOfCell(tints_, cell.kind);
+      const QColor tint = tintOfCell(tints_, cell);
       if (!tint.isValid()) return {};
       // A band holds nothing: hatched, so that it reads as empty on any base.
       return QBrush(tint, cell.kind == PairSource::Kind::band ? Qt::BDiagPattern : Qt::SolidPattern);
@@ -116,6 +122,21 @@ QVariant SideBySideModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+QString SideBySideModel::movedArrow(size_t row, PairSource::Side side) const {
+  const SideBySideData* sbs = control();
+  const size_t partner = sbs && sbs->source ? sbs->source->partnerRow(row, side) : SIZE_MAX;
+  if (partner == SIZE_MAX) return {};
+  return partner < row ? QStringLiteral("\u2191 ") : QStringLiteral("\u2193 ");
+}
+
+QString SideBySideModel::movedTip(const PairSource::Cell& cell, PairSource::Side side) {
+  if (cell.moved_to == 0) return {};
+  const QString there = QString::number(cell.moved_to);
+  const QString where = side == PairSource::Side::old_file ? QStringLiteral("Moved to new line %1").arg(there)
+                                                           : QStringLiteral("Moved from old line %1").arg(there);
+  return where + QStringLiteral(" \u2014 double-click or press Enter to go there");
 }
 
 void SideBySideModel::setTints(const RowTints& tints) {
@@ -196,6 +217,10 @@ void SideBySideDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto* table = dynamic_cast<const SideBySideTable*>(opt.widget);
     const QRect shifted = textRect.translated(table ? -table->textShift() : 0, 0);
     paintChanges(painter, opt, shifted, row->cell(side), static_cast<size_t>(text.toUtf8().size()), selected);
+    // A moved line says so by a stripe at its left edge, not by its colour alone.
+    if (row->cell(side).moved_to != 0)
+      painter->fillRect(QRect(opt.rect.left(), opt.rect.top(), 3, opt.rect.height()),
+                        selected ? textColour : model_->tints().movedMark);
   }
   painter->setPen(textColour);
   const QFontMetrics metrics(opt.font);
@@ -238,8 +263,13 @@ void SideBySideDelegate::paintChanges(QPainter* painter, const QStyleOptionViewI
     const int width = metrics.horizontalAdvance(piece(first, end));
     const QRect changed(x, option.rect.top(), width, option.rect.height());
     if (selected) {
-      painter->setPen(textColour);
+      painter->setPen(span.space ? QPen(textColour, 1, Qt::DotLine) : QPen(textColour));
       painter->drawRect(changed.adjusted(0, 1, -1, -2));
+    } else if (span.space) {
+      // White space that differs: a quieter tint and a dotted mark.
+      painter->fillRect(changed, tints.differingSpace);
+      painter->setPen(QPen(tints.differingMark, 1, Qt::DotLine));
+      painter->drawLine(x, changed.bottom() - 1, x + width - 1, changed.bottom() - 1);
     } else {
       painter->fillRect(changed, tints.differingByte);
       // The mark says "changed" without the colour too.
@@ -373,6 +403,22 @@ QModelIndex SideBySideTable::moveCursor(CursorAction action, Qt::KeyboardModifie
     default:
       return QTableView::moveCursor(action, modifiers);
   }
+}
+
+void SideBySideTable::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid() &&
+      WinSendMsg(hwnd_, SBM_GOTOPARTNER, static_cast<MPARAM>(currentIndex().row()), MPFROMLONG(static_cast<ULONG>(-1))))
+    return;
+  QTableView::keyPressEvent(event);
+}
+
+void SideBySideTable::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex at = indexAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && at.isValid()) {
+    const LONG side = at.column() < SideBySideModel::newNumber ? 0 : 1;
+    if (WinSendMsg(hwnd_, SBM_GOTOPARTNER, static_cast<MPARAM>(at.row()), MPFROMLONG(static_cast<ULONG>(side)))) return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
 }
 
 void SideBySideTable::focusInEvent(QFocusEvent* event) {

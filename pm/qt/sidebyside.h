@@ -49,6 +49,8 @@ class SideBySideModel : public QAbstractTableModel {
   SideBySideData* control() const;
   void refresh();
   static PairSource::Side sideOf(int column);
+  QString movedArrow(size_t row, PairSource::Side side) const;
+  static QString movedTip(const PairSource::Cell& cell, PairSource::Side side);
 
   HWND hwnd_;
   size_t shown_ = 0;
@@ -91,6 +93,9 @@ class SideBySideTable : public QTableView {
   int rowHeight() const;
   // A person typing letters does not search millions of rows.
   void keyboardSearch(const QString&) override {}
+  // The other end of a moved line: Enter on its row, or a double click on it.
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   std::function<void()> geometryChanged;
 
  protected:
