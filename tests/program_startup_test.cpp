@@ -343,7 +343,9 @@ TEST_F(Startup, BothNamesOnTheCommandLineCompareAtStartUnlessTheItemIsCleared) {
         })
         .wait_for_run_end()
         .act([&] {
-          if (c.args.size() == 2) EXPECT_EQ(list_items().size(), rows.size() + 2) << "F5 compared once more";
+          if (c.args.size() == 2) {
+            EXPECT_EQ(list_items().size(), rows.size() + 2) << "F5 compared once more";
+          }
         })
         .choose(IDM_EXIT);
     EXPECT_EQ(run.run(c.args), 0);

@@ -317,7 +317,9 @@ TEST(SideBySide, ABlockMovedWithinOneChangeIsAMove) {
                                                               "old 16 > new 7", "old 17 > new 8"}));
   EXPECT_EQ(alignment.moved_blocks(0), 1u);
   for (size_t row = 0; row < alignment.rows(); ++row)
-    if (alignment.row(row).new_side.moved) EXPECT_EQ(alignment.row(row).old_side.kind, SideKind::band) << row;
+    if (alignment.row(row).new_side.moved) {
+      EXPECT_EQ(alignment.row(row).old_side.kind, SideKind::band) << row;
+    }
 }
 
 TEST(SideBySide, ChangedBytesAreWhatTheLinesDoNotShare) {
