@@ -23,6 +23,7 @@ void mark_type(const MainWindow& w, CompareType type) {
   mark_item(w, IDM_CHECKSUM, type == CompareType::checksum);
   mark_item(w, IDM_HEX, type == CompareType::hex);
   disable_item(w, IDM_GOTO_OFFSET, type == CompareType::hex ? FALSE : TRUE);
+  disable_item(w, IDM_SIDE_BY_SIDE, type == CompareType::text ? FALSE : TRUE);
 }
 
 void marks_from_flags(const MainWindow& w, const Settings& s) {

@@ -223,13 +223,11 @@ MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
 MRESULT run_open_error(const Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const RunOutcome& outcome = results.run.outcome();
   const bool old_file = msg == UM_OLDFILE_ERROR;
+  // The designed line says which file could not be opened or read; the line
+  // under it names the file as it was given and says why.
+  const ::run::Request& request = results.run.session.request();
   std::string text = run::file_problem_text(old_file, outcome.problem);
-  // The designed box says only which file could not be opened; every other
-  // problem adds its reason.
-  if (outcome.problem.kind != engine::FileProblem::Kind::missing &&
-      outcome.problem.kind != engine::FileProblem::Kind::unreadable &&
-      outcome.problem.kind != engine::FileProblem::Kind::directory)
-    text += ": " + outcome.problem.reason();
+  text += "\n" + (old_file ? request.old_name : request.new_name) + ": " + outcome.problem.reason();
   WinMessageBox(HWND_DESKTOP, NULLHANDLE, text.c_str(), old_file ? "Old File Error" : "New File Error", 0,
                 kOpenErrorStyle);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

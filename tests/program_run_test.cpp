@@ -214,9 +214,9 @@ TEST_F(Runs, MissingFileShowsItsBoxAndChangesNoControl) {
     std::string old_file, new_file, text, title;
   };
   const std::vector<Case> cases = {
-      {missing, present, "Unable to open Old File", "Old File Error"},
-      {missing, missing, "Unable to open Old File", "Old File Error"},
-      {present, missing, "Unable to open New File", "New File Error"},
+      {missing, present, "Unable to open Old File\n" + missing + ": No such file or directory", "Old File Error"},
+      {missing, missing, "Unable to open Old File\n" + missing + ": No such file or directory", "Old File Error"},
+      {present, missing, "Unable to open New File\n" + missing + ": No such file or directory", "New File Error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

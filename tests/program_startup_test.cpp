@@ -338,7 +338,9 @@ TEST_F(Startup, BothNamesOnTheCommandLineCompareAtStartUnlessTheItemIsCleared) {
         .act([&] {
           rows = list_items();
           EXPECT_EQ(program().settings.compare_at_start, c.on ? 1u : 0u);
-          if (c.runs) EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), window().hwnd_lb) << "the results take the keyboard";
+          if (c.runs) {
+            EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), window().hwnd_lb) << "the results take the keyboard";
+          }
           EXPECT_TRUE(pm::pressKey(window().hwndmain, AF_VIRTUALKEY, VK_F5)) << "F5 compares";
         })
         .wait_for_run_end()

@@ -80,6 +80,7 @@ void HelpWindow::bringUp(HWND instance, const QString& windowTitle) {
   followModalWindow();
   show();
   raise();
+  activateWindow();
 }
 
 // A modal window blocks input to every window but itself and its transient

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -270,25 +269,36 @@ void DialogMirror::syncText() { widget()->setWindowTitle(QString::fromStdString(
 void DialogMirror::syncGeometry() {
   Window* w = model();
   QSize size(dialogUnitsToPixelsX(w->cx), dialogUnitsToPixelsY(w->cy));
-  QPoint offset(dialogUnitsToPixelsX(w->x), -dialogUnitsToPixelsY(w->y) - size.height());
-  // The point the template's position is measured from, as a lower-left corner.
-  QPoint origin;
+  // Where a person looks: the middle of the owner, or of the screen when the
+  // owner is not shown; never partly off the screen.
   QWidget* owner = widget()->parentWidget();
-  if (w->style & FS_SCREENALIGN)
-    origin = availableScreen().bottomLeft() + QPoint(0, 1);
-  else if (w->style & FS_MOUSEALIGN)
-    origin = QCursor::pos();
-  else if (owner && owner->isVisible())
-    origin = owner->frameGeometry().bottomLeft() + QPoint(0, 1);
-  else
-    origin = availableScreen().bottomLeft() + QPoint(0, 1);
+  const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : availableScreen();
+  QRect placed(QPoint(), size);
+  placed.moveCenter(over.center());
   widget()->setFixedSize(size);
-  widget()->move(keepOnScreen(QRect(origin + offset, size)).topLeft());
+  widget()->move(keepOnScreen(placed).topLeft());
   placeChildren(hwnd());
+}
+
+// A label's marked letter (~ in its text) moves the keyboard to the control
+// that follows the label: the next one that takes the focus.
+void giveLabelsTheirBuddies(QWidget* dialog) {
+  QLabel* waiting = nullptr;
+  for (QObject* child : dialog->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w) continue;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (label->text().contains(u'&') && !label->buddy()) waiting = label;
+    } else if (waiting && w->focusPolicy() != Qt::NoFocus) {
+      waiting->setBuddy(w);
+      waiting = nullptr;
+    }
+  }
 }
 
 void DialogMirror::syncVisibility() {
   if (model()->visible) {
+    giveLabelsTheirBuddies(widget());
     widget()->show();
     widget()->raise();
     widget()->activateWindow();
@@ -312,7 +322,9 @@ StaticMirror::StaticMirror(HWND hwnd, ULONG style, QWidget* parent)
 }
 
 void StaticMirror::syncText() {
-  QString text = QString::fromStdString(model()->text);
+  // A ~ marks the letter that moves to the control after the label.
+  const std::string& given = model()->text;
+  const QString text = given.find('~') != std::string::npos ? mnemonicText(given) : QString::fromStdString(given);
   if (isGroupBox_)
     static_cast<QGroupBox*>(widget())->setTitle(text);
   else

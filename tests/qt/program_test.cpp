@@ -174,7 +174,8 @@ TEST_F(ProgramOnDesktop, TypedNamesCountWithoutLeavingTheFieldAndAMissingFileIsR
   });
   s.then("the open error box", [&] { return desktop::topLevel<QMessageBox>(); }, [&] {
     auto* box = desktop::topLevel<QMessageBox>();
-    EXPECT_EQ(box->text(), "Unable to open Old File");
+    EXPECT_EQ(box->text().toStdString(), "Unable to open Old File\n" + path("missing.txt") + ": No such file or directory")
+        << "the designed line, then the file and why";
     EXPECT_EQ(box->windowTitle(), "Old File Error");
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
     box->button(QMessageBox::Cancel)->click();

@@ -4,6 +4,10 @@
 #include "tests/qt/program_fixture.h"
 
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QMenu>
@@ -124,6 +128,51 @@ TEST_F(ViewMenu, EveryPressOfAKeyWorksAfterTheMenuWasOpenedAndClosedFromTheKeybo
   });
   s.then("Exit shows the welcome box", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
   EXPECT_EQ(run(s, {path("old.txt"), path("new.txt")}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a window stands over the middle of another and wholly on the screen.
+void expectCentredOnScreen(QWidget* w, QWidget* over, const char* what) {
+  const QRect screen = w->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(w->frameGeometry())) << what << " off the screen";
+  const QPoint offset = w->frameGeometry().center() - over->frameGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 4) << what << " not over the middle of its owner";
+}
+
+TEST_F(ViewMenu, DialogsStandCentredWithTheirMarkedLettersAndSideBySideIsForTextOnly) {
+  Scenario s;
+  s.then("welcome", [&] { return welcomeShown(); }, [&] {
+    expectCentredOnScreen(dialog("Welcome to Veldrift"), mainWindow(), "the welcome box");
+    continueWelcome();
+  });
+  s.then("Find", [&] { return mainReady(); }, [&] { choose("View", "Find..."); });
+  s.then("the Find dialog", [&] { return dialog("Find"); }, [&] {
+    QWidget* find = dialog("Find");
+    expectCentredOnScreen(find, mainWindow(), "Find");
+    auto* label = find->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->text().contains(u'~')) << label->text().toStdString();
+    EXPECT_EQ(label->text(), "Find &what (any case):") << "W is the marked letter";
+    find->findChild<QPushButton*>()->setFocus();
+    QTest::keyClick(find, Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find->findChild<QLineEdit*>()) << "Alt+W reaches the field";
+    desktop::screenshot(find, "dialog-find-marked-letter");
+    QTest::keyClick(find, Qt::Key_Escape);
+  });
+  s.then("hex", [&] { return !dialog("Find"); }, [&] {
+    EXPECT_TRUE(item("View", "Side by Side")->isEnabled());
+    choose("Type", "Hex");
+  });
+  s.then("Side by Side greyed in hex", [&] { return !item("View", "Side by Side")->isEnabled(); }, [&] {
+    choose("Type", "Ascii Text");
+  });
+  s.then("and back for text", [&] { return item("View", "Side by Side")->isEnabled(); },
+         [&] { choose("File", "Exit"); });
+  s.then("exit", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  EXPECT_EQ(run(s, {}), 0);
 }
 
 }  // namespace
