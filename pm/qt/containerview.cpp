@@ -82,14 +82,13 @@ void ByteCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
       const int width = metrics.horizontalAdvance(line[i]);
       if (differing & (1u << i)) {
         const QRect byte(x, top, width, step);
-        if (selected) {
-          // The selection stays: the byte is framed rather than filled.
-          painter->setPen(textColour);
-          painter->drawRect(byte.adjusted(0, 0, -1, -1));
-        } else {
+        // On a selected row the selection stays and the byte is underlined
+        // alone: a frame would run through the digits of a tight font.
+        if (selected)
+          painter->fillRect(QRect(x, byte.bottom() - 1, width, 2), textColour);
+        else
           painter->fillRect(byte, tints.differingByte);
-        }
-        if (last) painter->fillRect(QRect(x, byte.bottom() - 1, width, 2), selected ? textColour : tints.differingMark);
+        if (last && !selected) painter->fillRect(QRect(x, byte.bottom() - 1, width, 2), tints.differingMark);
       }
       x += width;
     }
