@@ -37,6 +37,8 @@ class RowSelection {
   // The program asked for the cursor row in the middle of the view; the view
   // that shows it clears it.
   bool centre_cursor = false;
+  // The text Find found in the cursor row, marked there; empty for none.
+  std::string found_text;
 
  private:
   std::map<size_t, size_t> ranges_;  // first row -> last row, disjoint, not adjacent

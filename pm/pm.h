@@ -249,6 +249,9 @@ constexpr ULONG LM_ROWSCHANGED = 0x0172;
 // LM_SETCURSOR (row): moves the cursor without changing the selection.
 // LM_CENTERCURSOR: a view brings the cursor row to its middle (a jump to a
 //   place, as against a step that only needs the row in view).
+// LM_SETFOUNDTEXT (const char* or null): a view marks this text, in any case
+//   of its letters, where the cursor row shows it (what Find found); the
+//   next selection or cursor move takes the mark away.
 // Rows replaced or deleted take the selection with them.
 constexpr ULONG LS_EXTENDEDSEL = 0x0010;
 constexpr size_t ROW_NONE = static_cast<size_t>(-1);
@@ -258,6 +261,7 @@ constexpr ULONG LM_SELECTRANGE = 0x0173;
 constexpr ULONG LM_QUERYCURSOR = 0x0174;
 constexpr ULONG LM_SETCURSOR = 0x0175;
 constexpr ULONG LM_CENTERCURSOR = 0x0176;
+constexpr ULONG LM_SETFOUNDTEXT = 0x0177;
 // The layer's own side-by-side control: two files' lines in two panes that
 // scroll as one, with an overview strip of where the changes lie.
 // SBM_SETSOURCE (pm::PairSource* or null): the rows to show; the source must

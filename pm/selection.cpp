@@ -1,6 +1,7 @@
 // Row selection of list boxes and containers.
 #include "pm/controls.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace pm {
@@ -54,7 +55,7 @@ bool RowSelection::contains(size_t row) const {
 namespace {
 
 // The layer's list box and container selection messages, by what they do.
-enum class SelectionOp { none, select, selectRange, query, queryCursor, setCursor, centreCursor };
+enum class SelectionOp { none, select, selectRange, query, queryCursor, setCursor, centreCursor, foundText };
 
 SelectionOp selectionOp(ULONG msg) {
   switch (msg) {
@@ -76,6 +77,8 @@ SelectionOp selectionOp(ULONG msg) {
     case LM_CENTERCURSOR:
     case CM_CENTERCURSOR:
       return SelectionOp::centreCursor;
+    case LM_SETFOUNDTEXT:
+      return SelectionOp::foundText;
     default:
       return SelectionOp::none;
   }
@@ -91,6 +94,8 @@ bool selectionMessage(HWND hwnd, RowSelection& selection, size_t rows, bool mult
   if (op == SelectionOp::none) return false;
   const auto row = static_cast<size_t>(mp1);
   result = FALSE;
+  if (op == SelectionOp::select || op == SelectionOp::selectRange || op == SelectionOp::setCursor)
+    selection.found_text.clear();
   switch (op) {
     case SelectionOp::select:
       if (row == ROW_NONE && !mp2) {
@@ -124,6 +129,14 @@ bool selectionMessage(HWND hwnd, RowSelection& selection, size_t rows, bool mult
       selection.cursor = row;
       result = TRUE;
       break;
+    case SelectionOp::foundText: {
+      // The program's own text, as long as a Find field takes; bounded all the same.
+      constexpr size_t kMostFound = 1024;
+      const char* text = static_cast<const char*>(PVOIDFROMMP(mp1));
+      selection.found_text.assign(text ? text : "", text ? strnlen(text, kMostFound) : 0);
+      result = TRUE;
+      break;
+    }
     case SelectionOp::centreCursor:
       if (selection.cursor >= rows) return true;
       selection.centre_cursor = true;

@@ -147,10 +147,13 @@ void find_again(Program& program) {
   const size_t row = view.pair  ? find_pair_row(program.results.alignment, text, from, rows)
                      : view.hex ? find_hex_row(program.results.hex, text, from, rows)
                                 : find_text_row(program.results.text, text, from, rows);
-  if (row == ROW_NONE)
+  if (row == ROW_NONE) {
     tell(program, "\"" + text + "\" was not found in the results.", "Find", MB_INFORMATION);
-  else
-    go_to_row(view, row);
+    return;
+  }
+  go_to_row(view, row);
+  // The text views mark where the row holds the text; a hex row's digits are shown in pairs.
+  if (!view.hex) WinSendMsg(view.hwnd, LM_SETFOUNDTEXT, MPFROMP(text.c_str()), 0);
 }
 
 void find(Program& program) {

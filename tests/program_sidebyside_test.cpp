@@ -5,6 +5,7 @@
 // Refresh.
 #include "program_harness.h"
 
+#include "pm/controls.h"
 #include "shell/program.h"
 
 #include <sys/stat.h>
@@ -76,6 +77,10 @@ void select_rows(std::initializer_list<size_t> rows) {
 }
 
 size_t cursor() { return static_cast<size_t>(WinSendMsg(panes(), LM_QUERYCURSOR, 0, 0)); }
+std::string found_text() {
+  pm::Window* w = pm::window(panes());
+  return w && w->as<pm::SideBySideData>() ? w->as<pm::SideBySideData>()->selection.found_text : "?";
+}
 size_t top_row() { return static_cast<size_t>(WinSendMsg(panes(), SBM_QUERYTOPROW, 0, 0)); }
 
 std::string lines(size_t first, size_t count, const std::string& prefix = "line ") {
@@ -278,11 +283,13 @@ TEST_F(ProgramSideBySide, NextPreviousFindAndCopyWorkOnThePanesRows) {
       })
       .act([&] {
         found.push_back(cursor());  // "e" in either file, any case
+        EXPECT_EQ(found_text(), "e") << "the found text is marked in the row";
         press(AF_VIRTUALKEY, VK_F3);
       })
       .act([&] {
         found.push_back(cursor());  // from the top again
         select_rows({1, 5});
+        EXPECT_EQ(found_text(), "") << "a new selection takes the mark away";
         press(AF_CHAR | AF_CONTROL, 'C');
       })
       .act([&] {

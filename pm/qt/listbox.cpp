@@ -2,6 +2,7 @@
 
 #include "pm/controls.h"
 #include "pm/qt/rowtext.h"
+#include "pm/qt/selection.h"
 #include "pm/qt/rowtint.h"
 #include "pm/qt/widgets.h"
 
@@ -161,6 +162,20 @@ void ListBoxModel::refresh() {
 
 void TintedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyledItemDelegate::paint(painter, option, index);
+  if (const auto* view = dynamic_cast<const ListBoxView*>(parent())) {
+    if (const QString found = foundTextIn(view->hwnd(), index.row()); !found.isEmpty()) {
+      QStyleOptionViewItem opt(option);
+      initStyleOption(&opt, index);
+      const QWidget* widget = opt.widget;
+      QStyle* style = widget ? widget->style() : QApplication::style();
+      const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+      const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+      const bool selected = opt.state.testFlag(QStyle::State_Selected);
+      frameFound(painter, QFontMetrics(opt.font), index.data(Qt::DisplayRole).toString(), found,
+                 textRect.left() + margin, opt.rect,
+                 opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    }
+  }
   if (!option.state.testFlag(QStyle::State_Selected) || !index.data(Qt::BackgroundRole).isValid()) return;
   painter->save();
   painter->setPen(QPen(option.palette.color(QPalette::Text), 1));

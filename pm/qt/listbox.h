@@ -72,6 +72,7 @@ class TintedRowDelegate : public QStyledItemDelegate {
 class ListBoxView : public QTableView {
  public:
   ListBoxView(HWND hwnd, QWidget* parent);
+  HWND hwnd() const { return hwnd_; }
   // Makes the one column as wide as the widest item (at least the view).
   void fitColumn();
 

@@ -3,7 +3,9 @@
 #include "pm/container.h"
 #include "pm/controls.h"
 
+#include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QTableView>
 
 namespace pm::qt {
@@ -82,6 +84,30 @@ void SelectionSync::personSelected() {
   if (current.isValid()) WinSendMsg(hwnd_, cursorMsg, static_cast<MPARAM>(current.row()), 0);
   ownChanges_ = s->changes;
   applying_ = false;
+}
+
+QString foundTextIn(HWND hwnd, int row) {
+  Window* w = window(hwnd);
+  const RowSelection* s = nullptr;
+  if (w && w->as<ListBoxData>()) s = &w->as<ListBoxData>()->selection;
+  if (w && w->as<SideBySideData>()) s = &w->as<SideBySideData>()->selection;
+  if (!s || row < 0 || s->cursor != static_cast<size_t>(row)) return {};
+  return QString::fromStdString(s->found_text);
+}
+
+void frameFound(QPainter* painter, const QFontMetrics& metrics, const QString& shown, const QString& found, int x,
+                const QRect& rowRect, const QColor& colour) {
+  if (found.isEmpty()) return;
+  painter->save();
+  painter->setPen(QPen(colour, 2));
+  painter->setBrush(Qt::NoBrush);
+  for (qsizetype at = shown.indexOf(found, 0, Qt::CaseInsensitive); at >= 0;
+       at = shown.indexOf(found, at + found.size(), Qt::CaseInsensitive)) {
+    const int left = x + metrics.horizontalAdvance(shown.left(at));
+    const int width = metrics.horizontalAdvance(shown.mid(at, found.size()));
+    painter->drawRect(QRect(left, rowRect.top() + 1, width, rowRect.height() - 2));
+  }
+  painter->restore();
 }
 
 }  // namespace pm::qt

@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+class QColor;
+class QFontMetrics;
+class QPainter;
+class QRect;
+class QString;
 class QTableView;
 
 namespace pm {
@@ -37,5 +42,13 @@ class SelectionSync : public QObject {
   bool scheduled_ = false;
   std::uint64_t ownChanges_ = 0;  // the model's count after the person's own change
 };
+
+// The text Find found in row `row` of the list box or side-by-side control
+// hwnd: its found text when the row is its cursor row, else empty.
+QString foundTextIn(HWND hwnd, int row);
+// Frames each place where `shown`, drawn from x in the row's rect, holds
+// `found` in any case of its letters.
+void frameFound(QPainter* painter, const QFontMetrics& metrics, const QString& shown, const QString& found, int x,
+                const QRect& rowRect, const QColor& colour);
 
 }  // namespace pm::qt

@@ -1,6 +1,7 @@
 #include "pm/qt/sidebyside.h"
 
 #include "pm/qt/rowtext.h"
+#include "pm/qt/selection.h"
 #include "pm/qt/widgets.h"
 
 #include <QApplication>
@@ -234,6 +235,8 @@ void SideBySideDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
   }
   painter->drawText(QPoint(x, baseline), text);
+  if (const auto* table = dynamic_cast<const SideBySideTable*>(opt.widget); table && isTextColumn(index.column()))
+    frameFound(painter, metrics, text, foundTextIn(table->hwnd(), index.row()), x, opt.rect, textColour);
   painter->restore();
   if (selected && index.data(Qt::BackgroundRole).isValid()) frameSelectedTint(painter, opt, index.column());
 }

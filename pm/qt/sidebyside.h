@@ -79,6 +79,7 @@ class SideBySideDelegate : public QStyledItemDelegate {
 class SideBySideTable : public QTableView {
  public:
   SideBySideTable(HWND hwnd, QWidget* parent);
+  HWND hwnd() const { return hwnd_; }
   // Number columns as wide as the largest number can be; the two text
   // columns share the rest evenly.
   void fitColumns();
