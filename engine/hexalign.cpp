@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -31,7 +32,8 @@ constexpr size_t kAnchorGap = 64;       // anchors of one file at least this far
 constexpr int kAnchorTries = 8;         // confirmed anchor matches weighed against each other
 constexpr size_t kRead = 256 << 10;     // read at a time while the files agree
 constexpr size_t kLookahead = kReach + kGram;
-constexpr size_t kCapacity = kLookahead + 2 * kRead;
+constexpr size_t kPage = 4096;
+constexpr size_t kCapacity = kLookahead + 2 * kRead + kPage;
 
 std::uint64_t load64(const unsigned char* at) {
   std::uint64_t value;
@@ -68,22 +70,26 @@ bool uniform(const unsigned char* at, size_t n) { return n < 2 || std::memcmp(at
 
 // One file's bytes from the walk's position on: read in small pieces while
 // the files agree (so the walk stays in the processor's cache), and as far
-// as kLookahead at a difference.
+// as kLookahead at a difference. Reads go to page-aligned places: the
+// system copies into them at twice the speed of unaligned ones.
 class Lookahead {
  public:
   explicit Lookahead(InputFile& file)
-      : file_(file), bytes_(std::make_unique_for_overwrite<unsigned char[]>(kCapacity)) {}
+      : file_(file), bytes_(static_cast<unsigned char*>(::operator new[](kCapacity, std::align_val_t{kPage}))) {}
 
   // Holds the bytes from pos on (never before a position held earlier): at
   // least `need` of them, or all the file still has.
   void hold(std::uint64_t pos, size_t need) {
     size_t from = static_cast<size_t>(pos - base_);
     if (length_ - from >= need || ended_) return;
-    if (from + need > kCapacity || length_ - from < kRead / 4) {
-      std::memmove(bytes_.get(), bytes_.get() + from, length_ - from);
-      length_ -= from;
-      base_ = pos;
-      from = 0;
+    if (from + need + kPage > kCapacity || length_ - from < kRead / 4) {
+      // The bytes kept move to just before a page boundary, where the next read goes.
+      const size_t kept = length_ - from;
+      const size_t pad = (kPage - kept % kPage) % kPage;
+      std::memmove(bytes_.get() + pad, bytes_.get() + from, kept);
+      length_ = pad + kept;
+      base_ = pos - pad;
+      from = pad;
     }
     while (length_ - from < need && !ended_) {
       const size_t room = std::min(kCapacity - length_, std::max(kRead, need - (length_ - from)));
@@ -100,9 +106,14 @@ class Lookahead {
   const InputFile& file() const { return file_; }
 
  private:
+  struct AlignedDelete {
+    void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
+  };
   InputFile& file_;
-  std::unique_ptr<unsigned char[]> bytes_;
-  std::uint64_t base_ = 0;  // the file offset of bytes_[0]
+  std::unique_ptr<unsigned char[], AlignedDelete> bytes_;
+  // The file offset of bytes_[0]; it may lie "before" the file's start (only
+  // differences of offsets are taken, which unsigned arithmetic keeps exact).
+  std::uint64_t base_ = 0;
   size_t length_ = 0;
   bool ended_ = false;
 };
