@@ -33,7 +33,9 @@ constexpr int kAnchorTries = 8;         // confirmed anchor matches weighed agai
 constexpr size_t kRead = 256 << 10;     // read at a time while the files agree
 constexpr size_t kLookahead = kReach + kGram;
 constexpr size_t kPage = 4096;
-constexpr size_t kCapacity = kLookahead + 2 * kRead + kPage;
+// Room for twice the lookahead, so that the bytes held move to the buffer's
+// start at most once for every kLookahead bytes walked, not at every difference.
+constexpr size_t kCapacity = 2 * kLookahead + 2 * kRead + kPage;
 
 std::uint64_t load64(const unsigned char* at) {
   std::uint64_t value;

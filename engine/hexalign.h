@@ -11,7 +11,7 @@
 // again within these bounds, the next kReach bytes of both files are a
 // changed run and the walk goes on behind them.
 //
-// Memory: about kReach bytes of each file and two tables of fixed size,
+// Memory: up to about twice kReach bytes of each file and two tables of fixed size,
 // whatever the files' size. Pipes are read as they come; nothing is read
 // twice.
 #pragma once
