@@ -26,6 +26,7 @@ void add_help_tables(pm::ResourceTable& table) {
       {414, 1014},  // Ignore Blank Lines
       {416, 1016},  // Fewest Changes
       {308, 908},   // Hex Options > Show all data
+      {418, 1018},  // Align Inserted Bytes
       {313, 1015},  // Ascii Options > Show all data
       {421, 921},   // View > Next Difference
       {422, 922},   // View > Previous Difference

@@ -18,5 +18,6 @@ void make_settings_sound(Settings& s) {
   if (s.speed_ch != slow_speed_ch) s.speed_ch = regular_speed_ch;
   s.fewest_changes = as_boolean(s.fewest_changes);
   s.side_by_side = as_boolean(s.side_by_side);
+  s.align_hex = as_boolean(s.align_hex);
 }
 

@@ -39,6 +39,9 @@ struct Settings {
   // Side by Side: a text result shown as the two files in two panes. Kept
   // under its own key, as Fewest Changes is.
   ULONG side_by_side = 0;
+  // Align Inserted Bytes: a hex comparison that finds inserted and deleted
+  // bytes. Kept under its own key, as Fewest Changes is.
+  ULONG align_hex = 0;
   // The record through which the flags persist in the user profile.
   BYTE OPTIONS[kOptionsSize] = {};
   ULONG ulBufferMax = kOptionsSize;
