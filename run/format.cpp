@@ -119,6 +119,20 @@ std::string hex_row_lines(const engine::HexRow& row) {
          format("%*.*s %16.16s %16.16s %16.16s\n", digits, digits, " ", old_low, " ", new_low);
 }
 
+HexRowTexts format_aligned_row(const engine::AlignedDifference& difference, std::uint64_t row,
+                               const unsigned char* old_bytes, unsigned old_count, const unsigned char* new_bytes,
+                               unsigned new_count) {
+  auto offset = [](std::uint64_t at, bool shown) {
+    std::string digits = offset_text(at);
+    if (!shown) digits.assign(digits.size(), ' ');
+    return digits;
+  };
+  return {offset(difference.old_offset + 16 * row, old_count > 0) + '\n' +
+              offset(difference.new_offset + 16 * row, new_count > 0),
+          hex_lines(old_bytes, old_count), data_text(old_bytes, old_count), hex_lines(new_bytes, new_count),
+          data_text(new_bytes, new_count)};
+}
+
 std::string aligned_difference_line(const engine::AlignedDifference& difference) {
   return "@@ -" + std::to_string(difference.old_offset) + "," + std::to_string(difference.old_length) + " +" +
          std::to_string(difference.new_offset) + "," + std::to_string(difference.new_length) + " @@\n";

@@ -37,6 +37,14 @@ void append_hex_row_line(std::string& out, const engine::HexRow& row);
 // written whole and widens both lines alike. Each line ends in a line feed.
 std::string hex_row_lines(const engine::HexRow& row);
 
+// The five texts the view shows for a row of an aligned difference: both
+// offsets in the first (the old file's above the new file's, blanks for a
+// side without bytes in the row), then each side's hex digits and characters
+// as format_hex_row gives them. `row` counts from the difference's first row.
+HexRowTexts format_aligned_row(const engine::AlignedDifference& difference, std::uint64_t row,
+                               const unsigned char* old_bytes, unsigned old_count, const unsigned char* new_bytes,
+                               unsigned new_count);
+
 // An aligned difference as written and printed: the line
 // "@@ -OLD,OLDLEN +NEW,NEWLEN @@" (decimal byte offsets from 0 and lengths; 0
 // for the side that has no bytes), then its rows of 16 bytes of each side:

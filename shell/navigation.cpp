@@ -58,8 +58,14 @@ ActiveView active_view(const Program& program) {
           LM_QUERYCURSOR};
 }
 
+// The hex view shows an aligned run's rows.
+bool aligned_shown(const Program& program, const ActiveView& view) {
+  return view.hex && program.results.hex_aligned;
+}
+
 size_t rows_shown(const Program& program, const ActiveView& view) {
   if (view.pair) return program.results.alignment.rows();
+  if (aligned_shown(program, view)) return program.results.aligned.rows();
   return view.hex ? program.results.hex.shown() : program.results.text.shown();
 }
 
@@ -92,12 +98,30 @@ size_t next_pair_change(const engine::Alignment& alignment, size_t after, size_t
   return row < rows ? row : ROW_NONE;
 }
 
+// The first row of the next (or the previous) aligned difference after (or
+// before) the row; ROW_NONE from the start (or the end).
+size_t step_aligned(const ::run::AlignedResults& aligned, size_t from, bool forward) {
+  const size_t count = aligned.differences();
+  if (count == 0) return ROW_NONE;
+  if (forward) {
+    if (from == ROW_NONE) return 0;
+    const size_t index = aligned.locate(from).first + 1;
+    return index < count ? aligned.first_row(index) : ROW_NONE;
+  }
+  if (from == ROW_NONE || from >= aligned.rows()) return aligned.first_row(count - 1);
+  const auto [index, within] = aligned.locate(from);
+  if (within > 0) return aligned.first_row(index);
+  return index > 0 ? aligned.first_row(index - 1) : ROW_NONE;
+}
+
 void next_difference(const Program& program, bool forward) {
   const ActiveView view = active_view(program);
   const size_t rows = rows_shown(program, view);
   const size_t from = current_row(view);
   size_t row;
-  if (view.pair)
+  if (aligned_shown(program, view))
+    row = step_aligned(program.results.aligned, from, forward);
+  else if (view.pair)
     row = forward ? next_pair_change(program.results.alignment, from, rows)
                   : program.results.alignment.previous_change(from == ROW_NONE ? rows : from);
   else if (view.hex)
@@ -122,7 +146,12 @@ void go_to_offset(Program& program) {
   if (WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_goto_offset, 0, IDD_GOTO_OFFSET, &program.view) !=
       DID_OK)
     return;
-  const size_t row = hex_row_at_offset(program.results.hex, program.view.offset, rows_shown(program, view));
+  const size_t rows = rows_shown(program, view);
+  size_t row = ROW_NONE;
+  if (!aligned_shown(program, view))
+    row = hex_row_at_offset(program.results.hex, program.view.offset, rows);
+  else if (const size_t at = program.results.aligned.row_at_old_offset(program.view.offset); at < rows)
+    row = at;
   if (row == ROW_NONE)
     tell(program, "No reported row lies at or after offset " + program.view.offset_text + ".", "Go to Offset",
          MB_INFORMATION);
@@ -133,6 +162,11 @@ void go_to_offset(Program& program) {
 void find_again(Program& program) {
   const ActiveView view = active_view(program);
   const std::string& text = program.view.find_text;
+  // The aligned rows are not searched: their text is read from the files.
+  if (aligned_shown(program, view)) {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return;
+  }
   const size_t rows = rows_shown(program, view), from = current_row(view);
   const size_t row = view.pair  ? find_pair_row(program.results.alignment, text, from, rows)
                      : view.hex ? find_hex_row(program.results.hex, text, from, rows)
@@ -150,7 +184,7 @@ void find(Program& program) {
 
 void copy_rows(const Program& program) {
   const ActiveView view = active_view(program);
-  if (WinSendMsg(view.hwnd, view.query_msg, static_cast<MPARAM>(ROW_NONE), 0) == ROW_NONE) {
+  if (aligned_shown(program, view) || WinSendMsg(view.hwnd, view.query_msg, static_cast<MPARAM>(ROW_NONE), 0) == ROW_NONE) {
     WinAlarm(HWND_DESKTOP, WA_WARNING);
     return;
   }

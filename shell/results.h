@@ -5,6 +5,7 @@
 #include "engine/resultstore.h"
 #include "engine/sidebyside.h"
 #include "pm/pm.h"
+#include "run/alignedresults.h"
 #include "run/comparison.h"
 #include "run/session.h"
 
@@ -64,6 +65,10 @@ struct Results {
   engine::Alignment alignment{text};
   engine::HexResults hex;
   CurrentRun run{text, hex};
+  // The last aligned hex run's differences, and whether the hex view shows
+  // them (else the hex rows).
+  run::AlignedResults aligned;
+  bool hex_aligned = false;
   // Text runs keep a table of each file's lines, for a view that shows the
   // files' lines; a reader that shows none may go without.
   bool line_tables = true;

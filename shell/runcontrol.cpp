@@ -130,6 +130,22 @@ size_t hex_rows_to_show(const Results& all, USHORT hexdisp_cnt, bool ended) {
   return r.hex_first_row + (rows - r.hex_first_row) / block * block;
 }
 
+// An aligned run's differences replace the last aligned run's, and the hex
+// view shows them; a plain hex run brings the hex rows back.
+void show_hex_rows_of(Program& program, const ::run::Request& request) {
+  Results& all = program.results;
+  const HWND container = program.window.hwnd_container;
+  if (request.hex.align) {
+    all.aligned.clear(request.old_name, request.new_name);
+    all.run.session.differences_to(&all.aligned);
+  }
+  if (all.hex_aligned == request.hex.align) return;
+  all.hex_aligned = request.hex.align;
+  WinSendMsg(container, CM_SETROWSOURCE,
+             all.hex_aligned ? MPFROMP(&program.aligned_rows) : MPFROMP(&program.hex_rows), 0);
+  WinSendMsg(container, CM_ROWSCHANGED, MPFROMLONG(1), 0);
+}
+
 void show_results(Program& program, bool ended) {
   Results& all = program.results;
   const Settings& s = program.settings;
@@ -140,6 +156,7 @@ void show_results(Program& program, bool ended) {
     all.text.show(all.text.size());
     WinSendMsg(w.hwnd_lb, LM_ROWSCHANGED, 0, 0);
   }
+  if (all.aligned.take_arrived()) WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, 0, 0);
   const size_t hex_rows = hex_rows_to_show(all, s.hexdisp_cnt, ended);
   if (all.hex.shown() != hex_rows) {
     all.hex.show(hex_rows);
@@ -178,6 +195,7 @@ MRESULT run_compare(Program& program, HWND) {
     status_run_refused(program, ::run::file_problem_text(r.outcome().old_file, r.outcome().problem));
     return 0;
   }
+  if (r.type() == CompareType::hex) show_hex_rows_of(program, r.session.request());
   const auto speed = program.settings.speed_ch == slow_speed_ch ? ::run::Speed::slow : ::run::Speed::regular;
   if (!r.session.start(speed, r.messages)) {
     status_run_refused(program, "The comparison could not be started");
