@@ -9,12 +9,16 @@ namespace run {
 
 void AlignedResults::difference(const engine::AlignedDifference& d, std::span<const unsigned char>,
                                 std::span<const unsigned char>) {
-  std::lock_guard lock(mutex_);
-  counts_.add(d);
-  if (shown_.size() + arrived_.size() < kMostKept)
-    arrived_.push_back(d);
-  else
-    dropped_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    counts_.add(d);
+    if (kept_ < kMostKept) {
+      arrived_.push_back(d);
+      ++kept_;
+    } else
+      dropped_ = true;
+  }
+  notice_.give();
 }
 
 void AlignedResults::clear(std::string old_name, std::string new_name) {
@@ -22,6 +26,7 @@ void AlignedResults::clear(std::string old_name, std::string new_name) {
     std::lock_guard lock(mutex_);
     arrived_.clear();
     counts_ = {};
+    kept_ = 0;
     dropped_ = false;
   }
   shown_.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/hexalign.h"
+#include "engine/resultstore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,8 @@ class AlignedResults : public engine::AlignedSink {
   engine::AlignedCounts counts() const;
   // Differences were found that are not kept.
   bool dropped() const;
+  // Given by the worker when differences have arrived, as the other stores give theirs.
+  engine::Notice& notice() { return notice_; }
 
   // The rows shown: each difference's rows of 16 bytes of each side.
   size_t rows() const { return row_starts_.empty() ? 0 : row_starts_.back(); }
@@ -58,10 +61,12 @@ class AlignedResults : public engine::AlignedSink {
  private:
   std::vector<unsigned char> read(const std::string& name, std::uint64_t offset, std::uint64_t length) const;
 
-  mutable std::mutex mutex_;  // guards arrived_, counts_ and dropped_
+  mutable std::mutex mutex_;  // guards arrived_, counts_, kept_ and dropped_
   std::vector<engine::AlignedDifference> arrived_;
   engine::AlignedCounts counts_;
+  size_t kept_ = 0;  // arrived and shown
   bool dropped_ = false;
+  engine::Notice notice_;
 
   std::vector<engine::AlignedDifference> shown_;
   std::vector<size_t> row_starts_;  // each shown difference's first row, then the rows there are

@@ -138,6 +138,7 @@ void show_hex_rows_of(Program& program, const ::run::Request& request) {
   if (request.hex.align) {
     all.aligned.clear(request.old_name, request.new_name);
     all.run.session.differences_to(&all.aligned);
+    all.aligned.notice().set_teller([&messages = all.run.messages] { messages.results_arrived(); });
   }
   if (all.hex_aligned == request.hex.align) return;
   all.hex_aligned = request.hex.align;
@@ -156,6 +157,7 @@ void show_results(Program& program, bool ended) {
     all.text.show(all.text.size());
     WinSendMsg(w.hwnd_lb, LM_ROWSCHANGED, 0, 0);
   }
+  all.aligned.notice().taken();
   if (all.aligned.take_arrived()) WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, 0, 0);
   const size_t hex_rows = hex_rows_to_show(all, s.hexdisp_cnt, ended);
   if (all.hex.shown() != hex_rows) {
