@@ -1,6 +1,7 @@
 #include "shell/navigation.h"
 
 #include "pm/container.h"
+#include "run/format.h"
 #include "shell/menu_items.h"
 #include "shell/program.h"
 #include "shell/sidebyside_view.h"
@@ -27,6 +28,29 @@ bool selected_rows_text(HWND view, bool hex, const engine::TextResults& text, co
   }
   return true;
 }
+
+namespace {
+
+// The selected rows of an aligned run as batch mode writes them, their bytes
+// read from the files.
+bool selected_aligned_rows_text(HWND view, const ::run::AlignedResults& aligned, std::string& out) {
+  for (auto row = static_cast<size_t>(WinSendMsg(view, CM_QUERYSELECTION, static_cast<MPARAM>(ROW_NONE), 0));
+       row != ROW_NONE; row = static_cast<size_t>(WinSendMsg(view, CM_QUERYSELECTION, static_cast<MPARAM>(row), 0))) {
+    if (row >= aligned.rows()) break;
+    const auto [index, within] = aligned.locate(row);
+    const ::run::AlignedResults::RowBytes b = aligned.row_bytes(row);
+    engine::AlignedDifference part = aligned.difference_at(index);
+    part.old_offset += 16 * within;
+    part.new_offset += 16 * within;
+    part.old_length = b.old_count;
+    part.new_length = b.new_count;
+    ::run::append_aligned_rows(out, part, {b.old_bytes, b.old_count}, {b.new_bytes, b.new_count}, 0, 1);
+    if (out.size() > kMostCopiedBytes) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool selected_pair_rows_text(HWND view, const engine::Alignment& alignment, std::string& out) {
   for (auto row = static_cast<size_t>(WinSendMsg(view, LM_QUERYSELECTION, static_cast<MPARAM>(ROW_NONE), 0));
@@ -184,15 +208,16 @@ void find(Program& program) {
 
 void copy_rows(const Program& program) {
   const ActiveView view = active_view(program);
-  if (aligned_shown(program, view) || WinSendMsg(view.hwnd, view.query_msg, static_cast<MPARAM>(ROW_NONE), 0) == ROW_NONE) {
+  if (WinSendMsg(view.hwnd, view.query_msg, static_cast<MPARAM>(ROW_NONE), 0) == ROW_NONE) {
     WinAlarm(HWND_DESKTOP, WA_WARNING);
     return;
   }
   std::string text;
   try {
     const Results& all = program.results;
-    const bool fits = view.pair ? selected_pair_rows_text(view.hwnd, all.alignment, text)
-                                : selected_rows_text(view.hwnd, view.hex, all.text, all.hex, text);
+    const bool fits = view.pair                      ? selected_pair_rows_text(view.hwnd, all.alignment, text)
+                      : aligned_shown(program, view) ? selected_aligned_rows_text(view.hwnd, all.aligned, text)
+                                                     : selected_rows_text(view.hwnd, view.hex, all.text, all.hex, text);
     if (!fits) {
       tell(program,
            "The selected rows are too many to copy: their text would take more than 256 MB. Select fewer rows.",

@@ -3,6 +3,7 @@
 #include "program_harness.h"
 
 #include "pm/container.h"
+#include "shell/navigation.h"
 
 #include <cstdio>
 
@@ -68,7 +69,12 @@ TEST_F(ProgramHexAlign, ARunShowsEachDifferenceWithBothOffsetsCountsItsBytesStep
   std::vector<size_t> steps;
   std::vector<ULONG>& alarms = pm::headless::driver().alarms;
   size_t alarms_at_end = 0;
+  std::string typed, copied;
   ProgramRun run;
+  run.on_dialog(IDD_GOTO_OFFSET, [&](HWND dlg) {
+    WinSetWindowText(WinWindowFromID(dlg, IDC_OFFSET_ENTRY), typed.c_str());
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(IDC_OFFSET_OKAY), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  });
   run.choose(IDM_HEX)
       .choose(IDM_ALIGN_HEX)
       .choose_now(IDM_COMPARE)
@@ -97,6 +103,17 @@ TEST_F(ProgramHexAlign, ARunShowsEachDifferenceWithBothOffsetsCountsItsBytesStep
       .choose_now(IDM_PREVIOUS_DIFFERENCE)
       .act([&] { steps.push_back(selected_row()); })
       .choose(IDM_PRINT)
+      .act([&] {
+        typed = "60";
+        ProgramRun::handle_now(IDM_GOTO_OFFSET);
+        steps.push_back(selected_row());
+        typed = "24";
+        ProgramRun::handle_now(IDM_GOTO_OFFSET);
+        steps.push_back(selected_row());
+        ProgramRun::handle_now(IDM_NEXT_DIFFERENCE);
+        ProgramRun::handle_now(IDM_COPY);
+        copied = pm::headless::driver().clipboardText();
+      })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, new_file}), 0);
 
@@ -113,7 +130,8 @@ TEST_F(ProgramHexAlign, ARunShowsEachDifferenceWithBothOffsetsCountsItsBytesStep
   EXPECT_EQ(rows[1][4], expected[1][4]);
   EXPECT_EQ(marks, (std::vector<std::uint16_t>{0x7, 0x1}));
   EXPECT_NE(said.find("2 differences: 0 bytes deleted, 3 inserted, 1 changed"), std::string::npos) << said;
-  EXPECT_EQ(steps, (std::vector<size_t>{0, 1, 1, 0}));
+  // F8 twice, once more at the end, Shift+F8; Go to Offset 0x60 and 0x24.
+  EXPECT_EQ(steps, (std::vector<size_t>{0, 1, 1, 0, 1, 0}));
   EXPECT_EQ(alarms_at_end, 1u);
 
   const std::string window_printout = read_all(printer);
@@ -125,6 +143,21 @@ TEST_F(ProgramHexAlign, ARunShowsEachDifferenceWithBothOffsetsCountsItsBytesStep
   EXPECT_NE(batch_printout.find("@@ -37,0 +37,3 @@"), std::string::npos) << batch_printout;
   EXPECT_NE(batch_printout.find("@@ -96,1 +99,1 @@"), std::string::npos) << batch_printout;
   EXPECT_EQ(window_printout, batch_printout);
+
+  // Copy gives the row as batch mode writes it.
+  std::string written;
+  FILE* batch = popen(("'" + std::string(VELDRIFT_EXECUTABLE) + "' --batch --align '" + old_file + "' '" + new_file +
+                       "' hex")
+                          .c_str(),
+                      "r");
+  ASSERT_NE(batch, nullptr);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, batch)) > 0;) written.append(buffer, n);
+  pclose(batch);
+  const std::string line = "@@ -96,1 +99,1 @@\n";
+  const size_t at = written.find(line);
+  ASSERT_NE(at, std::string::npos) << written;
+  EXPECT_EQ(copied, written.substr(at + line.size()));
 }
 
 }  // namespace
