@@ -12,7 +12,7 @@ void AlignedResults::difference(const engine::AlignedDifference& d, std::span<co
   {
     std::lock_guard lock(mutex_);
     counts_.add(d);
-    if (kept_ < kMostKept) {
+    if (kept_ < most_kept_) {
       arrived_.push_back(d);
       ++kept_;
     } else

@@ -21,6 +21,7 @@ class AlignedResults : public engine::AlignedSink {
  public:
   // The differences kept at most (about 40 bytes each); the counts go on past them.
   static constexpr size_t kMostKept = size_t{1} << 20;
+  explicit AlignedResults(size_t most_kept = kMostKept) : most_kept_(most_kept) {}
 
   // Called by the run's worker.
   void difference(const engine::AlignedDifference& d, std::span<const unsigned char>,
@@ -64,6 +65,7 @@ class AlignedResults : public engine::AlignedSink {
   mutable std::mutex mutex_;  // guards arrived_, counts_, kept_ and dropped_
   std::vector<engine::AlignedDifference> arrived_;
   engine::AlignedCounts counts_;
+  size_t most_kept_;
   size_t kept_ = 0;  // arrived and shown
   bool dropped_ = false;
   engine::Notice notice_;

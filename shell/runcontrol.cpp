@@ -233,6 +233,13 @@ MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
   controls_idle(program.window, r);
   status_run_ended(program);
   const RunOutcome& outcome = r.outcome();
+  if (r.type() == CompareType::hex && r.session.request().hex.align && program.results.aligned.dropped())
+    WinMessageBox(HWND_DESKTOP, program.window.hwndmain,
+                  ("Only the first " + std::to_string(::run::AlignedResults::kMostKept) +
+                   " differences are shown; the status bar counts them all. Batch mode with --align writes "
+                   "every difference.")
+                      .c_str(),
+                  "Compare", 0, MB_OK | MB_INFORMATION);
   if (r.type() == CompareType::checksum && !outcome.trouble() && !outcome.stopped)
     WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM,
               const_cast<RunOutcome*>(&outcome));

@@ -75,4 +75,16 @@ TEST_F(AlignedResultsTest, RowsAndTheWrittenTextAreReadBackFromTheFilesAsBatchMo
   EXPECT_EQ(written, expected);
 }
 
+TEST(AlignedResults, DifferencesPastTheMostKeptAreCountedButNotShown) {
+  run::AlignedResults results(2);
+  for (std::uint64_t i = 0; i < 3; ++i) results.difference({10 * i, 1, 10 * i, 1}, {}, {});
+  results.take_arrived();
+  EXPECT_EQ(results.differences(), 2u);
+  EXPECT_EQ(results.counts().differences, 3u);
+  EXPECT_TRUE(results.dropped());
+  results.clear();
+  EXPECT_FALSE(results.dropped());
+  EXPECT_EQ(results.rows(), 0u);
+}
+
 }  // namespace
