@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@ struct BatchOptions {
   bool ignore_blank_lines = false;
   bool show_all = false;
   bool minimal = false;
+  bool align = false;
   std::vector<std::string> names;  // old, new and the optional type
 };
 
@@ -47,6 +49,7 @@ constexpr Flag kFlags[] = {
     {"--ignore-blank-lines", &BatchOptions::ignore_blank_lines},
     {"--show-all", &BatchOptions::show_all},
     {"--minimal", &BatchOptions::minimal},
+    {"--align", &BatchOptions::align},
 };
 
 const Flag* flag_named(std::string_view arg) {
@@ -98,6 +101,7 @@ run::Request request_of(const BatchOptions& options) {
   request.text.fewest_changes = options.minimal;
   request.text.show_all = options.show_all && request.type == run::CompareType::text;
   request.hex.show_all = options.show_all && request.type == run::CompareType::hex;
+  request.hex.align = options.align;
   return request;
 }
 
@@ -179,6 +183,40 @@ class HexRowWriter : public engine::HexSink {
   unsigned since_due_check_ = 0;
 };
 
+// Aligned differences written as the run finds them, a few thousand rows at
+// a time, so that a long difference needs no more memory than a short one.
+class AlignedDifferenceWriter : public engine::AlignedSink {
+ public:
+  using Write = std::function<void(std::string_view)>;
+  AlignedDifferenceWriter(Write write, std::function<void()> tick) : write_(std::move(write)), tick_(std::move(tick)) {}
+  void difference(const engine::AlignedDifference& d, std::span<const unsigned char> old_bytes,
+                  std::span<const unsigned char> new_bytes) override {
+    write_(run::aligned_difference_line(d));
+    const std::uint64_t rows = run::aligned_rows(d);
+    for (std::uint64_t first = 0; first < rows; first += kRowsAtATime) {
+      text_.clear();
+      run::append_aligned_rows(text_, d, old_bytes, new_bytes, first, std::min(kRowsAtATime, rows - first));
+      write_(text_);
+      tick();
+    }
+  }
+  void tick() override { tick_(); }
+
+ private:
+  static constexpr std::uint64_t kRowsAtATime = 4096;
+  Write write_;
+  std::function<void()> tick_;
+  std::string text_;
+};
+
+// The options that do not go together; empty when they do.
+std::string conflicting(const BatchOptions& options) {
+  if (!options.align) return {};
+  if (type_named(options.names) != run::CompareType::hex) return "--align compares hex: give the type hex";
+  if (options.show_all) return "--align and --show-all cannot be used together";
+  return {};
+}
+
 void write_text(Output& o, const engine::TextResults& text) {
   // Read in blocks: one look at the store's locks for thousands of reports.
   constexpr size_t kBlock = 4096;
@@ -206,6 +244,7 @@ class BatchRun {
 
   int run() {
     if (!session_.open(request_)) return tell_trouble();
+    if (request_.hex.align) return options_.print ? print_aligned() : write_aligned();
     // Hex rows go out as they are made; everything else after the run.
     const bool stream = request_.type == run::CompareType::hex && !options_.print;
     if (stream) output_.write(headers());
@@ -258,6 +297,42 @@ class BatchRun {
     return !failure;
   }
 
+  // Differences go out as the run finds them.
+  int write_aligned() {
+    output_.write(headers());
+    AlignedDifferenceWriter writer([this](std::string_view text) { output_.write(text); },
+                                   [this] {
+                                     output_.flush_if_due();
+                                     if (output_.failed()) session_.stop();
+                                   });
+    run_aligned(writer);
+    if (output_.failed()) return tell_unwritten(output_.error());
+    if (outcome().trouble()) return tell_trouble();
+    if (!output_.finish()) return tell_unwritten(output_.error());
+    return verdict();
+  }
+
+  // The printout is what write_aligned writes, made while it is printed.
+  int print_aligned() {
+    const print::Failure failure = print::print_written(headers(), [this](const print::Writer& write) {
+      AlignedDifferenceWriter writer(write, [] {});
+      run_aligned(writer);
+    });
+    if (outcome().trouble()) return tell_trouble();
+    if (failure) {
+      std::fprintf(err_, "veldrift: Print: %s\n%s\n", failure.what.c_str(), failure.why.c_str());
+      return kTrouble;
+    }
+    return verdict();
+  }
+
+  void run_aligned(engine::AlignedSink& writer) {
+    session_.differences_to(&writer);
+    run::Listener quiet;
+    session_.run_here(quiet);
+    session_.differences_to(nullptr);
+  }
+
   // The file and the reason, or the memory that could not be had.
   int tell_trouble() {
     if (outcome().problem) {
@@ -290,6 +365,7 @@ const char* usage_text() {
   return "Usage: veldrift [OLD [NEW [TYPE]]]\n"
          "       veldrift --batch [--print] [--ignore-leading] [--ignore-trailing]\n"
          "                        [--ignore-blank-lines] [--show-all] [--minimal] OLD NEW [TYPE]\n"
+         "       veldrift --batch [--print] --align OLD NEW hex\n"
          "       veldrift --help | --version\n"
          "\n"
          "Compares two files as text (the default), as hex rows of 16 bytes, or by a\n"
@@ -310,6 +386,12 @@ const char* usage_text() {
          "  --show-all         report equal lines (text) or every row (hex) too\n"
          "  --minimal          match text lines by the fewest changes (a shortest edit\n"
          "                     script): each change's deleted lines, then its inserted lines\n"
+         "  --align            hex only: match inserted and deleted bytes, so that the rows\n"
+         "                     after them line up again. Each difference is written as\n"
+         "                     @@ -OLD,OLDLEN +NEW,NEWLEN @@ (byte offsets from 0 and\n"
+         "                     lengths, in decimal; 0 for the side without bytes), then\n"
+         "                     its rows: both offsets, each side's bytes in hex and as\n"
+         "                     characters, blanks where a side has none\n"
          "\n"
          "  --                 ends the options: a name after it may start with -\n"
          "\n"
@@ -327,6 +409,10 @@ int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
   std::string problem;
   if (!parse(argc, argv, options, problem)) {
     std::fprintf(err, "veldrift: %s\n\n%s", problem.c_str(), usage_text());
+    return kTrouble;
+  }
+  if (const std::string conflict = conflicting(options); !conflict.empty()) {
+    std::fprintf(err, "veldrift: %s\n\n%s", conflict.c_str(), usage_text());
     return kTrouble;
   }
   const std::string refused = refused_names(options);

@@ -61,13 +61,13 @@ inline std::string program(const char* argv0) {
 
 // Runs ours and the peer's command in turn, `runs` times each, and prints the
 // medians of time and peak memory and their ratios. False when a run fails
-// (an exit status other than 0 or 1).
+// (an exit status other than 0 or 1). Both write their output to `out`.
 inline bool compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& peer,
-                    int runs, const std::string& peer_name) {
+                    int runs, const std::string& peer_name, const std::string& out = "/dev/null") {
   std::vector<double> our_time, our_mem, peer_time, peer_mem;
   for (int i = 0; i < runs; ++i) {
-    Measure a = run(ours);
-    Measure b = run(peer);
+    Measure a = run(ours, out);
+    Measure b = run(peer, out);
     if (a.status < 0 || a.status > 1 || b.status < 0 || b.status > 1) {
       std::fprintf(stderr, "%s: run %d failed (ours %d, %s %d)\n", title, i + 1, a.status, peer_name.c_str(),
                    b.status);

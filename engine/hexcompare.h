@@ -13,6 +13,7 @@ namespace engine {
 
 struct HexOptions {
   bool show_all = false;  // report every row
+  bool align = false;     // match inserted and deleted bytes (engine/hexalign.h) instead of rows
 };
 
 struct HexOutcome {

@@ -37,6 +37,10 @@ Failure print_hex(std::string_view headers, const engine::HexResults& rows) {
   });
 }
 
+Failure print_written(std::string_view headers, const std::function<void(const Writer&)>& body) {
+  return print_with(headers, [&](PrinterStream& p) { body([&p](std::string_view text) { p.write(text); }); });
+}
+
 Failure print_lines(std::string_view headers, std::string_view lines) {
   return print_with(headers, [&](PrinterStream& p) { p.write(lines); });
 }

@@ -4,6 +4,7 @@
 
 #include "engine/resultstore.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ struct Failure {
 Failure print_text(std::string_view headers, const engine::TextResults& results);
 // Every hex row, in the order the rows came across runs.
 Failure print_hex(std::string_view headers, const engine::HexResults& rows);
+// What `body` writes through the writer it is given, as it goes: for a
+// report made while it is printed (an aligned hex run).
+using Writer = std::function<void(std::string_view)>;
+Failure print_written(std::string_view headers, const std::function<void(const Writer&)>& body);
 // Lines already formatted (a checksum run's sums and digests).
 Failure print_lines(std::string_view headers, std::string_view lines);
 

@@ -27,6 +27,7 @@ void add_help_tables(pm::ResourceTable& table) {
       {416, 1016},  // Fewest Changes
       {417, 1017},  // Compare at Start
       {308, 908},   // Hex Options > Show all data
+      {418, 1018},  // Align Inserted Bytes
       {313, 1015},  // Ascii Options > Show all data
       {421, 921},   // View > Next Difference
       {422, 922},   // View > Previous Difference

@@ -54,6 +54,7 @@ void add_menus(pm::ResourceTable& table) {
                               {
                                   item("~Show all data", 308),
                                   item("Hex ~Refresh Rate", 415),
+                                  item("A~lign Inserted Bytes", 418),
                               }),
                       item("Compare at ~Start", 417),
                       item("~Fonts...", 309),

@@ -67,6 +67,16 @@ void compare_hex(const Request& request, OpenFiles& files, engine::HexSink& rows
   take_problem(outcome, found.old_file, found.problem);
 }
 
+void compare_aligned(OpenFiles& files, engine::AlignedSink& differences, const std::atomic<bool>& stop,
+                     Outcome& outcome) {
+  const engine::AlignedOutcome found =
+      engine::compare_aligned(*files.old_file, files.new_or_old(), stop, differences);
+  outcome.verdict = found.verdict;
+  outcome.stopped = found.stopped;
+  outcome.aligned = found.counts;
+  take_problem(outcome, found.old_file, found.problem);
+}
+
 void compare_checksums(OpenFiles& files, engine::Progress* walked, const std::atomic<bool>& stop,
                        Outcome& outcome) {
   const engine::ChecksumOutcome found = engine::checksum_files(*files.old_file, files.new_or_old(), stop, walked);
@@ -109,7 +119,10 @@ Outcome compare(const Request& request, OpenFiles& files, const Destinations& to
         compare_text(request, files, *to.text, stop, outcome);
         break;
       case CompareType::hex:
-        compare_hex(request, files, *to.hex, stop, outcome);
+        if (request.hex.align)
+          compare_aligned(files, *to.aligned, stop, outcome);
+        else
+          compare_hex(request, files, *to.hex, stop, outcome);
         break;
       case CompareType::checksum:
         compare_checksums(files, to.checksum_walked, stop, outcome);

@@ -5,6 +5,7 @@
 
 #include "engine/checksum.h"
 #include "engine/files.h"
+#include "engine/hexalign.h"
 #include "engine/hexcompare.h"
 #include "engine/resultstore.h"
 #include "engine/textcompare.h"
@@ -40,6 +41,8 @@ struct Outcome {
   std::uint32_t new_sum = 0;
   std::string old_sha256;
   std::string new_sha256;
+  // An aligned hex run's differences and their bytes, by kind.
+  engine::AlignedCounts aligned;
 
   bool trouble() const { return out_of_memory || static_cast<bool>(problem); }
 };
@@ -62,11 +65,13 @@ struct OpenFiles {
 bool open_files(const Request& request, const std::atomic<bool>& stop, OpenFiles& files, Outcome& outcome);
 
 // Where a run's results go: the text reports to a store (they point into the
-// images it keeps), hex rows to a sink, a checksum run's progress.
+// images it keeps), hex rows to a sink, a checksum run's progress; an aligned
+// hex run's differences to their own sink.
 struct Destinations {
   engine::TextResults* text = nullptr;
   engine::HexSink* hex = nullptr;
   engine::Progress* checksum_walked = nullptr;
+  engine::AlignedSink* aligned = nullptr;
 };
 
 // Reads and compares the opened files on the calling thread and closes them.

@@ -65,6 +65,14 @@ char* put_characters(char* at, const unsigned char* bytes, unsigned count) {
   return at;
 }
 
+// One side's offset in an aligned row, or as many blanks where the side has
+// no bytes in the row.
+char* put_offset(char* at, std::uint64_t offset, bool shown) {
+  const std::string digits = offset_text(offset);
+  if (shown) return std::copy(digits.begin(), digits.end(), at);
+  return std::fill_n(at, digits.size(), ' ');
+}
+
 std::string upper_cased(std::string_view name) {
   std::string upper(name);
   for (char& c : upper)
@@ -109,6 +117,69 @@ std::string hex_row_lines(const engine::HexRow& row) {
   return format("%*.*s %16.16s %16.16s %16.16s %16.16s\n", digits, digits, t.offset.c_str(), t.old_hex.c_str(),
                 t.old_data.c_str(), t.new_hex.c_str(), t.new_data.c_str()) +
          format("%*.*s %16.16s %16.16s %16.16s\n", digits, digits, " ", old_low, " ", new_low);
+}
+
+HexRowTexts format_aligned_row(const engine::AlignedDifference& difference, std::uint64_t row,
+                               const unsigned char* old_bytes, unsigned old_count, const unsigned char* new_bytes,
+                               unsigned new_count) {
+  auto offset = [](std::uint64_t at, bool shown) {
+    std::string digits = offset_text(at);
+    if (!shown) digits.assign(digits.size(), ' ');
+    return digits;
+  };
+  return {offset(difference.old_offset + 16 * row, old_count > 0) + '\n' +
+              offset(difference.new_offset + 16 * row, new_count > 0),
+          hex_lines(old_bytes, old_count), data_text(old_bytes, old_count), hex_lines(new_bytes, new_count),
+          data_text(new_bytes, new_count)};
+}
+
+std::string aligned_difference_line(const engine::AlignedDifference& difference) {
+  return "@@ -" + std::to_string(difference.old_offset) + "," + std::to_string(difference.old_length) + " +" +
+         std::to_string(difference.new_offset) + "," + std::to_string(difference.new_length) + " @@\n";
+}
+
+std::uint64_t aligned_rows(const engine::AlignedDifference& difference) {
+  return (std::max(difference.old_length, difference.new_length) + 15) / 16;
+}
+
+void append_aligned_rows(std::string& out, const engine::AlignedDifference& difference,
+                         std::span<const unsigned char> old_bytes, std::span<const unsigned char> new_bytes,
+                         std::uint64_t first_row, std::uint64_t count) {
+  // The bytes of one side in the row from `from` on, and how many there are.
+  auto part = [](std::span<const unsigned char> bytes, size_t from) {
+    from = std::min(from, bytes.size());
+    return std::make_pair(bytes.data() + from, static_cast<unsigned>(std::min<size_t>(16, bytes.size() - from)));
+  };
+  for (std::uint64_t row = first_row; row < first_row + count; ++row) {
+    const size_t from = static_cast<size_t>(16 * row);
+    const auto [old_row, old_count] = part(old_bytes, from);
+    const auto [new_row, new_count] = part(new_bytes, from);
+    // Two offsets of up to 16 digits, two sides of 47 digits and 16
+    // characters, the spaces between them and the line feed.
+    char line[2 * 16 + 2 * (47 + 16) + 8];
+    char* at = put_offset(line, difference.old_offset + from, old_count > 0);
+    *at++ = ' ';
+    at = put_offset(at, difference.new_offset + from, new_count > 0);
+    at = std::fill_n(at, 2, ' ');
+    at = put_hex_bytes(at, old_row, old_count);
+    at = std::fill_n(at, 2, ' ');
+    char* characters = at;
+    at = put_characters(at, old_row, old_count);
+    at = std::fill_n(at, 16 - (at - characters), ' ');
+    at = std::fill_n(at, 2, ' ');
+    at = put_hex_bytes(at, new_row, new_count);
+    at = std::fill_n(at, 2, ' ');
+    at = put_characters(at, new_row, new_count);
+    while (at > line && at[-1] == ' ') --at;
+    *at++ = '\n';
+    out.append(line, static_cast<size_t>(at - line));
+  }
+}
+
+void append_aligned_difference(std::string& out, const engine::AlignedDifference& difference,
+                               std::span<const unsigned char> old_bytes, std::span<const unsigned char> new_bytes) {
+  out += aligned_difference_line(difference);
+  append_aligned_rows(out, difference, old_bytes, new_bytes, 0, aligned_rows(difference));
 }
 
 std::string checksum_text(std::uint32_t sum) { return std::to_string(static_cast<std::int32_t>(sum)); }

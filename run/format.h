@@ -3,9 +3,11 @@
 #pragma once
 
 #include "engine/files.h"
+#include "engine/hexalign.h"
 #include "engine/resultstore.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,32 @@ void append_hex_row_line(std::string& out, const engine::HexRow& row);
 // digits stand one above the other. An offset of more than six digits is
 // written whole and widens both lines alike. Each line ends in a line feed.
 std::string hex_row_lines(const engine::HexRow& row);
+
+// The five texts the view shows for a row of an aligned difference: both
+// offsets in the first (the old file's above the new file's, blanks for a
+// side without bytes in the row), then each side's hex digits and characters
+// as format_hex_row gives them. `row` counts from the difference's first row.
+HexRowTexts format_aligned_row(const engine::AlignedDifference& difference, std::uint64_t row,
+                               const unsigned char* old_bytes, unsigned old_count, const unsigned char* new_bytes,
+                               unsigned new_count);
+
+// An aligned difference as written and printed: the line
+// "@@ -OLD,OLDLEN +NEW,NEWLEN @@" (decimal byte offsets from 0 and lengths; 0
+// for the side that has no bytes), then its rows of 16 bytes of each side:
+// both offsets (at least six upper-case hexadecimal digits), each side's
+// bytes as pairs of upper-case digits and as characters. Where a side has no
+// bytes in a row, its offset, digits and characters are blanks; a row ends
+// after its last character. old_bytes and new_bytes hold the difference's
+// bytes of each file.
+std::string aligned_difference_line(const engine::AlignedDifference& difference);
+std::uint64_t aligned_rows(const engine::AlignedDifference& difference);
+// Rows first_row .. first_row + count - 1 of the difference, each with its line feed.
+void append_aligned_rows(std::string& out, const engine::AlignedDifference& difference,
+                         std::span<const unsigned char> old_bytes, std::span<const unsigned char> new_bytes,
+                         std::uint64_t first_row, std::uint64_t count);
+// The line and every row.
+void append_aligned_difference(std::string& out, const engine::AlignedDifference& difference,
+                               std::span<const unsigned char> old_bytes, std::span<const unsigned char> new_bytes);
 
 // A sum as shown: its 32 bits read as a signed decimal number.
 std::string checksum_text(std::uint32_t sum);

@@ -64,9 +64,22 @@ void Session::wait() {
   wait_for_worker_ = nullptr;
 }
 
+namespace {
+// Differences that nobody reads: the outcome counts them.
+class Uncollected : public engine::AlignedSink {
+ public:
+  void difference(const engine::AlignedDifference&, std::span<const unsigned char>,
+                  std::span<const unsigned char>) override {}
+};
+}  // namespace
+
 void Session::work(Listener& listener) {
   engine::HexWriter stored(hex_);
-  outcome_ = compare(request_, files_, {&text_, rows_ ? rows_ : &stored, &checksum_walked_}, stop_);
+  Uncollected uncollected;
+  outcome_ = compare(request_, files_,
+                     {&text_, rows_ ? rows_ : &stored, &checksum_walked_,
+                      differences_ ? differences_ : &uncollected},
+                     stop_);
   running_ = false;
   listener.run_ended(outcome_);
 }

@@ -55,6 +55,9 @@ class Session {
   // Hex rows go to `rows` as they are made instead of the hex store (null:
   // the store again), for a reader that writes them and keeps none.
   void rows_to(engine::HexSink* rows) { rows_ = rows; }
+  // An aligned hex run's differences go to `differences` (null: counted in
+  // the outcome only).
+  void differences_to(engine::AlignedSink* differences) { differences_ = differences; }
   // Asks the running comparison to stop; it ends at its next look.
   void stop() { stop_ = true; }
   // Waits for the last worker thread to end.
@@ -78,6 +81,7 @@ class Session {
   engine::TextResults& text_;
   engine::HexResults& hex_;
   engine::HexSink* rows_ = nullptr;
+  engine::AlignedSink* differences_ = nullptr;
   ThreadStarter starter_;
   Request request_;
   OpenFiles files_;

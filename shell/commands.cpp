@@ -36,6 +36,7 @@ void marks_from_flags(const MainWindow& w, const Settings& s) {
   mark_item(w, IDM_HEX_SHOWALL, s.hexshowalldata);
   mark_item(w, IDM_SIDE_BY_SIDE, s.side_by_side);
   mark_item(w, IDM_COMPARE_AT_START, s.compare_at_start);
+  mark_item(w, IDM_ALIGN_HEX, s.align_hex);
   if (s.speed_ch == slow_speed_ch) {
     mark_item(w, IDM_REGULAR, 0);
     mark_item(w, IDM_SLOW, 1);
@@ -219,6 +220,9 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       return 0;
     case IDM_HEX_SHOWALL:
       toggle(w, IDM_HEX_SHOWALL, s.hexshowalldata);
+      return 0;
+    case IDM_ALIGN_HEX:
+      toggle(w, IDM_ALIGN_HEX, s.align_hex);
       return 0;
     case IDM_REGULAR:
       select_speed(s, w, regular_speed_ch);

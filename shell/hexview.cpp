@@ -70,5 +70,6 @@ void define_container(MainWindow& w) {
 
 void reset_hex(const MainWindow& w, Results& results) {
   results.hex.clear();
+  results.aligned.clear();
   WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, MPFROMLONG(1), 0);
 }

@@ -1,6 +1,7 @@
 #include "shell/navigation.h"
 
 #include "pm/container.h"
+#include "run/format.h"
 #include "shell/menu_items.h"
 #include "shell/program.h"
 #include "shell/sidebyside_view.h"
@@ -28,6 +29,29 @@ bool selected_rows_text(HWND view, bool hex, const engine::TextResults& text, co
   }
   return true;
 }
+
+namespace {
+
+// The selected rows of an aligned run as batch mode writes them, their bytes
+// read from the files.
+bool selected_aligned_rows_text(HWND view, const ::run::AlignedResults& aligned, std::string& out) {
+  for (auto row = static_cast<size_t>(WinSendMsg(view, CM_QUERYSELECTION, static_cast<MPARAM>(ROW_NONE), 0));
+       row != ROW_NONE; row = static_cast<size_t>(WinSendMsg(view, CM_QUERYSELECTION, static_cast<MPARAM>(row), 0))) {
+    if (row >= aligned.rows()) break;
+    const auto [index, within] = aligned.locate(row);
+    const ::run::AlignedResults::RowBytes b = aligned.row_bytes(row);
+    engine::AlignedDifference part = aligned.difference_at(index);
+    part.old_offset += 16 * within;
+    part.new_offset += 16 * within;
+    part.old_length = b.old_count;
+    part.new_length = b.new_count;
+    ::run::append_aligned_rows(out, part, {b.old_bytes, b.old_count}, {b.new_bytes, b.new_count}, 0, 1);
+    if (out.size() > kMostCopiedBytes) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool selected_pair_rows_text(HWND view, const engine::Alignment& alignment, std::string& out) {
   for (auto row = static_cast<size_t>(WinSendMsg(view, LM_QUERYSELECTION, static_cast<MPARAM>(ROW_NONE), 0));
@@ -60,8 +84,14 @@ ActiveView active_view(const Program& program) {
           LM_QUERYCURSOR, LM_CENTERCURSOR};
 }
 
+// The hex view shows an aligned run's rows.
+bool aligned_shown(const Program& program, const ActiveView& view) {
+  return view.hex && program.results.hex_aligned;
+}
+
 size_t rows_shown(const Program& program, const ActiveView& view) {
   if (view.pair) return program.results.alignment.rows();
+  if (aligned_shown(program, view)) return program.results.aligned.rows();
   return view.hex ? program.results.hex.shown() : program.results.text.shown();
 }
 
@@ -90,10 +120,30 @@ void tell(const Program& program, const std::string& text, PCSZ title, ULONG sty
   WinMessageBox(HWND_DESKTOP, program.window.hwndmain, text.c_str(), title, 0, MB_OK | style);
 }
 
+// The first row of the next (or the previous) aligned difference after (or
+// before) the row; ROW_NONE from the start (or the end).
+size_t step_aligned(const ::run::AlignedResults& aligned, size_t from, bool forward) {
+  const size_t count = aligned.differences();
+  if (count == 0) return ROW_NONE;
+  if (forward) {
+    if (from == ROW_NONE) return 0;
+    const size_t index = aligned.locate(from).first + 1;
+    return index < count ? aligned.first_row(index) : ROW_NONE;
+  }
+  if (from == ROW_NONE || from >= aligned.rows()) return aligned.first_row(count - 1);
+  const auto [index, within] = aligned.locate(from);
+  if (within > 0) return aligned.first_row(index);
+  return index > 0 ? aligned.first_row(index - 1) : ROW_NONE;
+}
+
 void step_hex(const Program& program, const ActiveView& view, bool forward) {
   const size_t rows = rows_shown(program, view), from = current_row(view);
-  const size_t row = forward ? next_hex_difference(program.results.hex, from, rows)
-                             : previous_hex_difference(program.results.hex, from == ROW_NONE ? rows : from, rows);
+  size_t row;
+  if (aligned_shown(program, view))
+    row = step_aligned(program.results.aligned, from, forward);
+  else
+    row = forward ? next_hex_difference(program.results.hex, from, rows)
+                  : previous_hex_difference(program.results.hex, from == ROW_NONE ? rows : from, rows);
   // At either end nothing moves; the warning sound says why.
   if (row == ROW_NONE)
     WinAlarm(HWND_DESKTOP, WA_WARNING);
@@ -132,7 +182,12 @@ void go_to_offset(Program& program) {
   if (WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_goto_offset, 0, IDD_GOTO_OFFSET, &program.view) !=
       DID_OK)
     return;
-  const size_t row = hex_row_at_offset(program.results.hex, program.view.offset, rows_shown(program, view));
+  const size_t rows = rows_shown(program, view);
+  size_t row = ROW_NONE;
+  if (!aligned_shown(program, view))
+    row = hex_row_at_offset(program.results.hex, program.view.offset, rows);
+  else if (const size_t at = program.results.aligned.row_at_old_offset(program.view.offset); at < rows)
+    row = at;
   if (row == ROW_NONE)
     tell(program, "No reported row lies at or after offset " + program.view.offset_text + ".", "Go to Offset",
          MB_INFORMATION);
@@ -143,6 +198,11 @@ void go_to_offset(Program& program) {
 void find_again(Program& program) {
   const ActiveView view = active_view(program);
   const std::string& text = program.view.find_text;
+  // The aligned rows are not searched: their text is read from the files.
+  if (aligned_shown(program, view)) {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return;
+  }
   const size_t rows = rows_shown(program, view), from = current_row(view);
   const size_t row = view.pair  ? find_pair_row(program.results.alignment, text, from, rows)
                      : view.hex ? find_hex_row(program.results.hex, text, from, rows)
@@ -170,8 +230,9 @@ void copy_rows(const Program& program) {
   std::string text;
   try {
     const Results& all = program.results;
-    const bool fits = view.pair ? selected_pair_rows_text(view.hwnd, all.alignment, text)
-                                : selected_rows_text(view.hwnd, view.hex, all.text, all.hex, text);
+    const bool fits = view.pair                      ? selected_pair_rows_text(view.hwnd, all.alignment, text)
+                      : aligned_shown(program, view) ? selected_aligned_rows_text(view.hwnd, all.aligned, text)
+                                                     : selected_rows_text(view.hwnd, view.hex, all.text, all.hex, text);
     if (!fits) {
       tell(program,
            "The selected rows are too many to copy: their text would take more than 256 MB. Select fewer rows.",

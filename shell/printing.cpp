@@ -30,5 +30,12 @@ void print_lb(const Program& program) {
 }
 
 void print_hex(const Program& program) {
+  // An aligned run prints what batch mode writes for it.
+  if (program.results.hex_aligned) {
+    const run::AlignedResults& aligned = program.results.aligned;
+    tell(print::print_written(headers(program.names), [&](const print::Writer& write) { aligned.write(write); }),
+         program.window.hwndmain);
+    return;
+  }
   tell(print::print_hex(headers(program.names), program.results.hex), program.window.hwndmain);
 }

@@ -18,6 +18,7 @@ struct Program {
   // What the result views show, read from the results.
   TextRowSource text_rows{results.text, settings.tab_cnt};
   HexRowSource hex_rows{results.hex};
+  AlignedRowSource aligned_rows{results.aligned};
   SideBySideSource pair_rows{results.alignment, settings.tab_cnt};
   // What the View menu's dialogs remember.
   ViewState view;

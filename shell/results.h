@@ -5,6 +5,7 @@
 #include "engine/resultstore.h"
 #include "engine/sidebyside.h"
 #include "pm/pm.h"
+#include "run/alignedresults.h"
 #include "run/comparison.h"
 #include "run/queries.h"
 #include "run/session.h"
@@ -68,6 +69,10 @@ struct Results {
   ::run::TextChanges text_changes;
   engine::HexResults hex;
   CurrentRun run{text, hex};
+  // The last aligned hex run's differences, and whether the hex view shows
+  // them (else the hex rows).
+  run::AlignedResults aligned;
+  bool hex_aligned = false;
   // Text runs keep a table of each file's lines, for a view that shows the
   // files' lines; a reader that shows none may go without.
   bool line_tables = true;

@@ -92,6 +92,56 @@ std::string HexRowSource::rowText(size_t row, size_t column) const {
   }
 }
 
+const run::AlignedResults::RowBytes& AlignedRowSource::bytes(size_t row) const {
+  // A row is drawn a column at a time; its bytes are read once.
+  if (row != cached_row_) {
+    cached_ = results_.row_bytes(row);
+    cached_row_ = row;
+  }
+  return cached_;
+}
+
+std::string AlignedRowSource::rowText(size_t row, size_t column) const {
+  if (row >= results_.rows()) return {};
+  const auto& b = bytes(row);
+  const auto [index, within] = results_.locate(row);
+  run::HexRowTexts texts = run::format_aligned_row(results_.difference_at(index), within, b.old_bytes, b.old_count,
+                                                   b.new_bytes, b.new_count);
+  switch (column) {
+    case 0:
+      return texts.offset;
+    case 1:
+      return texts.old_hex;
+    case 2:
+      return texts.old_data;
+    case 3:
+      return texts.new_hex;
+    case 4:
+      return texts.new_data;
+    default:
+      return {};
+  }
+}
+
+// A byte differs where the other side has none or another.
+std::uint16_t AlignedRowSource::differingBytes(size_t row) const {
+  const auto& b = bytes(row);
+  std::uint16_t mask = 0;
+  for (unsigned i = 0; i < std::max(b.old_count, b.new_count); ++i)
+    if (i >= b.old_count || i >= b.new_count || b.old_bytes[i] != b.new_bytes[i]) mask |= std::uint16_t(1u << i);
+  return mask;
+}
+
+std::string AlignedRowSource::accessibleText(size_t row) const {
+  if (row >= results_.rows()) return {};
+  const engine::AlignedDifference& d = results_.difference_at(results_.locate(row).first);
+  const char* kind = d.insertion() ? "Inserted" : d.deletion() ? "Deleted" : "Changed";
+  char text[96];
+  std::snprintf(text, sizeof text, "%s bytes at old offset %6.6llX, new offset %6.6llX", kind,
+                static_cast<unsigned long long>(d.old_offset), static_cast<unsigned long long>(d.new_offset));
+  return text;
+}
+
 void attach_result_views(Program& program) {
   WinSendMsg(program.window.hwnd_lb, LM_SETROWSOURCE, MPFROMP(&program.text_rows), 0);
   WinSendMsg(program.window.hwnd_container, CM_SETROWSOURCE, MPFROMP(&program.hex_rows), 0);

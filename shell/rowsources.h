@@ -8,6 +8,7 @@
 #include "pm/pairsource.h"
 #include "pm/pm.h"
 #include "pm/rowsource.h"
+#include "run/alignedresults.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,26 @@ class HexRowSource : public pm::RowSource {
 
  private:
   const engine::HexResults& results_;
+};
+
+// The rows of an aligned hex run in the same five columns: both offsets in
+// the first, a side without bytes blank. The bytes are read from the files as
+// a row is drawn; the last row read is kept for the columns after the first.
+class AlignedRowSource : public pm::RowSource {
+ public:
+  explicit AlignedRowSource(const run::AlignedResults& results) : results_(results) {}
+  size_t rowCount() const override { return results_.rows(); }
+  std::string rowText(size_t row, size_t column) const override;
+  std::uint16_t differingBytes(size_t row) const override;
+  bool showsBytes(size_t column) const override { return column >= 1 && column <= 4; }
+  std::string accessibleText(size_t row) const override;
+
+ private:
+  const run::AlignedResults::RowBytes& bytes(size_t row) const;
+
+  const run::AlignedResults& results_;
+  mutable size_t cached_row_ = static_cast<size_t>(-1);
+  mutable run::AlignedResults::RowBytes cached_;
 };
 
 // The bytes of a line the view shows at most: a line of megabytes would make

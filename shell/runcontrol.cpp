@@ -116,6 +116,7 @@ void controls_idle(const MainWindow& w, const CurrentRun& r) {
   request.text.ignore_blank_lines = s.ignore_blanklines != 0;
   request.text.line_tables = line_tables;
   request.hex.show_all = s.hexshowalldata != 0;
+  request.hex.align = s.align_hex != 0;
   return request;
 }
 
@@ -129,6 +130,23 @@ size_t hex_rows_to_show(const Results& all, USHORT hexdisp_cnt, bool ended) {
   return r.hex_first_row + (rows - r.hex_first_row) / block * block;
 }
 
+// An aligned run's differences replace the last aligned run's, and the hex
+// view shows them; a plain hex run brings the hex rows back.
+void show_hex_rows_of(Program& program, const ::run::Request& request) {
+  Results& all = program.results;
+  const HWND container = program.window.hwnd_container;
+  if (request.hex.align) {
+    all.aligned.clear(request.old_name, request.new_name);
+    all.run.session.differences_to(&all.aligned);
+    all.aligned.notice().set_teller([&messages = all.run.messages] { messages.results_arrived(); });
+  }
+  if (all.hex_aligned == request.hex.align) return;
+  all.hex_aligned = request.hex.align;
+  WinSendMsg(container, CM_SETROWSOURCE,
+             all.hex_aligned ? MPFROMP(&program.aligned_rows) : MPFROMP(&program.hex_rows), 0);
+  WinSendMsg(container, CM_ROWSCHANGED, MPFROMLONG(1), 0);
+}
+
 void show_results(Program& program, bool ended) {
   Results& all = program.results;
   const Settings& s = program.settings;
@@ -139,6 +157,8 @@ void show_results(Program& program, bool ended) {
     all.text.show(all.text.size());
     WinSendMsg(w.hwnd_lb, LM_ROWSCHANGED, 0, 0);
   }
+  all.aligned.notice().taken();
+  if (all.aligned.take_arrived()) WinSendMsg(w.hwnd_container, CM_ROWSCHANGED, 0, 0);
   const size_t hex_rows = hex_rows_to_show(all, s.hexdisp_cnt, ended);
   if (all.hex.shown() != hex_rows) {
     all.hex.show(hex_rows);
@@ -177,6 +197,7 @@ MRESULT run_compare(Program& program, HWND) {
     status_run_refused(program, ::run::file_problem_text(r.outcome().old_file, r.outcome().problem));
     return 0;
   }
+  if (r.type() == CompareType::hex) show_hex_rows_of(program, r.session.request());
   const auto speed = program.settings.speed_ch == slow_speed_ch ? ::run::Speed::slow : ::run::Speed::regular;
   if (!r.session.start(speed, r.messages)) {
     status_run_refused(program, "The comparison could not be started");
@@ -214,6 +235,13 @@ MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
   controls_idle(program.window, r);
   status_run_ended(program);
   const RunOutcome& outcome = r.outcome();
+  if (r.type() == CompareType::hex && r.session.request().hex.align && program.results.aligned.dropped())
+    WinMessageBox(HWND_DESKTOP, program.window.hwndmain,
+                  ("Only the first " + std::to_string(::run::AlignedResults::kMostKept) +
+                   " differences are shown; the status bar counts them all. Batch mode with --align writes "
+                   "every difference.")
+                      .c_str(),
+                  "Compare", 0, MB_OK | MB_INFORMATION);
   if (r.type() == CompareType::checksum && !outcome.trouble() && !outcome.stopped)
     WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_checksum_dlg, 0, DLG_CHECKSUM,
               const_cast<RunOutcome*>(&outcome));

@@ -19,5 +19,6 @@ void make_settings_sound(Settings& s) {
   s.fewest_changes = as_boolean(s.fewest_changes);
   s.side_by_side = as_boolean(s.side_by_side);
   s.compare_at_start = as_boolean(s.compare_at_start);
+  s.align_hex = as_boolean(s.align_hex);
 }
 

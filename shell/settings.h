@@ -42,6 +42,9 @@ struct Settings {
   // Compare at Start: both names on the command line start a comparison once
   // the welcome box is closed. Kept under its own key; on until cleared.
   ULONG compare_at_start = 1;
+  // Align Inserted Bytes: a hex comparison that finds inserted and deleted
+  // bytes. Kept under its own key, as Fewest Changes is.
+  ULONG align_hex = 0;
   // The record through which the flags persist in the user profile.
   BYTE OPTIONS[kOptionsSize] = {};
   ULONG ulBufferMax = kOptionsSize;

@@ -50,6 +50,7 @@ void tell_profile_not_kept(const std::string& why) {
 constexpr PCSZ kFewestChangesKey = "FEWEST_CHANGES";
 constexpr PCSZ kSideBySideKey = "SIDE_BY_SIDE";
 constexpr PCSZ kCompareAtStartKey = "COMPARE_AT_START";
+constexpr PCSZ kAlignHexKey = "ALIGN_HEX";
 
 // A flag kept beside the record: 4 bytes, little-endian, under its own key,
 // written with the record. An entry that is missing leaves the flag as it is.
@@ -85,6 +86,7 @@ void load_settings(Settings& s) {
   load_flag(kFewestChangesKey, s.fewest_changes);
   load_flag(kSideBySideKey, s.side_by_side);
   load_flag(kCompareAtStartKey, s.compare_at_start);
+  load_flag(kAlignHexKey, s.align_hex);
   if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kKey, s.OPTIONS, &s.ulBufferMax)) return;
   s.ignore_leading = get_ulong(s.OPTIONS, kIgnoreLeading);
   s.ignore_trailing = get_ulong(s.OPTIONS, kIgnoreTrailing);
@@ -118,11 +120,13 @@ bool save_settings(Settings& s, std::string* why) {
   const BYTE fewest[4] = {static_cast<BYTE>(s.fewest_changes ? 1 : 0), 0, 0, 0};
   const BYTE side_by_side[4] = {static_cast<BYTE>(s.side_by_side ? 1 : 0), 0, 0, 0};
   const BYTE compare_at_start[4] = {static_cast<BYTE>(s.compare_at_start ? 1 : 0), 0, 0, 0};
+  const BYTE align_hex[4] = {static_cast<BYTE>(s.align_hex ? 1 : 0), 0, 0, 0};
   if (pm::writeProfileEntries(kApplication,
                               {{kKey, s.OPTIONS, kOptionsSize},
                                {kFewestChangesKey, fewest, 4},
                                {kSideBySideKey, side_by_side, 4},
-                               {kCompareAtStartKey, compare_at_start, 4}},
+                               {kCompareAtStartKey, compare_at_start, 4},
+                               {kAlignHexKey, align_hex, 4}},
                               problem))
     return true;
   if (why) *why = problem;

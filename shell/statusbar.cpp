@@ -39,6 +39,10 @@ std::string findings(const StatusFacts& f) {
       return text;
     }
     case CompareType::hex:
+      if (f.aligned)
+        return counted(f.differences, "difference", "differences") + ": " +
+               counted(f.bytes_deleted, "byte deleted", "bytes deleted") + ", " + std::to_string(f.bytes_inserted) +
+               " inserted, " + std::to_string(f.bytes_changed) + " changed";
       return counted(f.rows, "row reported", "rows reported") + ", " +
              counted(f.differing_bytes, "byte differs", "bytes differ");
     case CompareType::checksum:
@@ -93,6 +97,14 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   f.show_all = r.session.request().text.show_all;
   f.rows = program.results.hex.size() - bar.rows_before;
   f.differing_bytes = program.results.hex.differing_bytes() - bar.differing_bytes_before;
+  f.aligned = r.session.request().hex.align;
+  if (f.aligned) {
+    const engine::AlignedCounts aligned = program.results.aligned.counts();
+    f.differences = aligned.differences;
+    f.bytes_deleted = aligned.deleted;
+    f.bytes_inserted = aligned.inserted;
+    f.bytes_changed = aligned.changed;
+  }
   // The outcome is the worker's until its end message.
   if (state != RunState::comparing) {
     f.sums_equal = r.outcome().verdict == engine::Verdict::same;

@@ -34,6 +34,9 @@ struct StatusFacts {
   std::uint64_t blank_lines_passed = 0;  // by the forward walk, not reported
   std::uint64_t moved_blocks = 0;        // found by Side by Side once the run ended
   std::uint64_t rows = 0, differing_bytes = 0;
+  // An aligned hex run's differences and their bytes by kind, in place of rows.
+  bool aligned = false;
+  std::uint64_t differences = 0, bytes_deleted = 0, bytes_inserted = 0, bytes_changed = 0;
   bool sums_equal = false;
   std::string failure;  // what went wrong, for RunState::failed
   double seconds = 0;

@@ -338,6 +338,42 @@ TEST_F(Batch, HexRowsAreWrittenAsTheRunMakesThem) {
   EXPECT_NE(first.out.find("000010 0000000000000000"), std::string::npos) << first.out;
 }
 
+// With --align, one line per difference and its rows: an insertion shows
+// blanks where the old file has no bytes, and the rows behind it line up again.
+TEST_F(Batch, AlignWritesEachDifferenceWithItsRows) {
+  const std::string base = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string old_file = write("old.bin", base);
+  std::string new_file = write("new.bin", base.substr(0, 10) + "ABC" + base.substr(10, 20) + "*" + base.substr(31));
+  Result result = run("--batch --align " + old_file + " " + new_file + " hex");
+  const std::string no_old(6 + 1 + 6 + 2 + 47 + 2 + 16 + 2, ' ');
+  EXPECT_EQ(result.out, headers(old_file, new_file) +
+                            "@@ -10,0 +10,3 @@\n"
+                            "       00000A" + no_old.substr(13) + "41 42 43" + std::string(39, ' ') + "  ABC\n"
+                            "@@ -30,1 +33,1 @@\n"
+                            "00001E 000021  75" + std::string(45, ' ') + "  u" + std::string(15, ' ') + "  2A" +
+                            std::string(45, ' ') + "  *\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+
+  EXPECT_EQ(run("--batch --align " + old_file + " " + old_file + " hex").status, 0);
+  EXPECT_EQ(run("--batch --align " + old_file + " /nonexistent hex").status, 2);
+  Result text = run("--batch --align " + old_file + " " + new_file);
+  EXPECT_EQ(text.status, 2);
+  EXPECT_NE(text.err.find("--align compares hex"), std::string::npos) << text.err;
+}
+
+TEST_F(Batch, AlignPrintsWhatItWrites) {
+  std::string old_file = write("old.bin", "abcdefghij"), new_file = write("new.bin", "abcXYdefghij");
+  std::string printed = (dir_ / "printed").string();
+  Result result = run("--batch --print --align " + old_file + " " + new_file + " hex", "VELDRIFT_PRINTER=" + printed);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  std::string written = run("--batch --align " + old_file + " " + new_file + " hex").out;
+  std::string with_cr;
+  for (char c : written) with_cr += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(read(printed), with_cr);
+}
+
 // A stream that gives more than the memory available to the program (here
 // a limited address space) is a file without end: told, with status 2.
 TEST_F(Batch, AStreamWithoutEndIsToldOnceItOutgrowsTheMemory) {

@@ -39,6 +39,7 @@ TEST_F(Help, MenuItemsAndControlsShowTheirPanelsAndItemsWithoutOneTheExtendedHel
       {"File > Old...", [] { return pm::requestHelpOnMenuItem(menu(), IDM_OLD); }, 902},
       {"File > Print", [] { return pm::requestHelpOnMenuItem(menu(), IDM_PRINT); }, 905},
       {"Ascii Options > Show all data", [] { return pm::requestHelpOnMenuItem(menu(), IDM_ASCII_SHOWALL); }, 1015},
+      {"Hex Options > Align Inserted Bytes", [] { return pm::requestHelpOnMenuItem(menu(), IDM_ALIGN_HEX); }, 1018},
       {"File > Stop (disabled, no entry)", [] { return pm::requestHelpOnMenuItem(menu(), IDM_STOP); }, 322},
       {"Options > Fonts... (no entry)", [] { return pm::requestHelpOnMenuItem(menu(), IDM_FONTS); }, 322},
       {"old-file field", [] { return pm::requestHelpOnControl(window().hwnd_oldef); }, 703},

@@ -96,6 +96,28 @@ TEST_F(Settings, FewestChangesIsKeptBesideTheRecordUnderItsOwnKey) {
   EXPECT_EQ(settings.fewest_changes, 1u);
 }
 
+// Align Inserted Bytes is kept under a key of its own too.
+TEST_F(Settings, AlignInsertedBytesIsKeptBesideTheRecordUnderItsOwnKey) {
+  save_settings(settings);
+  const std::vector<BYTE> record = stored();
+  settings.align_hex = 1;
+  save_settings(settings);
+  EXPECT_EQ(stored(), record);
+  BYTE flag[8] = {};
+  ULONG size = sizeof flag;
+  ASSERT_TRUE(PrfQueryProfileData(HINI_PROFILE, "VELDRIFT", "ALIGN_HEX", flag, &size));
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(flag[0], 1);
+  settings = ::Settings{};
+  load_settings(settings);
+  EXPECT_EQ(settings.align_hex, 1u);
+  settings.align_hex = 0;
+  save_settings(settings);
+  settings = ::Settings{};
+  load_settings(settings);
+  EXPECT_EQ(settings.align_hex, 0u);
+}
+
 TEST_F(Settings, EveryFlagComesFromItsOwnSlotAndGoesBackToIt) {
   Record record = every_slot_set();
   store(record.data(), kOptionsSize);
