@@ -372,3 +372,45 @@ TEST_F(Batch, TheEntryRefusesOptionsForTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text options spelled as diff spells them: the exit status follows what
+// is left once they are applied, and a pattern that cannot be used is named.
+// (The command line is run by bash inside single quotes: patterns are quoted
+// with double quotes.)
+TEST_F(Batch, TextOptionsAsDiffSpellsThemAndTheExitStatusFollowsTheFilteredResult) {
+  const std::string old_file = write("old.txt", "Start\r\n\tif (x)\r\nts 10:00\r\nend\r\n");
+  const std::string new_file = write("new.txt", "start\n    if  (x)\nts 11:30\nend\n");
+  const std::string names = " " + old_file + " " + new_file;
+  struct Row {
+    const char* flags;
+    int status;
+  };
+  const Row rows[] = {
+      {"", 1},
+      {"-w", 1},
+      {"-w -i", 1},
+      {"-w -i -I \"^ts \"", 0},
+      {"--ignore-all-space --ignore-case --ignore-matching-lines=\"^ts \"", 0},
+      {"-b -i -I\"^ts [0-9:]*$\" --strip-trailing-cr", 0},
+      {"-i --strip-trailing-cr -I \"^ts \"", 1},  // the indentation still differs
+  };
+  for (const Row& row : rows) {
+    const Result result = run(std::string("--batch ") + row.flags + names);
+    EXPECT_EQ(result.status, row.status) << row.flags << "\n" << result.out << result.err;
+    EXPECT_EQ(result.err, "") << row.flags;
+  }
+  const Result shown = run("--batch -i -I \"^ts \"" + names);
+  EXPECT_NE(shown.out.find("Del(#0001) \tif (x) \n"), std::string::npos) << "the line as it stands:\n" << shown.out;
+
+  const Result bad = run("--batch -I \"a\\{1\"" + names);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("a\\{1"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.out, "");
+  const Result missing = run("--batch " + old_file + " " + new_file + " -I");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("needs a regular expression"), std::string::npos) << missing.err;
+}
+
+}  // namespace
