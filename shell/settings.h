@@ -4,6 +4,7 @@
 
 #include "pm/pm.h"
 #include "run/comparetype.h"
+#include "shell/text_filters.h"
 
 #include <string>
 
@@ -39,6 +40,9 @@ struct Settings {
   // Side by Side: a text result shown as the two files in two panes. Kept
   // under its own key, as Fewest Changes is.
   ULONG side_by_side = 0;
+  // White space, case, line ends and patterns the text comparison looks
+  // past. Kept under a key of their own.
+  TextFilters text_filters;
   // The record through which the flags persist in the user profile.
   BYTE OPTIONS[kOptionsSize] = {};
   ULONG ulBufferMax = kOptionsSize;
