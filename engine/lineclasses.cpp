@@ -104,17 +104,20 @@ bool LineKey::blank(std::string_view line) const {
   return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
-LineClassifier::LineClassifier(const LineKey& key, std::size_t expected_lines) : key_(key) {
-  slot_count_ = expected_lines + expected_lines / 3 + 16;
+LineClassifier::LineClassifier(const LineKey& key, std::size_t expected_classes, std::size_t most_classes)
+    : key_(key) {
+  slot_count_ = expected_classes + expected_classes / 3 + 16;
   // Zeroed pages from the system, each taken when the table first reaches it.
   slots_ = static_cast<std::uint64_t*>(std::calloc(slot_count_, sizeof(std::uint64_t)));
   if (!slots_) throw std::bad_alloc();
+  // Reserved for the most classes there can be (the lines), but a page is
+  // only taken when a class reaches it, and the classes are never moved.
+  firsts_.reserve(most_classes);
 }
 
 LineClassifier::~LineClassifier() { std::free(slots_); }
 
-std::uint32_t LineClassifier::class_of(std::string_view line) {
-  const std::uint64_t hash = key_.hash(line);
+std::uint32_t LineClassifier::class_of(std::string_view line, std::uint64_t hash) {
   const std::uint64_t tag = hash & 0xFFFFFFFFu;
   std::size_t slot = first_slot(hash);
   for (;; slot = slot + 1 == slot_count_ ? 0 : slot + 1) {

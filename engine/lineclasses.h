@@ -65,18 +65,28 @@ class LineKey {
 };
 
 // Gives lines class ids, in the order they are handed to it: the old file's,
-// then the new file's. Holds a hash table of 8-byte slots, 4 for every 3 lines
-// it is told to expect (twice as many once there are more classes than
-// that), and 16 bytes a class, until it is done.
+// then the new file's. Holds a hash table of 8-byte slots, 4 for every 3
+// classes it is told to expect (twice as many each time there are more
+// classes than that), and 16 bytes a class, until it is done.
 class LineClassifier {
  public:
-  // Throws std::bad_alloc when the table cannot be had.
-  LineClassifier(const LineKey& key, std::size_t expected_lines);
+  // `expected_classes`: about as many classes as the lines will have; the
+  // table grows when there are more. Throws std::bad_alloc when the table
+  // cannot be had.
+  LineClassifier(const LineKey& key, std::size_t expected_classes, std::size_t most_classes);
   ~LineClassifier();
   LineClassifier(const LineClassifier&) = delete;
   LineClassifier& operator=(const LineClassifier&) = delete;
 
-  std::uint32_t class_of(std::string_view line);
+  std::uint32_t class_of(std::string_view line) { return class_of(line, hash_ahead(line)); }
+  // The line's hash, its slot fetched meanwhile: the class of a line hashed
+  // a few lines ahead is found without waiting for memory.
+  std::uint64_t hash_ahead(std::string_view line) const {
+    const std::uint64_t hash = key_.hash(line);
+    __builtin_prefetch(&slots_[first_slot(hash)]);
+    return hash;
+  }
+  std::uint32_t class_of(std::string_view line, std::uint64_t hash);
   std::uint32_t count() const { return static_cast<std::uint32_t>(firsts_.size()); }
   // Whether the lines of class `id` are blank.
   bool blank(std::uint32_t id) const { return key_.blank(firsts_[id]); }

@@ -9,6 +9,7 @@
 #include "engine/lineclasses.h"
 #include "engine/lineindex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -79,14 +80,29 @@ class FileLines {
     if (lengths_[number] != kUnmeasured) return {position, lengths_[number]};
     return line_at(position);
   }
-  // Gives each line its class, from `start` on.
+  // Gives each line its class, from `start` on. Each line is hashed a few
+  // lines before its class is looked up, so that its slot of the table is
+  // fetched by then.
   void classify(const char* start, LineClassifier& classifier) {
-    ids_.reserve(lengths_.size());
+    constexpr std::uint32_t kAhead = 16;
+    struct Hashed {
+      std::string_view line;
+      std::uint64_t hash;
+    };
+    Hashed ahead[kAhead];
     const char* position = start;
-    for (std::uint32_t number = 0; number < lengths_.size(); ++number) {
-      const Line line = at(position, number);
-      ids_.push_back(classifier.class_of({line.text, line.length}));
+    std::uint32_t hashed = 0;
+    auto hash_next = [&] {
+      const Line line = at(position, hashed);
+      ahead[hashed % kAhead] = {{line.text, line.length}, classifier.hash_ahead({line.text, line.length})};
       position += line.length + 1;
+      ++hashed;
+    };
+    ids_.reserve(lengths_.size());
+    for (std::uint32_t number = 0; number < lengths_.size(); ++number) {
+      while (hashed < lengths_.size() && hashed < number + kAhead) hash_next();
+      const Hashed& line = ahead[number % kAhead];
+      ids_.push_back(classifier.class_of(line.line, line.hash));
     }
   }
   std::uint32_t id(std::uint32_t number) const { return ids_[number]; }
@@ -98,13 +114,20 @@ class FileLines {
   std::vector<std::uint32_t> ids_;
 };
 
+// The classes two files are expected to have: the longer file's lines, and
+// an eighth of the other's; the classifier's table grows if there are more.
+size_t expected_classes(size_t old_lines, size_t new_lines) {
+  return std::max(old_lines, new_lines) + std::min(old_lines, new_lines) / 8;
+}
+
 // Both files' lines read once under the options into classes, and which
 // classes are blank.
 struct ClassedFiles {
   ClassedFiles(const char* old_start, const char* old_end, const char* new_start, const char* new_end,
                const LineKey& key)
       : old_lines(old_start, old_end), new_lines(new_start, new_end) {
-    LineClassifier classifier(key, old_lines.lines() + new_lines.lines());
+    LineClassifier classifier(key, expected_classes(old_lines.lines(), new_lines.lines()),
+                              old_lines.lines() + new_lines.lines());
     old_lines.classify(old_start, classifier);
     new_lines.classify(new_start, classifier);
     blank.resize(classifier.count());
@@ -491,7 +514,8 @@ std::optional<LineClasses> classes_of(std::vector<std::string_view>& old_lines,
                                       const std::atomic<bool>& stop) {
   constexpr size_t kLinesPerStopCheck = 1u << 12;
   LineClasses classes;
-  LineClassifier classifier(key, old_lines.size() + new_lines.size());
+  LineClassifier classifier(key, expected_classes(old_lines.size(), new_lines.size()),
+                            old_lines.size() + new_lines.size());
   auto classify = [&](const std::vector<std::string_view>& lines, std::vector<std::uint32_t>& ids) {
     ids.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
