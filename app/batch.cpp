@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <cstring>
 #include <string>
@@ -275,6 +276,7 @@ class BatchRun {
     session_.rows_to(nullptr);
     if (output_.failed()) return tell_unwritten(output_.error());
     if (outcome().trouble()) return tell_trouble();
+    tell_damaged_text();
     if (options_.print) return print() ? verdict() : kTrouble;
     if (!stream) write_results();
     if (!output_.finish()) return tell_unwritten(output_.error());
@@ -327,6 +329,17 @@ class BatchRun {
       std::fprintf(err_, "veldrift: Compare: %s\n", run::kNoMemoryText);
     }
     return kTrouble;
+  }
+
+  // Text a UTF-16 file held that stands for no character: compared and
+  // written as U+FFFD, and told here, so that nothing goes unseen.
+  void tell_damaged_text() {
+    for (const bool old_file : {true, false}) {
+      const std::optional<engine::TextForm>& form = old_file ? outcome().old_form : outcome().new_form;
+      if (!form) continue;
+      if (const std::string note = run::damaged_text(old_file, *form); !note.empty())
+        std::fprintf(err_, "veldrift: %s\n", note.c_str());
+    }
   }
 
   int tell_unwritten(int error) {

@@ -62,6 +62,17 @@ std::string state_text(const StatusFacts& f) {
   return {};
 }
 
+// "Old: UTF-16LE, CR LF; New: UTF-8, LF", then what of a UTF-16 file could
+// not be read as characters.
+std::string forms_text(const StatusFacts& f) {
+  if (f.type != CompareType::text || !f.old_form || !f.new_form) return {};
+  std::string text = "Old: " + run::text_form_text(*f.old_form) + "; New: " + run::text_form_text(*f.new_form);
+  for (const bool old_file : {true, false})
+    if (const std::string note = run::damaged_text(old_file, old_file ? *f.old_form : *f.new_form); !note.empty())
+      text += kDash + note;
+  return text;
+}
+
 double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
@@ -96,6 +107,8 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   if (state != RunState::comparing) {
     f.sums_equal = r.outcome().verdict == engine::Verdict::same;
     f.blank_lines_passed = r.outcome().blank_lines_passed;
+    f.old_form = r.outcome().old_form;
+    f.new_form = r.outcome().new_form;
   }
   f.seconds = seconds_between(bar.started, now);
   if (state == RunState::comparing && bar.old_length) {
@@ -121,6 +134,7 @@ std::string status_text(const StatusFacts& f) {
     return text;
   }
   if (const std::string found = findings(f); !found.empty()) text += kDash + found;
+  if (const std::string forms = forms_text(f); !forms.empty()) text += kDash + forms;
   return text + kDash + elapsed_text(f.seconds);
 }
 

@@ -3,6 +3,7 @@
 // old file walked. It follows the run on UM_RESULTS and on a timer.
 #pragma once
 
+#include "engine/files.h"
 #include "pm/pm.h"
 #include "shell/statusbar_state.h"
 
@@ -38,6 +39,8 @@ struct StatusFacts {
   std::string failure;  // what went wrong, for RunState::failed
   double seconds = 0;
   std::optional<unsigned> percent;  // of the old file walked, while comparing
+  // Each file's encoding and line ends, once a text run has read it.
+  std::optional<engine::TextForm> old_form, new_form;
 };
 
 std::string status_text(const StatusFacts& facts);
