@@ -1,5 +1,6 @@
 #include "app/batch.h"
 
+#include "engine/ignoredchanges.h"
 #include "engine/resultstore.h"
 #include "print/print.h"
 #include "run/comparison.h"
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <optional>
+#include <stdexcept>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -35,6 +38,12 @@ struct BatchOptions {
   bool show_all = false;
   bool minimal = false;
   bool align = false;
+  // What the text comparison looks past, spelled as diff spells it.
+  bool ignore_all_space = false;
+  bool ignore_space_change = false;
+  bool ignore_case = false;
+  bool strip_trailing_cr = false;
+  std::vector<std::string> ignore_matching;
   std::vector<std::string> names;  // old, new and the optional type
 };
 
@@ -50,7 +59,51 @@ constexpr Flag kFlags[] = {
     {"--show-all", &BatchOptions::show_all},
     {"--minimal", &BatchOptions::minimal},
     {"--align", &BatchOptions::align},
+    {"-w", &BatchOptions::ignore_all_space},
+    {"--ignore-all-space", &BatchOptions::ignore_all_space},
+    {"-b", &BatchOptions::ignore_space_change},
+    {"--ignore-space-change", &BatchOptions::ignore_space_change},
+    {"-i", &BatchOptions::ignore_case},
+    {"--ignore-case", &BatchOptions::ignore_case},
+    {"--strip-trailing-cr", &BatchOptions::strip_trailing_cr},
 };
+
+// The option that takes a regular expression: "-I RE", "-IRE" or
+// "--ignore-matching-lines=RE".
+constexpr std::string_view kPatternShort = "-I";
+constexpr std::string_view kPatternLong = "--ignore-matching-lines";
+
+// Takes a pattern option at argv[i] (and its pattern, when that is the next
+// argument). False when argv[i] is no pattern option; a problem when its
+// pattern is missing.
+bool take_pattern(int argc, char** argv, int& i, BatchOptions& options, std::string& problem) {
+  const std::string_view arg = argv[i];
+  if (arg.starts_with(std::string(kPatternLong) + "=")) {
+    options.ignore_matching.emplace_back(arg.substr(kPatternLong.size() + 1));
+  } else if (arg == kPatternShort || arg == kPatternLong) {
+    if (i + 1 == argc) {
+      problem = "option " + std::string(arg) + " needs a regular expression";
+      return true;
+    }
+    options.ignore_matching.emplace_back(argv[++i]);
+  } else if (arg.starts_with(kPatternShort)) {
+    options.ignore_matching.emplace_back(arg.substr(kPatternShort.size()));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A pattern that cannot be compiled, told before any file is read.
+bool patterns_sound(const BatchOptions& options, std::string& problem) {
+  try {
+    engine::LinePatterns patterns(options.ignore_matching, options.ignore_case);
+  } catch (const std::invalid_argument& bad) {
+    problem = bad.what();
+    return false;
+  }
+  return true;
+}
 
 const Flag* flag_named(std::string_view arg) {
   for (const Flag& flag : kFlags)
@@ -67,6 +120,8 @@ bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
       options_ended = true;
     } else if (flag) {
       options.*(flag->field) = true;
+    } else if (!options_ended && take_pattern(argc, argv, i, options, problem)) {
+      if (!problem.empty()) return false;
     } else if (!options_ended && arg.size() > 1 && arg[0] == '-') {
       problem = "unknown option " + arg;
       return false;
@@ -78,7 +133,7 @@ bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
     problem = "give an old and a new file name, and optionally a type";
     return false;
   }
-  return true;
+  return patterns_sound(options, problem);
 }
 
 // The third name's first letter picks the type: h hex, c checksum, else text.
@@ -99,6 +154,11 @@ run::Request request_of(const BatchOptions& options) {
   request.text.ignore_trailing = options.ignore_trailing;
   request.text.ignore_blank_lines = options.ignore_blank_lines;
   request.text.fewest_changes = options.minimal;
+  request.text.ignore_all_space = options.ignore_all_space;
+  request.text.ignore_space_change = options.ignore_space_change;
+  request.text.ignore_case = options.ignore_case;
+  request.text.strip_trailing_cr = options.strip_trailing_cr;
+  request.text.ignore_matching = options.ignore_matching;
   request.text.show_all = options.show_all && request.type == run::CompareType::text;
   request.hex.show_all = options.show_all && request.type == run::CompareType::hex;
   request.hex.align = options.align;
@@ -255,6 +315,7 @@ class BatchRun {
     session_.rows_to(nullptr);
     if (output_.failed()) return tell_unwritten(output_.error());
     if (outcome().trouble()) return tell_trouble();
+    tell_damaged_text();
     if (options_.print) return print() ? verdict() : kTrouble;
     if (!stream) write_results();
     if (!output_.finish()) return tell_unwritten(output_.error());
@@ -345,6 +406,17 @@ class BatchRun {
     return kTrouble;
   }
 
+  // Text a UTF-16 file held that stands for no character: compared and
+  // written as U+FFFD, and told here, so that nothing goes unseen.
+  void tell_damaged_text() {
+    for (const bool old_file : {true, false}) {
+      const std::optional<engine::TextForm>& form = old_file ? outcome().old_form : outcome().new_form;
+      if (!form) continue;
+      if (const std::string note = run::damaged_text(old_file, *form); !note.empty())
+        std::fprintf(err_, "veldrift: %s\n", note.c_str());
+    }
+  }
+
   int tell_unwritten(int error) {
     std::fprintf(err_, "veldrift: the report could not be written to standard output: %s\n", std::strerror(error));
     return kTrouble;
@@ -364,7 +436,8 @@ class BatchRun {
 const char* usage_text() {
   return "Usage: veldrift [OLD [NEW [TYPE]]]\n"
          "       veldrift --batch [--print] [--ignore-leading] [--ignore-trailing]\n"
-         "                        [--ignore-blank-lines] [--show-all] [--minimal] OLD NEW [TYPE]\n"
+         "                        [--ignore-blank-lines] [--show-all] [--minimal]\n"
+         "                        [-w] [-b] [-i] [-I RE]... [--strip-trailing-cr] OLD NEW [TYPE]\n"
          "       veldrift --batch [--print] --align OLD NEW hex\n"
          "       veldrift --help | --version\n"
          "\n"
@@ -392,6 +465,23 @@ const char* usage_text() {
          "                     lengths, in decimal; 0 for the side without bytes), then\n"
          "                     its rows: both offsets, each side's bytes in hex and as\n"
          "                     characters, blanks where a side has none\n"
+         "  -w, --ignore-all-space\n"
+         "                     ignore all white space (space, tab, vertical tab, form feed,\n"
+         "                     carriage return) in lines (text)\n"
+         "  -b, --ignore-space-change\n"
+         "                     ignore changes in the amount of white space: a run of it\n"
+         "                     counts as one space, at a line's end as none (text)\n"
+         "  -i, --ignore-case  ignore case in lines (text)\n"
+         "  -I RE, --ignore-matching-lines=RE\n"
+         "                     ignore changes all of whose lines match the regular\n"
+         "                     expression RE (POSIX basic); may be given more than once (text)\n"
+         "  --strip-trailing-cr\n"
+         "                     a carriage return at a line's end does not count (text)\n"
+         "\n"
+         "A text comparison reads a file that starts with a UTF-8 or UTF-16 byte-order\n"
+         "mark in that encoding and writes its lines as UTF-8; what of a UTF-16 file is\n"
+         "no character (an odd last byte, an unpaired surrogate) is written as U+FFFD and\n"
+         "told on standard error. Other files' bytes are written as they are.\n"
          "\n"
          "  --                 ends the options: a name after it may start with -\n"
          "\n"
@@ -399,7 +489,10 @@ const char* usage_text() {
          "deleted, inserted or differing), 1 they differ, 2 trouble.\n";
 }
 
-bool is_batch_option(const char* arg) { return flag_named(arg) != nullptr; }
+bool is_batch_option(const char* arg) {
+  const std::string_view option = arg;
+  return flag_named(arg) != nullptr || option.starts_with(kPatternShort) || option.starts_with(kPatternLong);
+}
 
 int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
   // A reader that goes away (a closed pipe) shows as a failed write, told

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,37 @@ inline Measure run(const std::vector<std::string>& argv, const std::string& out 
   return m;
 }
 
+// Runs argv with standard output to a pipe that this process reads to its
+// end, as a script reads a report.
+inline Measure run_through_pipe(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[0]);
+    dup2(ends[1], 1);
+    execvp(args[0], args.data());
+    std::_Exit(127);
+  }
+  close(ends[1]);
+  static char buffer[1 << 16];
+  while (pid > 0 && read(ends[0], buffer, sizeof buffer) > 0) {
+  }
+  close(ends[0]);
+  Measure m;
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return m;
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.peak_mb = usage.ru_maxrss / 1024.0;
+  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return m;
+}
+
 inline double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -61,13 +93,14 @@ inline std::string program(const char* argv0) {
 
 // Runs ours and the peer's command in turn, `runs` times each, and prints the
 // medians of time and peak memory and their ratios. False when a run fails
-// (an exit status other than 0 or 1). Both write their output to `out`.
-inline bool compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& peer,
-                    int runs, const std::string& peer_name, const std::string& out = "/dev/null") {
+// (an exit status other than 0 or 1). `through` runs each command.
+inline bool compare_through(const char* title, const std::vector<std::string>& ours,
+                            const std::vector<std::string>& peer, int runs, const std::string& peer_name,
+                            const std::function<Measure(const std::vector<std::string>&)>& through) {
   std::vector<double> our_time, our_mem, peer_time, peer_mem;
   for (int i = 0; i < runs; ++i) {
-    Measure a = run(ours, out);
-    Measure b = run(peer, out);
+    Measure a = through(ours);
+    Measure b = through(peer);
     if (a.status < 0 || a.status > 1 || b.status < 0 || b.status > 1) {
       std::fprintf(stderr, "%s: run %d failed (ours %d, %s %d)\n", title, i + 1, a.status, peer_name.c_str(),
                    b.status);
@@ -85,6 +118,19 @@ inline bool compare(const char* title, const std::vector<std::string>& ours, con
               title, runs, t, m, peer_name.c_str(), pt, pm, t / pt, m / pm);
   std::fflush(stdout);
   return true;
+}
+
+// The same, both writing their output to `out`.
+inline bool compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& peer,
+                    int runs, const std::string& peer_name, const std::string& out = "/dev/null") {
+  return compare_through(title, ours, peer, runs, peer_name,
+                         [&out](const std::vector<std::string>& argv) { return run(argv, out); });
+}
+
+// The same, each run by `through` (such as run_through_pipe).
+inline bool compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& peer,
+                    int runs, const std::string& peer_name, Measure (*through)(const std::vector<std::string>&)) {
+  return compare_through(title, ours, peer, runs, peer_name, through);
 }
 
 // A small deterministic generator (splitmix64), so every run sees the same files.

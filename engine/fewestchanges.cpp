@@ -1,6 +1,7 @@
 #include "engine/fewestchanges.h"
 
 #include "engine/commonsplit.h"
+#include "engine/lineclasses.h"
 
 #include <algorithm>
 #include <array>
@@ -29,31 +30,6 @@ void check_ids(std::span<const std::uint32_t> ids, std::uint32_t id_count) {
 
 // ---------------------------------------------------------------------------
 // Line classes
-
-// A 64-bit hash of a text, 8 bytes a step.
-std::uint64_t hash_text(std::string_view text) {
-  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-  std::uint64_t hash = text.size() * kOdd;
-  const char* bytes = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; bytes += 8, left -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    hash = (hash ^ word) * kOdd;
-    hash ^= hash >> 32;
-  }
-  if (left > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, left);
-    hash = (hash ^ word) * kOdd;
-  }
-  // Every input bit reaches the top bits, which pick the slot.
-  hash ^= hash >> 31;
-  hash *= 0xBF58476D1CE4E5B9ull;
-  hash ^= hash >> 29;
-  hash *= 0x94D049BB133111EBull;
-  return hash ^ (hash >> 32);
-}
 
 struct HashedLine {
   std::string_view part;

@@ -283,6 +283,151 @@ char* grow(char* block, size_t had, size_t capacity) {
   return static_cast<char*>(std::realloc(block, capacity));
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+// Whether the bytes are UTF-8 as the standard allows it: no overlong form,
+// no surrogate, nothing past U+10FFFF. Runs of ASCII are passed eight at once.
+bool valid_utf8(const unsigned char* p, size_t size) {
+  const unsigned char* end = p + size;
+  while (p < end) {
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t follow;
+    unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      follow = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      follow = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      follow = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (static_cast<size_t>(end - p) <= follow || p[1] < low || p[1] > high) return false;
+    for (size_t i = 2; i <= follow; ++i)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    p += follow + 1;
+  }
+  return true;
+}
+
+char* put_utf8(char* out, std::uint32_t c) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// The UTF-16 text behind the mark, decoded into a new block as UTF-8 with
+// the line feed and the NUL behind it. A unit that stands for no character
+// (an unpaired surrogate, a last odd byte) becomes U+FFFD and is counted, so
+// nothing of the file goes unseen. Null when the block cannot be had.
+std::unique_ptr<char, FreeImage> decode_utf16(const unsigned char* text, size_t size, bool little_endian,
+                                              LoadedImage& loaded, size_t& decoded) {
+  // Each unit gives at most three bytes; a pair of units four.
+  const size_t units = size / 2;
+  const size_t most = units * 3 + (size % 2 ? 3 : 0) + 2;
+  if (!memory_to_spare(most)) return nullptr;
+  std::unique_ptr<char, FreeImage> block(static_cast<char*>(std::malloc(most)));
+  if (!block) return nullptr;
+  auto unit = [&](size_t i) -> std::uint32_t {
+    const unsigned char a = text[2 * i], b = text[2 * i + 1];
+    return little_endian ? a | (b << 8) : (a << 8) | b;
+  };
+  char* out = block.get();
+  for (size_t i = 0; i < units; ++i) {
+    std::uint32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = kReplacement;
+      ++loaded.form.replaced;
+    }
+    out = put_utf8(out, c);
+  }
+  if (size % 2) {
+    out = put_utf8(out, kReplacement);
+    ++loaded.form.replaced;
+    loaded.form.odd_length = true;
+  }
+  decoded = static_cast<size_t>(out - block.get());
+  return block;
+}
+
+LineEnds line_ends_of(const char* text, size_t size) {
+  size_t lf = 0, crlf = 0;
+  const char* end = text + size;
+  for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
+       ++p) {
+    if (p > text && p[-1] == '\r')
+      ++crlf;
+    else
+      ++lf;
+  }
+  if (lf && crlf) return LineEnds::mixed;
+  return crlf ? LineEnds::crlf : lf ? LineEnds::lf : LineEnds::none;
+}
+
+bool starts_with(const char* block, size_t size, std::string_view mark) {
+  return size >= mark.size() && std::string_view(block, mark.size()) == mark;
+}
+
+// Takes the bytes read into the image's form: a marked file decoded or its
+// mark dropped, a file without one told UTF-8 or Latin-1. False when the
+// decoded text cannot be held.
+bool take_encoding(std::unique_ptr<char, FreeImage>& block, size_t& size, LoadedImage& loaded) {
+  Encoding& encoding = loaded.image.encoding;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block.get());
+  if (starts_with(block.get(), size, kUtf8Mark)) {
+    encoding = Encoding::utf8_marked;
+    std::memmove(block.get(), block.get() + kUtf8Mark.size(), size - kUtf8Mark.size());
+    size -= kUtf8Mark.size();
+  } else if (starts_with(block.get(), size, kUtf16LeMark) || starts_with(block.get(), size, kUtf16BeMark)) {
+    const bool little = starts_with(block.get(), size, kUtf16LeMark);
+    encoding = little ? Encoding::utf16le : Encoding::utf16be;
+    size_t decoded = 0;
+    std::unique_ptr<char, FreeImage> text = decode_utf16(bytes + 2, size - 2, little, loaded, decoded);
+    if (!text) return false;
+    block = std::move(text);
+    size = decoded;
+  } else {
+    encoding = valid_utf8(bytes, size) ? Encoding::utf8 : Encoding::latin1;
+  }
+  return true;
+}
+
 }  // namespace
 
 LoadedImage load_image(InputFile& file) {
@@ -328,11 +473,47 @@ LoadedImage load_image(InputFile& file) {
     loaded.problem = file.problem();
     return loaded;
   }
+  if (!take_encoding(block, size, loaded)) {
+    loaded.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
+    return loaded;
+  }
+  loaded.form.line_ends = line_ends_of(block.get(), size);
+  loaded.form.encoding = loaded.image.encoding;
   block.get()[size] = '\n';
   block.get()[size + 1] = '\0';
   loaded.image.bytes = std::move(block);
   loaded.image.length = size;
   return loaded;
+}
+
+const char* encoding_name(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::utf8:
+      return "UTF-8";
+    case Encoding::utf8_marked:
+      return "UTF-8 with mark";
+    case Encoding::utf16le:
+      return "UTF-16LE";
+    case Encoding::utf16be:
+      return "UTF-16BE";
+    case Encoding::latin1:
+      return "Latin-1";
+  }
+  return "";
+}
+
+const char* line_ends_name(LineEnds ends) {
+  switch (ends) {
+    case LineEnds::none:
+      return "no line end";
+    case LineEnds::lf:
+      return "LF";
+    case LineEnds::crlf:
+      return "CR LF";
+    case LineEnds::mixed:
+      return "mixed";
+  }
+  return "";
 }
 
 }  // namespace engine

@@ -128,21 +128,43 @@ struct FreeImage {
   void operator()(char* p) const { std::free(p); }
 };
 
+// How a file's text is written. A file marked UTF-16 is held decoded, as
+// UTF-8; a file marked UTF-8 is held without its mark; a file without a mark
+// is held as it is, and shown as UTF-8 when it is valid UTF-8, else as Latin-1.
+enum class Encoding { utf8, utf8_marked, utf16le, utf16be, latin1 };
+enum class LineEnds { none, lf, crlf, mixed };
+
 // A file read whole: its bytes, one line feed behind them (at start[length])
 // and one NUL behind that, which bounds every text read as a C string.
 struct Image {
   std::unique_ptr<char, FreeImage> bytes;
   std::uint64_t length = 0;
+  Encoding encoding = Encoding::utf8;
 
   char* start() const { return bytes.get(); }
 };
 
 // Reads the file to its end, whatever length it claims. The problem is set
 // (and the image empty) when it cannot be read or held.
+// What reading a file learned of its text.
+struct TextForm {
+  Encoding encoding = Encoding::utf8;
+  LineEnds line_ends = LineEnds::none;
+  // UTF-16 code units that stand for no character (an unpaired surrogate, or
+  // a last odd byte), each held as U+FFFD.
+  std::uint64_t replaced = 0;
+  bool odd_length = false;  // a UTF-16 file with an odd number of bytes
+};
 struct LoadedImage {
   Image image;
   FileProblem problem;
+  TextForm form;
 };
 LoadedImage load_image(InputFile& file);
+
+// The encoding's name as the program shows it ("UTF-16LE", "Latin-1"), and
+// the line ends' ("CR LF", "mixed").
+const char* encoding_name(Encoding encoding);
+const char* line_ends_name(LineEnds ends);
 
 }  // namespace engine

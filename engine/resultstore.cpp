@@ -154,6 +154,13 @@ std::string TextResults::text(size_t index) const {
   return format_text_report(report, line);
 }
 
+Encoding TextResults::encoding(size_t index) const {
+  const TextReport report = reports_.at(index);
+  std::lock_guard lock(runs_mutex_);
+  const Run& run = run_of(index);
+  return (report.report_kind() == ReportKind::inserted ? *run.new_image : *run.old_image).encoding;
+}
+
 std::string TextResults::line_text(size_t index, size_t most) const {
   TextReport report;
   const char* line = nullptr;

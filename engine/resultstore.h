@@ -212,6 +212,8 @@ class TextResults {
   size_t report_lines(size_t from, TextReport* out, const char** lines, size_t count) const;
   // The text of a report as shown, printed and written.
   std::string text(size_t index) const;
+  // The encoding of the file whose line a report shows.
+  Encoding encoding(size_t index) const;
   // The line's text alone, up to its end mark, or its first `most` bytes.
   std::string line_text(size_t index, size_t most = SIZE_MAX) const;
   // Empties the results and releases every image.

@@ -259,6 +259,12 @@ std::string_view Alignment::text(size_t index, bool new_side) const {
   return without_end_mark(start, std::strlen(start));
 }
 
+Encoding Alignment::encoding(size_t index, bool new_side) const {
+  const std::uint32_t run = row(index).run;
+  const Image* image = run < runs_.size() ? runs_[run].image[new_side].get() : nullptr;
+  return image ? image->encoding : Encoding::utf8;
+}
+
 size_t Alignment::next_change(size_t after) const {
   const std::uint64_t from = after == SIZE_MAX ? 0 : std::uint64_t{after} + 1;
   auto it = std::lower_bound(changes_.begin(), changes_.end(), from,

@@ -52,6 +52,8 @@ class Alignment {
   // a blank line that the comparison took out of its image. Stays valid until
   // the results are emptied.
   std::string_view text(size_t index, bool new_side) const;
+  // The encoding of the file a row's side shows.
+  Encoding encoding(size_t index, bool new_side) const;
 
   // The first row of the next change after row `after` (SIZE_MAX: from the
   // start), or of the last change that starts before row `before`; SIZE_MAX

@@ -1,14 +1,19 @@
-// Text comparison: one forward pass over both files, line by line, with a
-// look-ahead at each difference as far as the next blank line.
+// Text comparison: every line of both files read once under the options into
+// a class (engine/lineclasses.h), then one forward pass over both files, line
+// by line, with a look-ahead at each difference as far as the next blank
+// line, or a shortest edit script; both compare lines by their classes.
 #include "engine/textcompare.h"
 
 #include "engine/fewestchanges.h"
+#include "engine/ignoredchanges.h"
+#include "engine/lineclasses.h"
 #include "engine/lineindex.h"
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,175 +53,157 @@ struct Line {
 
 Line line_at(const char* position) { return {position, std::strlen(position)}; }
 
-// A line's end mark is its last byte when that is a carriage return; its
-// content is every byte before the mark.
-bool has_end_mark(const char* text, size_t length) { return length && text[length - 1] == '\r'; }
-size_t content_length(const char* text, size_t length) { return length - (has_end_mark(text, length) ? 1 : 0); }
+// The rule of line equality and blankness for a run's options.
+LineKey key_of(const TextOptions& options) { return LineKey(line_match(options)); }
 
-// Blank: every byte of the content is a space (an empty content included).
-bool blank_text(const char* text, size_t length) {
-  const size_t content = content_length(text, length);
-  for (size_t i = 0; i < content; ++i)
-    if (text[i] != ' ') return false;
-  return true;
-}
+bool blank(const LineKey& key, const Line& line) { return key.blank({line.text, line.length}); }
 
-bool blank(const Line& line) { return blank_text(line.text, line.length); }
+// The line at `position` when the table does not know its length.
+constexpr std::uint32_t kUnmeasured = ~std::uint32_t{0};
 
-// How lines are compared under the space options.
-class LineRule {
+// Every line of a split image by its number: its length (measured once: the
+// walk visits the same lines again and again) and its class. Lines of 4 GiB
+// or more are measured when they are visited.
+class FileLines {
  public:
-  explicit LineRule(const TextOptions& options)
-      : ignore_leading_(options.ignore_leading), ignore_trailing_(options.ignore_trailing) {}
-
-  // The part of a line's content the comparison looks at: leading spaces
-  // passed over, the spaces just before the end mark left out, as the options
-  // say. The end mark itself takes part beside it.
-  std::string_view compared_part(const char* text, size_t length) const {
-    size_t content = content_length(text, length);
-    if (ignore_leading_)
-      while (content && *text == ' ') ++text, --content;
-    if (ignore_trailing_)
-      while (content && text[content - 1] == ' ') --content;
-    return {text, content};
-  }
-  bool same(const char* a, size_t a_length, const char* b, size_t b_length) const {
-    return has_end_mark(a, a_length) == has_end_mark(b, b_length) &&
-           compared_part(a, a_length) == compared_part(b, b_length);
-  }
-  bool same(const Line& a, const Line& b) const { return same(a.text, a.length, b.text, b.length); }
-  // Texts that the comparison finds equal hash alike.
-  std::uint32_t hash(const char* text, size_t length) const {
-    const std::uint64_t h = std::hash<std::string_view>{}(compared_part(text, length)) + has_end_mark(text, length);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-  }
-
- private:
-  bool ignore_leading_;
-  bool ignore_trailing_;
-};
-
-// The length of every line of a split image by its number, measured once:
-// the walk and its look-aheads visit the same lines again and again. Without
-// the memory for it (or for a line of 4 GiB or more) a line is measured when
-// it is visited.
-class LineLengths {
- public:
-  LineLengths(const char* start, const char* end) {
-    try {
-      for (const char* position = start; has_line(position, end);) {
-        if (lengths_.size() == kNone) throw std::bad_alloc();  // more lines than numbers
-        const size_t length = std::strlen(position);
-        lengths_.push_back(length < kNone ? static_cast<std::uint32_t>(length) : kNone);
-        position += length + 1;
-      }
-    } catch (const std::bad_alloc&) {
-      std::vector<std::uint32_t>().swap(lengths_);
+  FileLines(const char* start, const char* end) {
+    for (const char* position = start; has_line(position, end);) {
+      if (lengths_.size() == kMaxLinesOfAFile) throw std::bad_alloc();  // more lines than numbers
+      const size_t length = std::strlen(position);
+      lengths_.push_back(length < kUnmeasured ? static_cast<std::uint32_t>(length) : kUnmeasured);
+      position += length + 1;
     }
   }
+  size_t lines() const { return lengths_.size(); }
   // The line at `position`, whose number is `number`.
   Line at(const char* position, std::uint32_t number) const {
-    if (number < lengths_.size() && lengths_[number] != kNone) return {position, lengths_[number]};
+    if (lengths_[number] != kUnmeasured) return {position, lengths_[number]};
     return line_at(position);
   }
+  // Gives each line its class, from `start` on. Each line is hashed a few
+  // lines before its class is looked up, so that its slot of the table is
+  // fetched by then.
+  void classify(const char* start, LineClassifier& classifier) {
+    constexpr std::uint32_t kAhead = 16;
+    struct Hashed {
+      std::string_view line;
+      std::uint64_t hash;
+    };
+    Hashed ahead[kAhead];
+    const char* position = start;
+    std::uint32_t hashed = 0;
+    auto hash_next = [&] {
+      const Line line = at(position, hashed);
+      ahead[hashed % kAhead] = {{line.text, line.length}, classifier.hash_ahead({line.text, line.length})};
+      position += line.length + 1;
+      ++hashed;
+    };
+    ids_.reserve(lengths_.size());
+    for (std::uint32_t number = 0; number < lengths_.size(); ++number) {
+      while (hashed < lengths_.size() && hashed < number + kAhead) hash_next();
+      const Hashed& line = ahead[number % kAhead];
+      ids_.push_back(classifier.class_of(line.line, line.hash));
+    }
+  }
+  std::uint32_t id(std::uint32_t number) const { return ids_[number]; }
+  std::span<const std::uint32_t> ids() const { return ids_; }
 
  private:
-  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  static constexpr size_t kMaxLinesOfAFile = kUnmeasured - 1;
   std::vector<std::uint32_t> lengths_;
+  std::vector<std::uint32_t> ids_;
 };
 
-// The line at a position whose number is known: from the table, if any.
-Line line_at(const char* position, std::uint32_t number, const LineLengths* lengths) {
-  return lengths ? lengths->at(position, number) : line_at(position);
+// The classes two files are expected to have: the longer file's lines, and
+// an eighth of the other's; the classifier's table grows if there are more.
+size_t expected_classes(size_t old_lines, size_t new_lines) {
+  return std::max(old_lines, new_lines) + std::min(old_lines, new_lines) / 8;
 }
 
-// The look-ahead on lines whose lengths are known; see scan_ahead.
-char* scan_from(char* from, const char* end, const Line& target, std::uint32_t& lineno, const LineRule& rule,
-                const LineLengths* lengths = nullptr) {
-  while (has_line(from, end)) {
-    Line line = line_at(from, lineno, lengths);
-    if (rule.same(line, target) || blank(line)) break;
-    from += line.length + 1;
-    ++lineno;
+// Both files' lines read once under the options into classes, and which
+// classes are blank.
+struct ClassedFiles {
+  ClassedFiles(const char* old_start, const char* old_end, const char* new_start, const char* new_end,
+               const LineKey& key)
+      : old_lines(old_start, old_end), new_lines(new_start, new_end) {
+    LineClassifier classifier(key, expected_classes(old_lines.lines(), new_lines.lines()),
+                              old_lines.lines() + new_lines.lines());
+    old_lines.classify(old_start, classifier);
+    new_lines.classify(new_start, classifier);
+    blank.resize(classifier.count());
+    for (std::uint32_t id = 0; id < classifier.count(); ++id) blank[id] = classifier.blank(id);
   }
-  return from;
-}
+  FileLines old_lines;
+  FileLines new_lines;
+  std::vector<bool> blank;  // by class
+};
 
-// One file's look-ahead over a run. Until the file is indexed, every scan
-// walks, as scan_from does: its first lines freely, and further only while
-// the file's walking allowance lasts; once that is spent, the file's lines are
-// indexed. From then on a scan walks a few lines and, unless the next blank
-// line is near (then it walks up to it), the index answers where it stops.
+// One file's look-ahead over a run: from a line, on to the first line of a
+// class or the first blank line. Until the file is indexed, every scan
+// walks: its first lines freely, and further only while the file's walking
+// allowance lasts; once that is spent, the file's lines are indexed. From
+// then on a scan walks a few lines and, unless the next blank line is near
+// (then it walks up to it), the index answers where it stops.
 class FileScan {
  public:
-  FileScan(char* start, const char* end, std::uint64_t length, const LookAhead& look_ahead, const LineRule& rule,
-           const LineLengths& lengths)
-      : start_(start),
-        end_(end),
-        rule_(rule),
-        lengths_(lengths),
+  FileScan(const FileLines& lines, const std::vector<bool>& blank, std::uint64_t length,
+           const LookAhead& look_ahead)
+      : lines_(lines),
+        blank_(blank),
         indexed_(look_ahead.indexed),
         walk_first_(look_ahead.walk_first),
         walk_near_(look_ahead.walk_near),
         walk_left_(look_ahead.walk_before_index.value_or(length * LookAhead::kWalkPerFileByte)) {}
 
-  // Where the look-ahead from the line at `from` for `target` stops, as
-  // scan_from finds it; adds the lines passed over to lineno.
-  char* scan(char* from, const Line& target, std::uint32_t& lineno) {
-    if (!indexed_) return scan_from(from, end_, target, lineno, rule_, &lengths_);
+  // The first line at or after `from`, the line at `position`, that is of
+  // class `target` or blank; lines() when there is none.
+  size_t scan(const char* position, std::uint32_t from, std::uint32_t target) {
+    if (!indexed_) return walk_all(from, target);
     std::uint64_t any_bytes = kNoLimit;
     if (!index_) {
-      if (walk(from, target, lineno, walk_near_, any_bytes)) return from;
-      if (walk(from, target, lineno, kNoLimit, walk_left_)) return from;
-      if (!make_index()) return scan_from(from, end_, target, lineno, rule_, &lengths_);
-    } else if (walk(from, target, lineno, walk_first_, any_bytes)) {
+      if (walk(position, from, target, walk_near_, any_bytes)) return from;
+      if (walk(position, from, target, kNoLimit, walk_left_)) return from;
+      if (!make_index()) return walk_all(from, target);
+    } else if (walk(position, from, target, walk_first_, any_bytes)) {
       return from;
     }
-
-    const size_t first = index_->line_at(from, lineno);
-    if (index_->next_blank(first) - first <= walk_near_) return scan_from(from, end_, target, lineno, rule_, &lengths_);
-    const size_t stop = index_->first_stop(first, rule_.hash(target.text, target.length), [&](size_t line) {
-      return rule_.same(index_->position(line), index_->length(line), target.text, target.length);
-    });
-    lineno += static_cast<std::uint32_t>(stop - first);
-    return index_->position(stop);
+    if (index_->next_blank(from) - from <= walk_near_) return walk_all(from, target);
+    return index_->first_stop(from, target);
   }
 
  private:
   static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 
-  // Walks as scan_from does, but gives up before passing more than `lines`
-  // lines or reading more than `bytes` bytes (taken off it). True when the
-  // walk stopped where scan_from stops; `from` and lineno are where it got.
-  bool walk(char*& from, const Line& target, std::uint32_t& lineno, std::uint64_t lines,
+  bool stops(std::uint32_t line, std::uint32_t target) const {
+    const std::uint32_t id = lines_.id(line);
+    return id == target || blank_[id];
+  }
+  size_t walk_all(std::uint32_t from, std::uint32_t target) const {
+    while (from < lines_.lines() && !stops(from, target)) ++from;
+    return from;
+  }
+
+  // Walks as walk_all does, but gives up before passing more than `lines`
+  // lines or more than `bytes` bytes of text (taken off it). True when the
+  // walk stopped where walk_all stops; `from` and `position` are where it got.
+  bool walk(const char*& position, std::uint32_t& from, std::uint32_t target, std::uint64_t lines,
             std::uint64_t& bytes) const {
-    char* at = from;
-    std::uint32_t passed = 0;
-    std::uint64_t left = bytes;
-    bool stopped = true;
-    for (; has_line(at, end_); --lines) {
-      Line line = lengths_.at(at, lineno + passed);
-      if (rule_.same(line, target) || blank(line)) break;
-      if (lines == 0 || left <= line.length) {
-        stopped = false;
-        break;
-      }
-      left -= line.length + 1;
-      at += line.length + 1;
-      ++passed;
+    for (; from < lines_.lines(); --lines) {
+      if (stops(from, target)) return true;
+      const Line line = lines_.at(position, from);
+      if (lines == 0 || bytes <= line.length) return false;
+      bytes -= line.length + 1;
+      position += line.length + 1;
+      ++from;
     }
-    from = at;
-    lineno += passed;
-    bytes = left;
-    return stopped;
+    return true;
   }
 
   // False when the file cannot be indexed (too many lines, or no memory for
   // the table); its scans then walk.
   bool make_index() {
     try {
-      index_ = LineIndex::build(
-          start_, end_, [this](const char* text, size_t length) { return rule_.hash(text, length); }, blank_text);
+      index_ = LineIndex::build(lines_.ids(), blank_);
     } catch (const std::bad_alloc&) {
       index_.reset();
     }
@@ -224,10 +211,8 @@ class FileScan {
     return indexed_;
   }
 
-  char* const start_;
-  const char* const end_;
-  const LineRule& rule_;
-  const LineLengths& lengths_;
+  const FileLines& lines_;
+  const std::vector<bool>& blank_;
   bool indexed_;
   const unsigned walk_first_;
   const unsigned walk_near_;
@@ -246,22 +231,22 @@ struct SplitText {
 // look-aheads, and the reports it hands to the writer.
 class TextRun {
  public:
-  TextRun(SplitText old_text, SplitText new_text, const TextOptions& options, const std::atomic<bool>& stop,
-          TextSink& out)
+  TextRun(SplitText old_text, SplitText new_text, const TextOptions& options, const LineKey& key,
+          const std::atomic<bool>& stop, TextSink& out)
       : oldstart(old_text.start),
         newstart(new_text.start),
         olddata(oldstart),
         newdata(newstart),
-        oldend(file_end(oldstart, old_text.length)),
-        newend(file_end(newstart, new_text.length)),
         options_(options),
-        rule_(options),
         stop_(stop),
         out_(out),
-        old_lengths_(oldstart, oldend),
-        new_lengths_(newstart, newend),
-        old_scan_(oldstart, oldend, old_text.length, options.look_ahead, rule_, old_lengths_),
-        new_scan_(newstart, newend, new_text.length, options.look_ahead, rule_, new_lengths_) {}
+        classed_(oldstart, file_end(oldstart, old_text.length), newstart, file_end(newstart, new_text.length), key),
+        old_lines_(classed_.old_lines),
+        new_lines_(classed_.new_lines),
+        old_count_(old_lines_.lines()),
+        new_count_(new_lines_.lines()),
+        old_scan_(old_lines_, classed_.blank, old_text.length, options.look_ahead),
+        new_scan_(new_lines_, classed_.blank, new_text.length, options.look_ahead) {}
 
   TextOutcome run() {
     main_loop();
@@ -270,48 +255,43 @@ class TextRun {
   }
 
  private:
+  bool blank(std::uint32_t id) const { return classed_.blank[id]; }
+  bool old_left() const { return oldline < old_count_; }
+  bool new_left() const { return newline < new_count_; }
+
   void main_loop() {
     unsigned steps = 0;
-    while (has_line(olddata, oldend) && has_line(newdata, newend) && !stop_) {
+    while (old_left() && new_left() && !stop_) {
       if (++steps % 4096 == 0) {
         out_.walked(static_cast<std::uint64_t>(olddata - oldstart));
         out_.tick();
       }
-      Line old_line = old_lengths_.at(olddata, oldline);
-      Line new_line = new_lengths_.at(newdata, newline);
-      if (blank(old_line)) {
-        olddata += old_line.length + 1;
-        ++oldline;
+      if (blank(old_lines_.id(oldline))) {
+        pass_old();
         ++blank_lines_passed_;
       }
-      if (blank(new_line)) {
-        newdata += new_line.length + 1;
-        ++newline;
+      if (blank(new_lines_.id(newline))) {
+        pass_new();
         ++blank_lines_passed_;
       }
-      // A position that has no line may lie behind the image: not to be read.
-      if (!has_line(olddata, oldend) || !has_line(newdata, newend)) break;
-      if (olddata != old_line.text) old_line = old_lengths_.at(olddata, oldline);
-      if (newdata != new_line.text) new_line = new_lengths_.at(newdata, newline);
+      if (!old_left() || !new_left()) break;
+      const std::uint32_t old_id = old_lines_.id(oldline);
+      const std::uint32_t new_id = new_lines_.id(newline);
 
-      if (rule_.same(old_line, new_line)) {
+      if (old_id == new_id) {
         thesame();
-        olddata += old_line.length + 1;
-        ++oldline;
-        newdata += new_line.length + 1;
-        ++newline;
+        pass_old();
+        pass_new();
         continue;
       }
 
-      oldline2 = oldline;
-      old2nd = old_scan_.scan(olddata, new_line, oldline2);
-      if (!has_line(old2nd, oldend)) {
+      const size_t oldline2 = old_scan_.scan(olddata, oldline, new_id);
+      if (oldline2 == old_count_) {
         newinsert();
         continue;
       }
-      newline2 = newline;
-      new2nd = new_scan_.scan(newdata, old_line, newline2);
-      if (!has_line(new2nd, newend)) {
+      const size_t newline2 = new_scan_.scan(newdata, newline, old_id);
+      if (newline2 == new_count_) {
         olddelete();
         continue;
       }
@@ -323,24 +303,30 @@ class TextRun {
   }
 
   void tail() {
-    for (unsigned steps = 0; has_line(olddata, oldend) && !stop_; olddelete())
+    for (unsigned steps = 0; old_left() && !stop_; olddelete())
       if (++steps % 4096 == 0) out_.walked(static_cast<std::uint64_t>(olddata - oldstart));
-    while (has_line(newdata, newend) && !stop_) newinsert();
+    while (new_left() && !stop_) newinsert();
   }
 
+  void pass_old() {
+    olddata += old_lines_.at(olddata, oldline).length + 1;
+    ++oldline;
+  }
+  void pass_new() {
+    newdata += new_lines_.at(newdata, newline).length + 1;
+    ++newline;
+  }
   void thesame() {
     out_.matched(oldline, newline);
     if (options_.show_all) report(ReportKind::equal, olddata - oldstart);
   }
   void olddelete() {
     report(ReportKind::deleted, olddata - oldstart);
-    olddata += old_lengths_.at(olddata, oldline).length + 1;
-    ++oldline;
+    pass_old();
   }
   void newinsert() {
     report(ReportKind::inserted, newdata - newstart);
-    newdata += new_lengths_.at(newdata, newline).length + 1;
-    ++newline;
+    pass_new();
   }
   void report(ReportKind kind, std::ptrdiff_t offset) {
     TextReport r{};
@@ -356,23 +342,19 @@ class TextRun {
   char* const newstart;
   char* olddata;
   char* newdata;
-  char* const oldend;
-  char* const newend;
   std::uint32_t oldline = 0;
   std::uint32_t newline = 0;
-  char* old2nd = nullptr;
-  std::uint32_t oldline2 = 0;
-  char* new2nd = nullptr;
-  std::uint32_t newline2 = 0;
   std::uint64_t changes_ = 0;
   std::uint64_t blank_lines_passed_ = 0;
 
   const TextOptions& options_;
-  const LineRule rule_;
   const std::atomic<bool>& stop_;
   TextSink& out_;
-  const LineLengths old_lengths_;
-  const LineLengths new_lengths_;
+  const ClassedFiles classed_;
+  const FileLines& old_lines_;
+  const FileLines& new_lines_;
+  const size_t old_count_;
+  const size_t new_count_;
   FileScan old_scan_;
   FileScan new_scan_;
 };
@@ -385,14 +367,14 @@ class TextRun {
 class KeptLines {
  public:
   // Throws std::bad_alloc when the table of numbers cannot be had.
-  explicit KeptLines(const Image& image) : start_(image.start()) {
+  KeptLines(const Image& image, const LineKey& key) : start_(image.start()) {
     char* const end = file_end(start_, image.length);
     char* to = start_;
     std::uint32_t number = 0;
     for (char* position = start_; has_line(position, end); ++number) {
       const Line line = line_at(position);
       const size_t bytes = line.length + 1;
-      if (!blank(line)) {
+      if (!blank(key, line)) {
         numbers_.push_back(number);
         if (to != position) std::memmove(to, position, bytes);
         to += bytes;
@@ -472,31 +454,23 @@ std::shared_ptr<const ImageLines> table_of(const Image& image) {
 // the look-ahead runs on to an equal line or the end of the file.
 TextOutcome walk_without_blank_lines(Image& old_image, Image& new_image, const TextOptions& options,
                                      const std::atomic<bool>& stop, TextSink& out) {
-  const KeptLines old_lines(old_image);
-  const KeptLines new_lines(new_image);
+  const LineKey key = key_of(options);
+  const KeptLines old_lines(old_image, key);
+  const KeptLines new_lines(new_image, key);
   if (options.line_tables) hand_tables(out, [&] { return std::pair(old_lines.table(), new_lines.table()); });
   FileNumbers numbered(old_lines, new_lines, out);
-  TextRun run(old_lines.text(), new_lines.text(), options, stop, numbered);
+  TextRun run(old_lines.text(), new_lines.text(), options, key, stop, numbered);
   return run.run();
 }
 
-// The lines of one split image for the shortest edit script: each line's
-// compared part, and whether it has an end mark (class ids come from these; a
-// line with an end mark gets the odd id of its part's class). Blank lines are
-// left out when the options say so.
-struct ScriptLines {
-  std::vector<std::string_view> parts;
-  std::vector<bool> marked;
-};
-
-ScriptLines script_lines(char* start, const char* end, const LineRule& rule, bool ignore_blank_lines) {
-  ScriptLines lines;
+// The lines of one split image for the shortest edit script: their texts,
+// blank lines left out when the options say so.
+std::vector<std::string_view> script_lines(char* start, const char* end, const LineKey& key,
+                                           bool ignore_blank_lines) {
+  std::vector<std::string_view> lines;
   for (char* position = start; has_line(position, end);) {
     const Line line = line_at(position);
-    if (!(ignore_blank_lines && blank(line))) {
-      lines.parts.push_back(rule.compared_part(line.text, line.length));
-      lines.marked.push_back(has_end_mark(line.text, line.length));
-    }
+    if (!(ignore_blank_lines && blank(key, line))) lines.emplace_back(line.text, line.length);
     position += line.length + 1;
   }
   return lines;
@@ -506,8 +480,8 @@ ScriptLines script_lines(char* start, const char* end, const LineRule& rule, boo
 // and its number in the file (blank lines counted, also when left out).
 class ScriptCursor {
  public:
-  ScriptCursor(char* start, const char* end, bool ignore_blank_lines)
-      : start_(start), position_(start), end_(end), ignore_blank_lines_(ignore_blank_lines) {
+  ScriptCursor(char* start, const char* end, const LineKey& key, bool ignore_blank_lines)
+      : start_(start), position_(start), end_(end), key_(key), ignore_blank_lines_(ignore_blank_lines) {
     pass_blank_lines();
   }
   std::uint64_t offset() const { return static_cast<std::uint64_t>(position_ - start_); }
@@ -523,32 +497,38 @@ class ScriptCursor {
     ++number_;
   }
   void pass_blank_lines() {
-    while (ignore_blank_lines_ && has_line(position_, end_) && blank(line_at(position_))) step();
+    while (ignore_blank_lines_ && has_line(position_, end_) && blank(key_, line_at(position_))) step();
   }
 
   char* const start_;
   char* position_;
   const char* const end_;
+  const LineKey& key_;
   const bool ignore_blank_lines_;
   std::uint32_t number_ = 0;
 };
 
-// Class ids of both files' lines: equal compared parts share a class, and a
-// line with an end mark is told apart from one without.
-std::optional<LineClasses> classes_of(ScriptLines& old_lines, ScriptLines& new_lines,
+// Class ids of both files' lines; nothing when stopped.
+std::optional<LineClasses> classes_of(std::vector<std::string_view>& old_lines,
+                                      std::vector<std::string_view>& new_lines, const LineKey& key,
                                       const std::atomic<bool>& stop) {
-  LineClasses classes = classify_lines(old_lines.parts, new_lines.parts, {}, stop);
-  if (classes.stopped) return std::nullopt;
-  // The parts are not needed any more; their memory goes back before the search.
-  std::vector<std::string_view>().swap(old_lines.parts);
-  std::vector<std::string_view>().swap(new_lines.parts);
-  auto mark = [](std::vector<std::uint32_t>& ids, std::vector<bool>& marked) {
-    for (size_t i = 0; i < ids.size(); ++i) ids[i] = 2 * ids[i] + (marked[i] ? 1 : 0);
-    std::vector<bool>().swap(marked);
+  constexpr size_t kLinesPerStopCheck = 1u << 12;
+  LineClasses classes;
+  LineClassifier classifier(key, expected_classes(old_lines.size(), new_lines.size()),
+                            old_lines.size() + new_lines.size());
+  auto classify = [&](const std::vector<std::string_view>& lines, std::vector<std::uint32_t>& ids) {
+    ids.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i % kLinesPerStopCheck == 0 && stop) return false;
+      ids.push_back(classifier.class_of(lines[i]));
+    }
+    return true;
   };
-  mark(classes.old_ids, old_lines.marked);
-  mark(classes.new_ids, new_lines.marked);
-  classes.count *= 2;
+  if (!classify(old_lines, classes.old_ids) || !classify(new_lines, classes.new_ids)) return std::nullopt;
+  classes.count = classifier.count();
+  // The texts are not needed any more; their memory goes back before the search.
+  std::vector<std::string_view>().swap(old_lines);
+  std::vector<std::string_view>().swap(new_lines);
   return classes;
 }
 
@@ -592,23 +572,50 @@ TextOutcome report_script(const EditScript& script, ScriptCursor old_at, ScriptC
 
 TextOutcome fewest_changes_run(Image& old_image, Image& new_image, const TextOptions& options,
                                const std::atomic<bool>& stop, TextSink& out) {
-  const LineRule rule(options);
-  ScriptLines old_lines = script_lines(old_image.start(), file_end(old_image.start(), old_image.length), rule,
-                                       options.ignore_blank_lines);
-  ScriptLines new_lines = script_lines(new_image.start(), file_end(new_image.start(), new_image.length), rule,
-                                       options.ignore_blank_lines);
-  std::optional<LineClasses> classes = classes_of(old_lines, new_lines, stop);
+  const LineKey key = key_of(options);
+  char* const old_start = old_image.start();
+  char* const new_start = new_image.start();
+  const char* const old_end = file_end(old_start, old_image.length);
+  const char* const new_end = file_end(new_start, new_image.length);
+  std::optional<LineClasses> classes;
+  {
+    std::vector<std::string_view> old_lines = script_lines(old_start, old_end, key, options.ignore_blank_lines);
+    std::vector<std::string_view> new_lines = script_lines(new_start, new_end, key, options.ignore_blank_lines);
+    if (old_lines.size() > kMaxLines || new_lines.size() > kMaxLines) throw std::bad_alloc();
+    classes = classes_of(old_lines, new_lines, key, stop);
+  }
   if (!classes) return {Verdict::same, true};
   EditScript script = fewest_changes(classes->old_ids, classes->new_ids, classes->count, stop);
   if (script.stopped) return {Verdict::same, true};
   const auto old_count = static_cast<std::uint32_t>(classes->old_ids.size());
   classes.reset();
-  return report_script(script,
-                       ScriptCursor(old_image.start(), file_end(old_image.start(), old_image.length),
-                                    options.ignore_blank_lines),
-                       ScriptCursor(new_image.start(), file_end(new_image.start(), new_image.length),
-                                    options.ignore_blank_lines),
-                       old_count, options, stop, out);
+  return report_script(script, ScriptCursor(old_start, old_end, key, options.ignore_blank_lines),
+                       ScriptCursor(new_start, new_end, key, options.ignore_blank_lines), old_count, options, stop,
+                       out);
+}
+
+}  // namespace
+
+namespace {
+
+TextOutcome run_matching(Image& old_image, Image& new_image, const TextOptions& options,
+                         const std::atomic<bool>& stop, TextSink& out) {
+  if (options.fewest_changes) return fewest_changes_run(old_image, new_image, options, stop, out);
+  if (options.ignore_blank_lines) return walk_without_blank_lines(old_image, new_image, options, stop, out);
+  const LineKey key = key_of(options);
+  TextRun run({old_image.start(), old_image.length}, {new_image.start(), new_image.length}, options, key, stop, out);
+  return run.run();
+}
+
+// The matching, its changes whose lines all match a pattern left out.
+TextOutcome run_without_matching_changes(Image& old_image, Image& new_image, const TextOptions& options,
+                                         const std::atomic<bool>& stop, TextSink& out) {
+  const LinePatterns patterns(options.ignore_matching, options.ignore_case);
+  IgnoredChanges kept(patterns, old_image.start(), new_image.start(), options.strip_trailing_cr, out);
+  TextOutcome outcome = run_matching(old_image, new_image, options, stop, kept);
+  kept.end_change();
+  outcome.verdict = kept.changes_kept() ? Verdict::differ : Verdict::same;
+  return outcome;
 }
 
 }  // namespace
@@ -619,26 +626,39 @@ TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& 
   split(new_image.start(), new_image.length);
   if (options.line_tables && (options.fewest_changes || !options.ignore_blank_lines))
     hand_tables(out, [&] { return std::pair(table_of(old_image), table_of(new_image)); });
-  TextOutcome outcome;
-  if (options.fewest_changes) {
-    outcome = fewest_changes_run(old_image, new_image, options, stop, out);
-  } else if (options.ignore_blank_lines) {
-    outcome = walk_without_blank_lines(old_image, new_image, options, stop, out);
-  } else {
-    TextRun run({old_image.start(), old_image.length}, {new_image.start(), new_image.length}, options, stop, out);
-    outcome = run.run();
-  }
+  const TextOutcome outcome = options.ignore_matching.empty()
+                                  ? run_matching(old_image, new_image, options, stop, out)
+                                  : run_without_matching_changes(old_image, new_image, options, stop, out);
   if (!outcome.stopped) out.walked(old_image.length);
   out.ended(!outcome.stopped);
   out.finish();
   return outcome;
 }
 
-bool blankline(const char* s) { return blank(line_at(s)); }
+LineMatch line_match(const TextOptions& options) {
+  LineMatch match;
+  match.ignore_leading = options.ignore_leading;
+  match.ignore_trailing = options.ignore_trailing;
+  match.ignore_all_space = options.ignore_all_space;
+  match.ignore_space_change = options.ignore_space_change;
+  match.ignore_case = options.ignore_case;
+  match.strip_trailing_cr = options.strip_trailing_cr;
+  return match;
+}
+
+bool blankline(const char* s) { return blank(LineKey(LineMatch{}), line_at(s)); }
 
 char* scan_ahead(char* from, const char* end, const char* target, std::uint32_t& lineno,
                  const TextOptions& options) {
-  return scan_from(from, end, line_at(target), lineno, LineRule(options));
+  const LineKey key = key_of(options);
+  const std::string_view wanted = target;
+  while (has_line(from, end)) {
+    const std::string_view line = from;
+    if (key.same(line, wanted) || key.blank(line)) break;
+    from += line.size() + 1;
+    ++lineno;
+  }
+  return from;
 }
 
 }  // namespace engine

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "engine/files.h"
+#include "engine/lineclasses.h"
 #include "engine/resultstore.h"
 
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -40,6 +43,16 @@ struct LookAhead {
 struct TextOptions {
   bool ignore_leading = false;
   bool ignore_trailing = false;
+  // What else the comparison looks past (see LineMatch): white space, its
+  // amount, case, the end mark.
+  bool ignore_all_space = false;
+  bool ignore_space_change = false;
+  bool ignore_case = false;
+  bool strip_trailing_cr = false;
+  // Regular expressions (POSIX basic, as grep takes them): a change all of
+  // whose deleted and inserted lines match one of them or another is not
+  // reported, and counts toward no verdict.
+  std::vector<std::string> ignore_matching;
   bool show_all = false;  // report equal pairs too
   // Match lines by a shortest edit script instead of the forward walk: for
   // each change its deleted lines, then its inserted lines, in file order.
@@ -80,6 +93,9 @@ struct TextOutcome {
 // when the results cannot be kept.
 TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& options,
                          const std::atomic<bool>& stop, TextSink& out);
+
+// The line rule of the options.
+LineMatch line_match(const TextOptions& options);
 
 // The pieces of the walk, for tests.
 // True when every byte of the line's content (the text before its end mark, a

@@ -37,6 +37,11 @@ void add_help_tables(pm::ResourceTable& table) {
       {426, 926},   // View > Copy
       {427, 927},   // View > Side by Side
       {121, 927},   // side-by-side result panes
+      {441, 1041},  // Ignore All White Space
+      {442, 1041},  // Ignore White Space Changes
+      {443, 1041},  // Ignore Case
+      {444, 1041},  // Ignore Line Ends
+      {445, 1045},  // Ignore Matching Lines...
   };
   table.helpSubTables[820] = {};
 }

@@ -49,6 +49,12 @@ void add_menus(pm::ResourceTable& table) {
                                   item("Ignore ~Blank Lines", 414),
                                   item("~Fewest Changes", 416),
                                   item("T~ranslate Tabs...", 413),
+                                  separator(358),
+                                  item("Ignore ~All White Space", 441),
+                                  item("Ignore White Space ~Changes", 442),
+                                  item("~Ignore Case", 443),
+                                  item("Ignore Line ~Ends", 444),
+                                  item("Ignore ~Matching Lines...", 445),
                               }),
                       submenu("~Hex Options", kNoId,
                               {

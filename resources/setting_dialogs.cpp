@@ -1,4 +1,5 @@
-// Dialogs 500 (tab width) and 1100 (hex refresh rate). Positions and sizes in
+// Dialogs 500 (tab width), 1100 (hex refresh rate) and 1400 (patterns of
+// lines to ignore). Positions and sizes in
 // dialog units from the lower-left corner.
 #include "resources/resources.h"
 
@@ -11,10 +12,35 @@ constexpr ULONG kCentred = WS_VISIBLE | SS_TEXT | DT_CENTER | WS_GROUP;
 constexpr ULONG kLeft = WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER | WS_GROUP;
 constexpr ULONG kDefaultButton = WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP;
 constexpr ULONG kButton = WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP;
+constexpr ULONG kEntry = WS_VISIBLE | ES_LEFT | ES_MARGIN | ES_AUTOSCROLL | WS_GROUP | WS_TABSTOP;
+
+// Dialog 1400: the patterns of Ignore Matching Lines, one to an entry field.
+void add_ignore_matching_dialog(pm::ResourceTable& table) {
+  table.dialogs[1400] = pm::DlgTemplate{
+      1400,
+      "Ignore Matching Lines",
+      40,
+      30,
+      230,
+      118,
+      kFrame,
+      FCF_TITLEBAR | FCF_SYSMENU,
+      {
+          {WC_STATIC, "Changes whose lines all match one of these", 1408, 6, 100, 218, 10, kLeft},
+          {WC_STATIC, "~regular expressions are not reported:", 1409, 6, 90, 218, 10, kLeft},
+          {WC_ENTRYFIELD, "", 1401, 8, 76, 214, 10, kEntry},
+          {WC_ENTRYFIELD, "", 1402, 8, 62, 214, 10, kEntry},
+          {WC_ENTRYFIELD, "", 1403, 8, 48, 214, 10, kEntry},
+          {WC_ENTRYFIELD, "", 1404, 8, 34, 214, 10, kEntry},
+          {WC_BUTTON, "~Okay", 1406, 16, 8, 40, 14, kDefaultButton},
+          {WC_BUTTON, "Cancel", 1407, 78, 8, 40, 14, kButton},
+      }};
+}
 
 }  // namespace
 
 void add_setting_dialogs(pm::ResourceTable& table) {
+  add_ignore_matching_dialog(table);
   table.dialogs[500] = pm::DlgTemplate{500,
                                        "Translate Tabs To Spaces",
                                        12,

@@ -23,6 +23,7 @@ std::shared_ptr<engine::Image> load(engine::InputFile& file, bool old_file, Outc
     take_problem(outcome, old_file, loaded.problem);
     return nullptr;
   }
+  (old_file ? outcome.old_form : outcome.new_form) = loaded.form;
   return std::make_shared<engine::Image>(std::move(loaded.image));
 }
 
@@ -39,6 +40,7 @@ std::shared_ptr<engine::Image> copy_of(const engine::Image& image, Outcome& outc
   if (!copy->bytes) throw std::bad_alloc();
   std::memcpy(copy->start(), image.start(), size);
   copy->length = image.length;
+  copy->encoding = image.encoding;
   return copy;
 }
 
@@ -49,6 +51,7 @@ void compare_text(const Request& request, OpenFiles& files, engine::TextResults&
   std::shared_ptr<engine::Image> new_image =
       files.new_file ? load(*files.new_file, false, outcome) : copy_of(*old_image, outcome);
   if (!new_image) return;
+  if (!files.new_file) outcome.new_form = outcome.old_form;
   files.close();
   text.begin_run(old_image, new_image);
   engine::TextWriter out(text);

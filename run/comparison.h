@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace run {
@@ -36,6 +37,9 @@ struct Outcome {
   bool old_file = false;
   // A text run's blank lines passed over without a report (TextOutcome).
   std::uint64_t blank_lines_passed = 0;
+  // What a text run learned of each file's encoding and line ends (set once
+  // the file is read).
+  std::optional<engine::TextForm> old_form, new_form;
   // A checksum run's sums and each file's SHA-256 (64 lower-case hex digits).
   std::uint32_t old_sum = 0;
   std::uint32_t new_sum = 0;

@@ -204,4 +204,20 @@ std::string file_problem_text(bool old_file, const engine::FileProblem& problem)
   }
 }
 
+std::string text_form_text(const engine::TextForm& form) {
+  return std::string(engine::encoding_name(form.encoding)) + ", " + engine::line_ends_name(form.line_ends);
+}
+
+std::string damaged_text(bool old_file, const engine::TextForm& form) {
+  const std::uint64_t surrogates = form.replaced - (form.odd_length ? 1 : 0);
+  if (form.replaced == 0) return {};
+  std::string text = old_file ? "Old File: " : "New File: ";
+  if (surrogates)
+    text += std::to_string(surrogates) + (surrogates == 1 ? " unpaired UTF-16 surrogate" : " unpaired UTF-16 surrogates") +
+            " shown as U+FFFD";
+  if (surrogates && form.odd_length) text += "; ";
+  if (form.odd_length) text += "UTF-16 with an odd number of bytes: the last byte is shown as U+FFFD";
+  return text;
+}
+
 }  // namespace run

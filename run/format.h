@@ -76,6 +76,15 @@ std::string sha256_line(const std::string& digest, const std::string& name);
 // File". The system's reason is the problem's own (FileProblem::reason).
 std::string file_problem_text(bool old_file, const engine::FileProblem& problem);
 
+// A file's encoding and line ends as the status bar names them: "UTF-16LE,
+// CR LF", "UTF-8, LF", "Latin-1, mixed".
+std::string text_form_text(const engine::TextForm& form);
+
+// What decoding a UTF-16 file could not read as characters, by which file,
+// or empty: "Old File: UTF-16 with an odd number of bytes: the last byte is
+// shown as U+FFFD", "New File: 2 unpaired UTF-16 surrogates shown as U+FFFD".
+std::string damaged_text(bool old_file, const engine::TextForm& form);
+
 // A run that stopped because its results could not be kept.
 inline constexpr const char* kNoMemoryText =
     "Not enough memory to keep the results. The comparison has stopped with the results shown so far.";

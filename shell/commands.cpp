@@ -10,6 +10,7 @@
 #include "shell/setting_dialogs.h"
 #include "shell/settings.h"
 #include "shell/sidebyside_view.h"
+#include "shell/text_filters.h"
 #include "shell/statusbar.h"
 #include "shell/std_dialogs.h"
 #include "shell/welcome.h"
@@ -37,6 +38,7 @@ void marks_from_flags(const MainWindow& w, const Settings& s) {
   mark_item(w, IDM_SIDE_BY_SIDE, s.side_by_side);
   mark_item(w, IDM_COMPARE_AT_START, s.compare_at_start);
   mark_item(w, IDM_ALIGN_HEX, s.align_hex);
+  mark_text_filters(w, s.text_filters);
   if (s.speed_ch == slow_speed_ch) {
     mark_item(w, IDM_REGULAR, 0);
     mark_item(w, IDM_SLOW, 1);
@@ -223,6 +225,15 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       return 0;
     case IDM_ALIGN_HEX:
       toggle(w, IDM_ALIGN_HEX, s.align_hex);
+      return 0;
+    case IDM_IGNORE_ALL_SPACE:
+    case IDM_IGNORE_SPACE_CHANGE:
+    case IDM_IGNORE_CASE:
+    case IDM_IGNORE_LINE_ENDS:
+      text_filter_command(w, SHORT1FROMMP(mp1), s.text_filters);
+      return 0;
+    case IDM_IGNORE_MATCHING:
+      WinDlgBox(HWND_DESKTOP, w.hwndmain, dlgproc_ignore_matching, 0, IDD_IGNORE_MATCHING, &s.text_filters);
       return 0;
     case IDM_REGULAR:
       select_speed(s, w, regular_speed_ch);

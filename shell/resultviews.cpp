@@ -28,6 +28,22 @@ std::string expand_tabs(std::string_view text, unsigned width) {
   return shown;
 }
 
+std::string shown_in_utf8(std::string text, engine::Encoding encoding) {
+  if (encoding != engine::Encoding::latin1) return text;
+  std::string shown;
+  shown.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      shown += c;
+    } else {
+      shown += static_cast<char>(0xC0 | (byte >> 6));
+      shown += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return shown;
+}
+
 // The report's number part ("Del(#0012) ", "0012/0013 ") ends at its first
 // space; the line's text follows. A stored width above what the dialog offers
 // is taken as the dialog's largest.
@@ -37,6 +53,7 @@ std::string TextRowSource::rowText(size_t row, size_t column) const {
 
 std::string TextRowSource::shownText(size_t row, size_t column) const {
   std::string report = rowText(row, column);
+  if (!report.empty()) report = shown_in_utf8(std::move(report), results_.encoding(row));
   const unsigned width = std::min<unsigned>(tab_width_, kTabCntMax);
   if (width == 0 || report.empty()) return report;
   const size_t text_start = report.find(' ') + 1;

@@ -19,6 +19,10 @@
 // UTF-8 bytes takes one column). Width 0 leaves the text as it is.
 std::string expand_tabs(std::string_view text, unsigned width);
 
+// A Latin-1 file's text made UTF-8 for display; other text as it is. The
+// bytes compared, copied and written stay the file's.
+std::string shown_in_utf8(std::string text, engine::Encoding encoding);
+
 // The text reports, one row each. With a tab width set, the view shows the
 // tabs of the reported line expanded; the row's text (printed, copied) and
 // batch output keep the tab bytes.

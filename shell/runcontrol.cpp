@@ -115,6 +115,7 @@ void controls_idle(const MainWindow& w, const CurrentRun& r) {
   request.text.fewest_changes = s.fewest_changes != 0;
   request.text.ignore_blank_lines = s.ignore_blanklines != 0;
   request.text.line_tables = line_tables;
+  apply_text_filters(s.text_filters, request.text);
   request.hex.show_all = s.hexshowalldata != 0;
   request.hex.align = s.align_hex != 0;
   return request;

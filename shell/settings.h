@@ -4,6 +4,7 @@
 
 #include "pm/pm.h"
 #include "run/comparetype.h"
+#include "shell/text_filters.h"
 
 #include <string>
 
@@ -45,6 +46,9 @@ struct Settings {
   // Align Inserted Bytes: a hex comparison that finds inserted and deleted
   // bytes. Kept under its own key, as Fewest Changes is.
   ULONG align_hex = 0;
+  // White space, case, line ends and patterns the text comparison looks
+  // past. Kept under a key of their own.
+  TextFilters text_filters;
   // The record through which the flags persist in the user profile.
   BYTE OPTIONS[kOptionsSize] = {};
   ULONG ulBufferMax = kOptionsSize;

@@ -4,6 +4,7 @@
 
 #include "pm/profile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -51,6 +52,15 @@ constexpr PCSZ kFewestChangesKey = "FEWEST_CHANGES";
 constexpr PCSZ kSideBySideKey = "SIDE_BY_SIDE";
 constexpr PCSZ kCompareAtStartKey = "COMPARE_AT_START";
 constexpr PCSZ kAlignHexKey = "ALIGN_HEX";
+constexpr PCSZ kTextFiltersKey = "TEXT_FILTERS";
+
+// The text filters' entry; one that is missing leaves them as they are.
+void load_text_filters(TextFilters& filters) {
+  char bytes[kTextFiltersEntryMax] = {};
+  ULONG size = sizeof bytes;
+  if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kTextFiltersKey, bytes, &size)) return;
+  filters = text_filters_of_entry(bytes, std::min<size_t>(size, sizeof bytes));
+}
 
 // A flag kept beside the record: 4 bytes, little-endian, under its own key,
 // written with the record. An entry that is missing leaves the flag as it is.
@@ -87,6 +97,7 @@ void load_settings(Settings& s) {
   load_flag(kSideBySideKey, s.side_by_side);
   load_flag(kCompareAtStartKey, s.compare_at_start);
   load_flag(kAlignHexKey, s.align_hex);
+  load_text_filters(s.text_filters);
   if (!PrfQueryProfileData(HINI_PROFILE, kApplication, kKey, s.OPTIONS, &s.ulBufferMax)) return;
   s.ignore_leading = get_ulong(s.OPTIONS, kIgnoreLeading);
   s.ignore_trailing = get_ulong(s.OPTIONS, kIgnoreTrailing);
@@ -121,12 +132,14 @@ bool save_settings(Settings& s, std::string* why) {
   const BYTE side_by_side[4] = {static_cast<BYTE>(s.side_by_side ? 1 : 0), 0, 0, 0};
   const BYTE compare_at_start[4] = {static_cast<BYTE>(s.compare_at_start ? 1 : 0), 0, 0, 0};
   const BYTE align_hex[4] = {static_cast<BYTE>(s.align_hex ? 1 : 0), 0, 0, 0};
+  const std::string text_filters = text_filters_entry(s.text_filters);
   if (pm::writeProfileEntries(kApplication,
                               {{kKey, s.OPTIONS, kOptionsSize},
                                {kFewestChangesKey, fewest, 4},
                                {kSideBySideKey, side_by_side, 4},
                                {kCompareAtStartKey, compare_at_start, 4},
-                               {kAlignHexKey, align_hex, 4}},
+                               {kAlignHexKey, align_hex, 4},
+                               {kTextFiltersKey, text_filters.data(), static_cast<ULONG>(text_filters.size())}},
                               problem))
     return true;
   if (why) *why = problem;

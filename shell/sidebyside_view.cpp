@@ -68,7 +68,9 @@ pm::PairSource::Cell SideBySideSource::cell(size_t index, const engine::SideLine
   if (side.kind == engine::SideKind::band) return cell;
   cell.number = std::uint64_t{side.line} + 1;
   if (side.moved) cell.moved_to = std::uint64_t{side.partner} + 1;
-  cell.text = expand_tabs(cut(alignment_.text(index, new_side), kMostShownLineBytes), tab_width);
+  cell.text = expand_tabs(shown_in_utf8(std::string(cut(alignment_.text(index, new_side), kMostShownLineBytes)),
+                                        alignment_.encoding(index, new_side)),
+                          tab_width);
   return cell;
 }
 

@@ -67,6 +67,17 @@ std::string state_text(const StatusFacts& f) {
   return {};
 }
 
+// "Old: UTF-16LE, CR LF; New: UTF-8, LF", then what of a UTF-16 file could
+// not be read as characters.
+std::string forms_text(const StatusFacts& f) {
+  if (f.type != CompareType::text || !f.old_form || !f.new_form) return {};
+  std::string text = "Old: " + run::text_form_text(*f.old_form) + "; New: " + run::text_form_text(*f.new_form);
+  for (const bool old_file : {true, false})
+    if (const std::string note = run::damaged_text(old_file, old_file ? *f.old_form : *f.new_form); !note.empty())
+      text += kDash + note;
+  return text;
+}
+
 double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
@@ -111,6 +122,8 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
     f.blank_lines_passed = r.outcome().blank_lines_passed;
     const size_t runs = program.results.text.runs();
     if (f.type == CompareType::text && runs > 0) f.moved_blocks = program.results.alignment.moved_blocks(runs - 1);
+    f.old_form = r.outcome().old_form;
+    f.new_form = r.outcome().new_form;
   }
   f.seconds = seconds_between(bar.started, now);
   if (state == RunState::comparing && bar.old_length) {
@@ -138,6 +151,7 @@ std::string status_text(const StatusFacts& f) {
     return text;
   }
   if (const std::string found = findings(f); !found.empty()) text += kDash + found;
+  if (const std::string forms = forms_text(f); !forms.empty()) text += kDash + forms;
   text += kDash + elapsed_text(f.seconds);
   if (f.change) text += std::string(kDash) + "Change " + std::to_string(f.change) + " of " + std::to_string(f.changes);
   return text;

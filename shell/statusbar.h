@@ -3,6 +3,7 @@
 // old file walked. It follows the run on UM_RESULTS and on a timer.
 #pragma once
 
+#include "engine/files.h"
 #include "pm/pm.h"
 #include "shell/statusbar_state.h"
 
@@ -42,6 +43,8 @@ struct StatusFacts {
   double seconds = 0;
   std::optional<unsigned> percent;  // of the old file walked, while comparing
   std::uint64_t change = 0, changes = 0;  // where a step among the changes stands; 0: none
+  // Each file's encoding and line ends, once a text run has read it.
+  std::optional<engine::TextForm> old_form, new_form;
 };
 
 std::string status_text(const StatusFacts& facts);

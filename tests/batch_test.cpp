@@ -408,3 +408,90 @@ TEST_F(Batch, TheEntryRefusesOptionsForTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text options spelled as diff spells them: the exit status follows what
+// is left once they are applied, and a pattern that cannot be used is named.
+// (The command line is run by bash inside single quotes: patterns are quoted
+// with double quotes.)
+TEST_F(Batch, TextOptionsAsDiffSpellsThemAndTheExitStatusFollowsTheFilteredResult) {
+  const std::string old_file = write("old.txt", "Start\r\n\tif (x)\r\nts 10:00\r\nend\r\n");
+  const std::string new_file = write("new.txt", "start\n    if  (x)\nts 11:30\nend\n");
+  const std::string names = " " + old_file + " " + new_file;
+  struct Row {
+    const char* flags;
+    int status;
+  };
+  const Row rows[] = {
+      {"", 1},
+      {"-w", 1},
+      {"-w -i", 1},
+      {"-w -i -I \"^ts \"", 0},
+      {"--ignore-all-space --ignore-case --ignore-matching-lines=\"^ts \"", 0},
+      {"-b -i -I\"^ts [0-9:]*$\" --strip-trailing-cr", 0},
+      {"-i --strip-trailing-cr -I \"^ts \"", 1},  // the indentation still differs
+  };
+  for (const Row& row : rows) {
+    const Result result = run(std::string("--batch ") + row.flags + names);
+    EXPECT_EQ(result.status, row.status) << row.flags << "\n" << result.out << result.err;
+    EXPECT_EQ(result.err, "") << row.flags;
+  }
+  const Result shown = run("--batch -i -I \"^ts \"" + names);
+  EXPECT_NE(shown.out.find("Del(#0001) \tif (x) \n"), std::string::npos) << "the line as it stands:\n" << shown.out;
+
+  const Result bad = run("--batch -I \"a\\{1\"" + names);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("a\\{1"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.out, "");
+  const Result missing = run("--batch " + old_file + " " + new_file + " -I");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("needs a regular expression"), std::string::npos) << missing.err;
+}
+
+TEST_F(Batch, MarkedFilesAreComparedAndWrittenAsUtf8) {
+  const std::string utf8 = write("utf8.txt", "caf\xC3\xA9\nend\n");
+  struct Row {
+    std::string old_file;
+    std::string flags;
+    int status;
+    std::string reports;
+  };
+  const std::string le = write("le.txt", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\n\0e\0n\0d\0\n\0", 20));
+  const std::string le_no_end = write("le_no_end.txt", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\n\0e\0n\0d\0", 18));
+  const std::string be = write("be.txt", std::string("\xFE\xFF\0c\0a\0f\0\xE9\0\n\0e\0n\0d\0\n", 20));
+  const std::string marked = write("marked.txt", "\xEF\xBB\xBF" "caf\xC3\xA9\nend\n");
+  const std::string le_crlf = write("le_crlf.txt", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0e\0n\0d\0\r\0\n\0", 24));
+  const std::string latin1 = write("latin1.txt", "caf\xE9\nend\n");
+  const Row rows[] = {
+      {le, "", 0, ""},
+      {be, "", 0, ""},
+      {marked, "", 0, ""},
+      {le_no_end, "", 0, ""},  // the last line's end is not compared
+      {le_crlf, "", 1, "Ins(#0000) caf\xC3\xA9 \nIns(#0001) end \nDel(#0000) caf\xC3\xA9 \nDel(#0001) end \n"},
+      {le_crlf, "--strip-trailing-cr", 0, ""},
+      // A file that is not UTF-8 is compared byte for byte and written as it is.
+      {latin1, "", 1, "Ins(#0000) caf\xC3\xA9 \nDel(#0000) caf\xE9 \n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.old_file + " " + row.flags);
+    const Result result = run("--batch " + row.flags + " " + row.old_file + " " + utf8);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, headers(row.old_file, utf8) + row.reports);
+  }
+  // Hex reads the raw bytes.
+  EXPECT_EQ(run("--batch " + marked + " " + utf8 + " hex").status, 1);
+}
+
+TEST_F(Batch, AnOddByteOfAUtf16FileIsShownAsAReplacementAndTold) {
+  const std::string odd = write("odd.txt", std::string("\xFF\xFE" "a\0\n\0b", 7));
+  const std::string plain = write("plain.txt", "a\nb\n");
+  const Result result = run("--batch " + plain + " " + odd);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, headers(plain, odd) + "Ins(#0001) \xEF\xBF\xBD \nDel(#0001) b \n");
+  EXPECT_EQ(result.err,
+            "veldrift: New File: UTF-16 with an odd number of bytes: the last byte is shown as U+FFFD\n");
+}
+
+}  // namespace

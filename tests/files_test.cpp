@@ -42,6 +42,51 @@ TEST(Files, ImagesHoldTheBytesAsStoredThenALineFeedAndANul) {
   }
 }
 
+TEST(Files, AMarkedFileIsHeldAsUtf8AndAnUnmarkedOneAsItIs) {
+  TempDir dir;
+  using E = Encoding;
+  using L = LineEnds;
+  struct Case {
+    std::string file;
+    std::string text;  // as held, without the line feed and NUL behind
+    E encoding;
+    L ends;
+    std::uint64_t replaced;
+    bool odd;
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {std::string("\xFF\xFE" "a\0\n\0", 6), "a\n", E::utf16le, L::lf, 0, false},
+      {std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10), "a\r\nb", E::utf16le, L::crlf, 0, false},
+      // é and a character beyond the first plane (a surrogate pair)
+      {std::string("\xFE\xFF\0a\0\xE9\xD8\x3D\xDE\x00\0\n", 12), "a\xC3\xA9\xF0\x9F\x98\x80\n", E::utf16be, L::lf, 0,
+       false},
+      {std::string("\xFE\xFF\0a\0\n\0b", 8), "a\nb", E::utf16be, L::lf, 0, false},
+      {"\xFF\xFE", "", E::utf16le, L::none, 0, false},
+      {"\xEF\xBB\xBF" "a\r\nb\n", "a\r\nb\n", E::utf8_marked, L::mixed, 0, false},
+      {"a\xC3\xA9\n", "a\xC3\xA9\n", E::utf8, L::lf, 0, false},
+      {"caf\xE9\n", "caf\xE9\n", E::latin1, L::lf, 0, false},
+      {"\xC0\x80\n", "\xC0\x80\n", E::latin1, L::lf, 0, false},  // an overlong form
+      {"ab\xE2\x82", "ab\xE2\x82", E::latin1, L::none, 0, false},  // cut short at the end
+      {"\xED\xA0\x80", "\xED\xA0\x80", E::latin1, L::none, 0, false},  // a surrogate written as UTF-8
+      // An odd last byte and an unpaired surrogate: U+FFFD, counted.
+      {std::string("\xFF\xFE" "a\0\n\0b", 7), "a\n" + fffd, E::utf16le, L::lf, 1, true},
+      {std::string("\xFF\xFE\x00\xD8" "a\0\x00\xDC", 8), fffd + "a" + fffd, E::utf16le, L::none, 2, false},
+      {std::string("\xFE\xFF\xD8\x00", 4), fffd, E::utf16be, L::none, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.file));
+    LoadedImage loaded = load_named(dir.write("file", c.file));
+    ASSERT_FALSE(loaded.problem) << loaded.problem.reason();
+    EXPECT_EQ(image_text(loaded.image), c.text + std::string("\n\0", 2));
+    EXPECT_EQ(loaded.image.encoding, c.encoding);
+    EXPECT_EQ(loaded.form.encoding, c.encoding);
+    EXPECT_EQ(loaded.form.line_ends, c.ends);
+    EXPECT_EQ(loaded.form.replaced, c.replaced);
+    EXPECT_EQ(loaded.form.odd_length, c.odd);
+  }
+}
+
 TEST(Files, EachProblemIsToldWithItsKindAndReason) {
   TempDir dir;
   std::string locked = dir.write("locked", "x");

@@ -161,36 +161,22 @@ TEST_F(LookAheadTest, AFileThatDiffersThroughoutIsReportedLineForLine) {
   EXPECT_EQ(reports(old_file, new_file, 0, plain_scan()), found);
 }
 
-// The index on its own: a split image of random lines, every start line and
-// target, against a walk; all hashes alike, so every candidate must be
-// confirmed by the comparison.
-TEST(LineIndex, StopsAtTheFirstEqualOrBlankLineEvenWhenAllHashesCollide) {
+// The index on its own: random lines of a few classes, some blank, every
+// start line and class, against a walk.
+TEST(LineIndex, StopsAtTheFirstLineOfTheClassOrBlankLine) {
   Random random{7};
-  std::string image;
-  std::vector<std::string> texts;
-  for (int i = 0; i < 300; ++i) {
-    texts.push_back(i % 17 == 16 ? std::string() : std::string(1 + random.below(2), "xyz"[random.below(3)]));
-    image += texts.back() + '\0';
-  }
-  image += '\0';
-  char* start = image.data();
-  const char* end = start + image.size() - 2;
-
-  auto collide = [](const char*, size_t) -> std::uint32_t { return 42; };
-  auto blank = [](const char*, size_t length) { return length == 0; };
-  std::optional<LineIndex> index = LineIndex::build(start, end, collide, blank);
+  const std::vector<bool> blank_class = {false, false, true, false, false, true};
+  std::vector<std::uint32_t> ids;
+  for (int i = 0; i < 300; ++i) ids.push_back(random.below(static_cast<unsigned>(blank_class.size())));
+  ids.push_back(4);  // no other line of class 4
+  std::optional<LineIndex> index = LineIndex::build(ids, blank_class);
   ASSERT_TRUE(index);
-  ASSERT_EQ(index->lines(), texts.size());
-  EXPECT_EQ(index->position(texts.size()), end + 1);
-  for (size_t from = 0; from <= texts.size(); ++from) {
-    EXPECT_EQ(index->line_at(index->position(from), 0), from);
-    for (const char* target : {"x", "yy", "zx", "none"}) {
+  ASSERT_EQ(index->lines(), ids.size());
+  for (size_t from = 0; from <= ids.size(); ++from) {
+    for (std::uint32_t target = 0; target < blank_class.size(); ++target) {
       size_t walked = from;
-      while (walked < texts.size() && texts[walked] != target && !texts[walked].empty()) ++walked;
-      size_t asked = index->first_stop(from, 42, [&](size_t line) {
-        return std::string(index->position(line), index->length(line)) == target;
-      });
-      EXPECT_EQ(asked, walked) << "from " << from << " for " << target;
+      while (walked < ids.size() && ids[walked] != target && !blank_class[ids[walked]]) ++walked;
+      EXPECT_EQ(index->first_stop(from, target), walked) << "from " << from << " for class " << target;
     }
   }
 }

@@ -36,6 +36,28 @@ TEST(RowSources, TextRowsTellTheirKindAndReadAsKindNumberAndABoundedLine) {
   EXPECT_EQ(results.line_text(3), long_line) << "the whole line stays in the results";
 }
 
+TEST(RowSources, ALatin1FilesLinesAreShownAsUtf8AndCopiedAsTheyAre) {
+  engine_test::TempDir dir;
+  auto old_image = engine_test::load(dir.write("old", "caf\xE9\n"));
+  auto new_image = engine_test::load(dir.write("new", "caf\xC3\xA9\n"));
+  ASSERT_EQ(old_image->encoding, engine::Encoding::latin1);
+  engine::TextResults results;
+  std::atomic<bool> stop{false};
+  results.begin_run(old_image, new_image);
+  {
+    engine::TextWriter out(results);
+    engine::compare_text(*old_image, *new_image, engine::TextOptions{}, stop, out);
+  }
+  const USHORT tabs_as_they_are = 0;
+  const TextRowSource rows(results, tabs_as_they_are);
+  ASSERT_EQ(results.size(), 2u);
+  for (size_t row = 0; row < 2; ++row) {
+    const bool deleted = rows.rowKind(row) == Kind::deleted;
+    EXPECT_EQ(rows.shownText(row, 0), std::string(deleted ? "Del" : "Ins") + "(#0000) caf\xC3\xA9 ");
+    EXPECT_EQ(rows.rowText(row, 0), deleted ? "Del(#0000) caf\xE9 " : "Ins(#0000) caf\xC3\xA9 ");
+  }
+}
+
 TEST(RowSources, HexRowsMarkTheBytesThatDifferOrThatOnlyOneFileHas) {
   engine::HexResults results;
   engine::HexRow row;

@@ -116,8 +116,27 @@ TEST(StatusText, SaysStateFindingsAndTime) {
   one_blank.blank_lines_passed = 1;
   StatusFacts moved = text;
   moved.moved_blocks = 2;
+  StatusFacts forms = text;
+  forms.old_form = engine::TextForm{engine::Encoding::utf16le, engine::LineEnds::crlf};
+  forms.new_form = engine::TextForm{engine::Encoding::utf8, engine::LineEnds::lf};
+  StatusFacts latin1 = forms;
+  latin1.old_form = engine::TextForm{engine::Encoding::latin1, engine::LineEnds::mixed};
+  latin1.new_form = engine::TextForm{engine::Encoding::utf8_marked, engine::LineEnds::none};
+  StatusFacts damaged = forms;
+  damaged.new_form = engine::TextForm{engine::Encoding::utf16be, engine::LineEnds::lf, 3, true};
+  StatusFacts hex_forms = hex;  // hex never decodes: nothing to tell
+  hex_forms.old_form = hex_forms.new_form = forms.old_form;
   const std::vector<Case> cases = {
       {text, "Done \u2014 12 lines deleted, 7 inserted \u2014 0.42 s"},
+      {forms, "Done \u2014 12 lines deleted, 7 inserted \u2014 Old: UTF-16LE, CR LF; New: UTF-8, LF \u2014 0.42 s"},
+      {latin1,
+       "Done \u2014 12 lines deleted, 7 inserted \u2014 Old: Latin-1, mixed; New: UTF-8 with mark, no line end "
+       "\u2014 0.42 s"},
+      {damaged,
+       "Done \u2014 12 lines deleted, 7 inserted \u2014 Old: UTF-16LE, CR LF; New: UTF-16BE, LF \u2014 New File: 2 "
+       "unpaired UTF-16 surrogates shown as U+FFFD; UTF-16 with an odd number of bytes: the last byte is shown as "
+       "U+FFFD \u2014 0.42 s"},
+      {hex_forms, "Done \u2014 5 rows reported, 37 bytes differ \u2014 0.42 s"},
       {show_all, "Done \u2014 12 lines deleted, 7 inserted, 30 equal \u2014 0.42 s"},
       {one_line, "Stopped \u2014 1 line deleted, 0 inserted \u2014 0.42 s"},
       {comparing, "Comparing 42% \u2014 12 lines deleted, 7 inserted \u2014 12.3 s"},
@@ -181,11 +200,13 @@ TEST_F(StatusBarRuns, EachTypeEndsDoneWithItsCountsAndTheTimeTaken) {
   };
   const std::vector<Case> cases = {
       {"text", {}, "same\nold only\nsame too\n", "same\nsame too\nnew only\n",
-       "Done \u2014 1 line deleted, 1 inserted"},
+       "Done \u2014 1 line deleted, 1 inserted \u2014 Old: UTF-8, LF; New: UTF-8, LF"},
+      {"text, UTF-16 against UTF-8", {}, std::string("\xFF\xFE" "a\0\r\0\n\0", 8), "a\n",
+       "Done \u2014 1 line deleted, 1 inserted \u2014 Old: UTF-16LE, CR LF; New: UTF-8, LF"},
       {"text, blank lines passed over", {}, "a\n\nb\n", "\na\nb\nc\n",
-       "Done \u2014 0 lines deleted, 1 inserted, 2 blank lines passed over"},
+       "Done \u2014 0 lines deleted, 1 inserted, 2 blank lines passed over \u2014 Old: UTF-8, LF; New: UTF-8, LF"},
       {"text, all shown", {IDM_ASCII_SHOWALL}, "same\nold only\nsame too\n", "same\nsame too\nnew only\n",
-       "Done \u2014 1 line deleted, 1 inserted, 2 equal"},
+       "Done \u2014 1 line deleted, 1 inserted, 2 equal \u2014 Old: UTF-8, LF; New: UTF-8, LF"},
 
       {"hex", {IDM_HEX}, std::string(20, 'a'), std::string(16, 'a') + "ab",
        "Done \u2014 1 row reported, 3 bytes differ"},
@@ -295,10 +316,10 @@ TEST_F(StatusBarRuns, RefreshClearsTheFiguresOfTheResultsItEmpties) {
       .act([] { EXPECT_EQ(status(), ""); })
       .choose(IDM_COMPARE)
       .wait_for_run_end()
-      .act([] { EXPECT_EQ(without_time(status()), "Done \u2014 1 line deleted, 1 inserted"); })
+      .act([] { EXPECT_EQ(without_time(status()), "Done \u2014 1 line deleted, 1 inserted \u2014 Old: UTF-8, LF; New: UTF-8, LF"); })
       .choose(IDM_EXIT);
   EXPECT_EQ(run.run({old_file, new_file}), 0);
-  EXPECT_EQ(without_time(after_text_run), "Done \u2014 1 line deleted, 1 inserted");
+  EXPECT_EQ(without_time(after_text_run), "Done \u2014 1 line deleted, 1 inserted \u2014 Old: UTF-8, LF; New: UTF-8, LF");
 }
 
 // The view lays tabs out at the width set; the list's item text, and so the
