@@ -156,12 +156,20 @@ TEST_F(ViewMenu, DialogsStandCentredWithTheirMarkedLettersAndSideBySideIsForText
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->text().contains(u'~')) << label->text().toStdString();
     EXPECT_EQ(label->text(), "Find &what (any case):") << "W is the marked letter";
+    // Keys go to the active window; the test's screen has no window manager to make it so.
+    find->activateWindow();
+  });
+  s.then("Alt+W", [&] { return QApplication::activeWindow() == dialog("Find"); }, [&] {
+    QWidget* find = dialog("Find");
     find->findChild<QPushButton*>()->setFocus();
     QTest::keyClick(find, Qt::Key_W, Qt::AltModifier);
-    EXPECT_EQ(QApplication::focusWidget(), find->findChild<QLineEdit*>()) << "Alt+W reaches the field";
-    desktop::screenshot(find, "dialog-find-marked-letter");
-    QTest::keyClick(find, Qt::Key_Escape);
   });
+  s.then("Alt+W reached the field",
+         [&] { return dialog("Find") && QApplication::focusWidget() == dialog("Find")->findChild<QLineEdit*>(); },
+         [&] {
+           desktop::screenshot(dialog("Find"), "dialog-find-marked-letter");
+           QTest::keyClick(dialog("Find"), Qt::Key_Escape);
+         });
   s.then("hex", [&] { return !dialog("Find"); }, [&] {
     EXPECT_TRUE(item("View", "Side by Side")->isEnabled());
     choose("Type", "Hex");
