@@ -26,6 +26,18 @@ struct Measure {
   int status = -1;     // its exit status
 };
 
+// Waits for the child started at `start` and measures it.
+inline Measure waited_for(pid_t pid, std::chrono::steady_clock::time_point start) {
+  Measure m;
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return m;
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.peak_mb = usage.ru_maxrss / 1024.0;
+  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return m;
+}
+
 // Runs argv with standard output to `out` (a path), standard error kept.
 inline Measure run(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
   std::vector<char*> args;
@@ -39,14 +51,7 @@ inline Measure run(const std::vector<std::string>& argv, const std::string& out 
     execvp(args[0], args.data());
     std::_Exit(127);
   }
-  Measure m;
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return m;
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peak_mb = usage.ru_maxrss / 1024.0;
-  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return m;
+  return waited_for(pid, start);
 }
 
 // Runs argv with standard output to a pipe that this process reads to its
@@ -70,14 +75,7 @@ inline Measure run_through_pipe(const std::vector<std::string>& argv) {
   while (pid > 0 && read(ends[0], buffer, sizeof buffer) > 0) {
   }
   close(ends[0]);
-  Measure m;
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return m;
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peak_mb = usage.ru_maxrss / 1024.0;
-  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return m;
+  return waited_for(pid, start);
 }
 
 inline double median(std::vector<double> values) {

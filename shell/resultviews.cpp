@@ -91,8 +91,10 @@ std::string TextRowSource::accessibleText(size_t row) const {
   return said + ": " + results_.line_text(row, kMostSaid);
 }
 
-std::string HexRowSource::rowText(size_t row, size_t column) const {
-  run::HexRowTexts texts = run::format_hex_row(results_.row(row));
+namespace {
+
+// A hex row's five cells, from the left.
+std::string cell_of(const run::HexRowTexts& texts, size_t column) {
   switch (column) {
     case 0:
       return texts.offset;
@@ -107,6 +109,13 @@ std::string HexRowSource::rowText(size_t row, size_t column) const {
     default:
       return {};
   }
+}
+
+}  // namespace
+
+std::string HexRowSource::rowText(size_t row, size_t column) const {
+  run::HexRowTexts texts = run::format_hex_row(results_.row(row));
+  return cell_of(texts, column);
 }
 
 const run::AlignedResults::RowBytes& AlignedRowSource::bytes(size_t row) const {
@@ -124,20 +133,7 @@ std::string AlignedRowSource::rowText(size_t row, size_t column) const {
   const auto [index, within] = results_.locate(row);
   run::HexRowTexts texts = run::format_aligned_row(results_.difference_at(index), within, b.old_bytes, b.old_count,
                                                    b.new_bytes, b.new_count);
-  switch (column) {
-    case 0:
-      return texts.offset;
-    case 1:
-      return texts.old_hex;
-    case 2:
-      return texts.old_data;
-    case 3:
-      return texts.new_hex;
-    case 4:
-      return texts.new_data;
-    default:
-      return {};
-  }
+  return cell_of(texts, column);
 }
 
 // A byte differs where the other side has none or another.
