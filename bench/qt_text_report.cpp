@@ -117,6 +117,9 @@ void tick() {
 }
 
 int program(int argc, char** argv) {
+  // The timing starts from the bench's own Compare: none at start.
+  const BYTE off[4] = {};
+  PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "COMPARE_AT_START", off, sizeof off);
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, tick);
   timer.start(2);
