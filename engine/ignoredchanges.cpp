@@ -14,12 +14,9 @@ LinePatterns::LinePatterns(const std::vector<std::string>& patterns, bool ignore
       regerror(error, compiled.get(), reason, sizeof reason);
       throw std::invalid_argument("the pattern \"" + pattern + "\" cannot be used: " + reason);
     }
-    compiled_.push_back(std::move(compiled));
+    compiled_.emplace_back();
+    compiled_.back().reset(compiled.release());
   }
-}
-
-LinePatterns::~LinePatterns() {
-  for (auto& compiled : compiled_) regfree(compiled.get());
 }
 
 bool LinePatterns::any_matches(std::string_view line) const {

@@ -20,7 +20,6 @@ class LinePatterns {
   // Throws std::invalid_argument, naming the pattern and what is wrong with
   // it, when one cannot be compiled.
   LinePatterns(const std::vector<std::string>& patterns, bool ignore_case);
-  ~LinePatterns();
   LinePatterns(const LinePatterns&) = delete;
   LinePatterns& operator=(const LinePatterns&) = delete;
 
@@ -29,7 +28,15 @@ class LinePatterns {
   bool any_matches(std::string_view line) const;
 
  private:
-  std::vector<std::unique_ptr<regex_t>> compiled_;
+  // A compiled pattern is freed with what regcomp took for it, also when a
+  // later pattern fails and the constructor throws.
+  struct Freed {
+    void operator()(regex_t* compiled) const {
+      regfree(compiled);
+      delete compiled;
+    }
+  };
+  std::vector<std::unique_ptr<regex_t, Freed>> compiled_;
 };
 
 // Hands on the reports of a run but for the changes all of whose lines
