@@ -118,8 +118,8 @@ TextResults::RunFacts TextResults::run_facts(size_t run) const {
   facts.first_report = r.first_report;
   facts.first_match = r.first_match;
   // Read after `ended`: once a run has ended, everything it found is there.
-  // The matches are read before the reports, which the writer hands over
-  // first: every report before a match seen is seen.
+  // The writer hands over a block's reports and matches under this lock, so
+  // the two counts belong to the same moment of the run.
   const bool last = run + 1 == runs_.size();
   facts.end_match = last ? matches_.size() : runs_[run + 1].first_match;
   facts.end_report = last ? reports_.size() : runs_[run + 1].first_report;
@@ -128,6 +128,13 @@ TextResults::RunFacts TextResults::run_facts(size_t run) const {
   facts.old_lines = r.old_lines;
   facts.new_lines = r.new_lines;
   return facts;
+}
+
+void TextResults::hand_over(const TextReport* reports, size_t report_count, const MatchRun* runs,
+                            size_t run_count) {
+  std::lock_guard lock(runs_mutex_);
+  if (report_count > 0) append(reports, report_count);
+  if (run_count > 0) append_matches(runs, run_count);
 }
 
 void TextResults::append(const TextReport* reports, size_t count) {

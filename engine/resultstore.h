@@ -197,6 +197,10 @@ class TextResults {
 
   // The worker's hand-over of matched lines, in file order within a run.
   void append_matches(const MatchRun* runs, size_t count) { matches_.append(runs, count); }
+  // A block of reports and the matches found with them, handed over as one:
+  // run_facts() sees both or neither, so a reader never takes reports that
+  // follow a match it cannot see yet for a change still open.
+  void hand_over(const TextReport* reports, size_t report_count, const MatchRun* runs, size_t run_count);
   size_t match_runs() const { return matches_.size(); }
   MatchRun match_run(size_t index) const { return matches_.at(index); }
   // Up to count match runs from index from on, read in one go; the number read.
@@ -383,22 +387,19 @@ class BlockWriter : public Base {
   void finish() override { hand_over(); }
 
  protected:
-  // What a writer keeps beside the items goes over with each block, after
-  // it: a reader that sees it has seen the items before it. True when there
-  // was something.
-  virtual bool hand_over_more() { return false; }
+  // Gives the block, and whatever a writer keeps beside it, to the results.
+  // True when there was something.
+  virtual bool deliver(const Item* items, size_t count) {
+    if (count == 0) return false;
+    results_.append(items, count);
+    return true;
+  }
 
  private:
   bool due() const { return std::chrono::steady_clock::now() - announced_ >= kAnnounce; }
   void hand_over() {
-    bool handed = false;
-    if (!block_.empty()) {
-      results_.append(block_.data(), block_.size());
-      block_.clear();
-      handed = true;
-    }
-    if (hand_over_more()) handed = true;
-    if (handed) unannounced_ = true;
+    if (deliver(block_.data(), block_.size())) unannounced_ = true;
+    block_.clear();
   }
   void announce_if_due() {
     if (!unannounced_ || !due()) return;
@@ -440,13 +441,13 @@ class TextWriter : public BlockWriter<TextResults, TextReport, TextSink> {
   }
 
  protected:
-  bool hand_over_more() override {
+  bool deliver(const TextReport* reports, size_t count) override {
     if (open_.count) {
       closed_.push_back(open_);
       open_ = {open_.old_first + open_.count, open_.new_first + open_.count, 0};
     }
-    if (closed_.empty()) return false;
-    results_.append_matches(closed_.data(), closed_.size());
+    if (count == 0 && closed_.empty()) return false;
+    results_.hand_over(reports, count, closed_.data(), closed_.size());
     closed_.clear();
     return true;
   }

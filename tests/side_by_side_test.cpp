@@ -5,7 +5,9 @@
 #include "engine_fixture.h"
 #include "random.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -200,6 +202,40 @@ TEST(SideBySide, RowsGrowWhileARunGoesOnAndGoWithTheResults) {
   results.clear();
   EXPECT_EQ(alignment.update(), Alignment::Update::replaced);
   EXPECT_EQ(alignment.rows(), 0u);
+}
+
+// A reader sees a block's reports and the matches found with them together:
+// reports that follow a match it cannot see yet would otherwise be taken for a
+// change still open, and the side-by-side rows of that run would be wrong.
+TEST(SideBySide, AReaderSeesTheReportsAndMatchesOfABlockTogether) {
+  TextResults results;
+  auto image = engine_test::image_of("a\n");
+  results.begin_run(image, image);
+  constexpr std::uint32_t kPairs = 64 * engine::TextWriter::kBlock;
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    engine::TextWriter out(results);
+    engine::TextReport deleted{};
+    deleted.kind = static_cast<std::uint64_t>(engine::ReportKind::deleted);
+    for (std::uint32_t i = 0; i < kPairs; ++i) {
+      out.matched(2 * i, i);  // each match stands alone, then one deleted line
+      deleted.old_line = 2 * i + 1;
+      deleted.new_line = i + 1;
+      out.add(deleted);
+    }
+    out.finish();
+    written = true;
+  });
+  size_t torn = 0, looks = 0;
+  while (!written) {
+    const TextResults::RunFacts facts = results.run_facts(0);
+    ++looks;
+    if (facts.end_report != facts.end_match) ++torn;
+  }
+  writer.join();
+  EXPECT_EQ(torn, 0u) << "of " << looks << " looks";
+  EXPECT_EQ(results.run_facts(0).end_match, kPairs);
+  EXPECT_EQ(results.run_facts(0).end_report, kPairs);
 }
 
 // The rows are the latest run's: the next run replaces them, also after a
