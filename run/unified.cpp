@@ -312,15 +312,21 @@ std::string unified_label(const std::string& name) {
   return name + "\t" + text;
 }
 
-UnifiedResult write_unified(const engine::TextResults& results, size_t run, const UnifiedRequest& request,
-                            const std::function<void(std::string_view)>& out) {
+UnifiedResult unified_possible(const engine::TextResults& results, size_t run) {
   if (run >= results.runs()) return UnifiedResult::no_run;
   const engine::TextResults::RunFacts facts = results.run_facts(run);
   if (!facts.old_lines || !facts.new_lines || !facts.old_image || !facts.new_image) return UnifiedResult::no_run;
   if (!facts.ended || !facts.complete) return UnifiedResult::incomplete;
   if (decoded(*facts.old_image) || decoded(*facts.new_image)) return UnifiedResult::decoded;
   if (taken_out(*facts.old_lines) || taken_out(*facts.new_lines)) return UnifiedResult::taken_out;
+  return UnifiedResult::written;
+}
 
+UnifiedResult write_unified(const engine::TextResults& results, size_t run, const UnifiedRequest& request,
+                            const std::function<void(std::string_view)>& out) {
+  if (const UnifiedResult possible = unified_possible(results, run); possible != UnifiedResult::written)
+    return possible;
+  const engine::TextResults::RunFacts facts = results.run_facts(run);
   LineReader old_file(*facts.old_image, *facts.old_lines);
   LineReader new_file(*facts.new_image, *facts.new_lines);
   RunSource source{

@@ -59,6 +59,10 @@ std::string unified_problem_text(UnifiedResult result);
 // zone; the time now when the file cannot be looked at (a pipe named "-").
 std::string unified_label(const std::string& name);
 
+// Whether run `run` of `results` can be written as a patch: `written` when
+// it can, else the reason it cannot (never no_changes).
+UnifiedResult unified_possible(const engine::TextResults& results, size_t run);
+
 // Writes run `run` of `results` to `out` in pieces of up to about 64 KiB,
 // hunk by hunk: memory stays the same however long the patch grows.
 UnifiedResult write_unified(const engine::TextResults& results, size_t run, const UnifiedRequest& request,
