@@ -15,6 +15,9 @@
 
 namespace {
 
+constexpr const char* kNoChangeSelected =
+    "No selected row holds a change to copy as a patch. Select the rows of the changes first.";
+
 // The last text run, when it has run to its end.
 std::optional<size_t> finished_text_run(const Program& program) {
   const engine::TextResults& text = program.results.text;
@@ -193,7 +196,7 @@ MRESULT copy_as_patch(Program& program) {
   SelectedLines selected =
       side_by_side_shown(program.settings) ? selected_in_panes(program, *run) : selected_in_list(program, *run);
   if (!selected.any()) {
-    tell(program, "Select the rows of the changes to copy as a patch.", pszCopyAsPatchTitle, MB_INFORMATION);
+    tell(program, kNoChangeSelected, pszCopyAsPatchTitle, MB_INFORMATION);
     return 0;
   }
   if (!patch_possible(program, *run, pszCopyAsPatchTitle)) return 0;
@@ -216,7 +219,7 @@ MRESULT copy_as_patch(Program& program) {
     return 0;
   }
   if (result != run::UnifiedResult::written) {
-    tell(program, "The selected rows hold no change to copy as a patch.", pszCopyAsPatchTitle, MB_INFORMATION);
+    tell(program, kNoChangeSelected, pszCopyAsPatchTitle, MB_INFORMATION);
     return 0;
   }
   put_on_clipboard(program, text);
