@@ -319,6 +319,10 @@ std::string conflicting(const BatchOptions& options) {
              (type_named(options.names) == run::CompareType::hex ? "hex" : "checksum");
     if (options.print) return "-u and --print cannot be used together";
     if (options.show_all) return "-u and --show-all cannot be used together";
+    // The default matching takes blank lines out of the text it holds.
+    if (options.ignore_blank_lines && !options.minimal)
+      return "-u with --ignore-blank-lines needs --minimal: the default matching takes the blank lines out "
+             "before it matches, and a patch needs them";
   }
   if (!options.align) return {};
   if (type_named(options.names) != run::CompareType::hex) return "--align compares hex: give the type hex";

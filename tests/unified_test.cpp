@@ -180,6 +180,7 @@ TEST_F(Unified, IdenticalFilesGiveNoOutputAndStatusZero) {
 TEST_F(Unified, RefusedWithHexChecksumPrintOrShowAllBeforeAnyFileIsRead) {
   for (const char* arguments : {"-u /nonexistent/a /nonexistent/b hex", "--unified=2 /nonexistent/a /nonexistent/b c",
                                 "-u --print /nonexistent/a /nonexistent/b", "-u --show-all /nonexistent/a /nonexistent/b",
+                                "-u -B /nonexistent/a /nonexistent/b",
                                 "-U x /nonexistent/a /nonexistent/b", "/nonexistent/a /nonexistent/b -U"}) {
     SCOPED_TRACE(arguments);
     const Ran ran = batch(arguments);
@@ -204,10 +205,12 @@ TEST_F(Unified, TextOptionsApplyAsGnuDiffAppliesThem) {
   EXPECT_EQ(hunks(ran.out), hunks(peer.out));
 
   // The look-ahead takes blank lines out before it matches: their bytes are
-  // gone, which is told rather than written wrong.
-  const Ran taken_out = batch("-u -B '" + old_path + "' '" + new_path + "'");
-  EXPECT_EQ(taken_out.status, 2);
-  EXPECT_NE(err().find("--minimal"), std::string::npos) << err();
+  // gone, which the writer tells (batch mode refuses the options at once).
+  engine::TextOptions blank_lines_out;
+  blank_lines_out.ignore_blank_lines = true;
+  run::UnifiedResult result{};
+  EXPECT_EQ(writer_patch(old_path, new_path, blank_lines_out, 3, &result), "");
+  EXPECT_EQ(result, run::UnifiedResult::taken_out);
 }
 
 // Random pairs: with no options the patch gives the new file byte for byte;
