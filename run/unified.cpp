@@ -34,6 +34,42 @@ class BlockCache {
   size_t first_ = 0, held_ = 0;
 };
 
+// One file's lines read forward by number, walked from the last one read.
+class LineReader {
+ public:
+  LineReader(const engine::Image& image, const engine::ImageLines& lines)
+      : start_(image.start()), lines_(lines), at_(image.start()) {
+    if (lines.image_lines() > 0) {
+      const char* last = lines.start_of(start_, lines.image_lines() - 1);
+      ends_open_ = last + std::strlen(last) == start_ + image.length;
+    }
+    // A UTF-8 mark is held apart from the lines: the first line gets it back.
+    if (image.encoding == engine::Encoding::utf8_marked) mark_ = "\xEF\xBB\xBF";
+  }
+  bool ends_open() const { return ends_open_; }
+
+  // Line `number` as the file holds it, without its line feed.
+  std::string_view line(std::uint32_t number) {
+    if (number < number_ || number - number_ > engine::ImageLines::kStride) {
+      at_ = lines_.start_of(start_, number);
+      number_ = number;
+    }
+    for (; number_ < number; ++number_) at_ = engine::ImageLines::next(at_);
+    return at_;
+  }
+  std::string_view mark(std::uint32_t number) const { return number == 0 ? mark_ : std::string_view(); }
+  bool last(std::uint32_t number) const { return number + 1 == lines_.image_lines(); }
+  bool open_end(std::uint32_t number) const { return ends_open_ && last(number); }
+
+ private:
+  const char* start_;
+  const engine::ImageLines& lines_;
+  const char* at_;
+  std::uint32_t number_ = 0;
+  bool ends_open_ = false;
+  std::string_view mark_;
+};
+
 // What the changes of one run are read from.
 struct RunSource {
   BlockCache<engine::MatchRun> matches;
@@ -43,6 +79,15 @@ struct RunSource {
   // The last line of a file that ends without a line feed never matches a
   // line that has one: the patch must change the one into the other.
   bool old_ends_open, new_ends_open;
+  // Each file's lines, read where a change starts and ends.
+  LineReader old_file, new_file;
+
+  // The two lines are the same bytes, line end and a UTF-8 mark included.
+  bool same_bytes(std::uint32_t old_line, std::uint32_t new_line) {
+    return old_file.open_end(old_line) == new_file.open_end(new_line) &&
+           old_file.mark(old_line) == new_file.mark(new_line) &&
+           old_file.line(old_line) == new_file.line(new_line);
+  }
 };
 
 // Walks a run's changes in file order: the lines between two matched pairs,
@@ -54,7 +99,30 @@ class ChangeCursor {
   explicit ChangeCursor(RunSource& source)
       : source_(&source), match_(source.first_match), report_(source.first_report) {}
 
+  // The next change. Lines at its start or its end that are the same bytes
+  // in both files are left as context: the look-ahead passes over blank
+  // lines of both files without matching them.
   bool next(LineChange& change) {
+    while (next_between_matches(change)) {
+      trim(change);
+      if (change.old_count || change.new_count) return true;
+    }
+    return false;
+  }
+
+ private:
+  void trim(LineChange& change) {
+    while (change.old_count && change.new_count && source_->same_bytes(change.old_first, change.new_first)) {
+      ++change.old_first, ++change.new_first;
+      --change.old_count, --change.new_count;
+    }
+    while (change.old_count && change.new_count &&
+           source_->same_bytes(change.old_first + change.old_count - 1, change.new_first + change.new_count - 1)) {
+      --change.old_count, --change.new_count;
+    }
+  }
+
+  bool next_between_matches(LineChange& change) {
     for (; match_ < source_->end_match; ++match_) {
       const engine::MatchRun run = matched_run(match_);
       if (run.count == 0) continue;
@@ -79,7 +147,6 @@ class ChangeCursor {
     return true;
   }
 
- private:
   // A match run, less a last pair of which one line ends its file without a
   // line feed and the other does not.
   engine::MatchRun matched_run(size_t index) {
@@ -124,41 +191,6 @@ class ChangeCursor {
   size_t match_, report_;
   std::uint32_t old_at_ = 0, new_at_ = 0;  // the first line after the last matched pair
   bool last_pair_cut_ = false;
-};
-
-// One file's lines read forward by number, walked from the last one read.
-class LineReader {
- public:
-  LineReader(const engine::Image& image, const engine::ImageLines& lines)
-      : start_(image.start()), lines_(lines), at_(image.start()) {
-    if (lines.image_lines() > 0) {
-      const char* last = lines.start_of(start_, lines.image_lines() - 1);
-      ends_open_ = last + std::strlen(last) == start_ + image.length;
-    }
-    // A UTF-8 mark is held apart from the lines: the first line gets it back.
-    if (image.encoding == engine::Encoding::utf8_marked) mark_ = "\xEF\xBB\xBF";
-  }
-  bool ends_open() const { return ends_open_; }
-
-  // Line `number` as the file holds it, without its line feed.
-  std::string_view line(std::uint32_t number) {
-    if (number < number_ || number - number_ > engine::ImageLines::kStride) {
-      at_ = lines_.start_of(start_, number);
-      number_ = number;
-    }
-    for (; number_ < number; ++number_) at_ = engine::ImageLines::next(at_);
-    return at_;
-  }
-  std::string_view mark(std::uint32_t number) const { return number == 0 ? mark_ : std::string_view(); }
-  bool last(std::uint32_t number) const { return number + 1 == lines_.image_lines(); }
-
- private:
-  const char* start_;
-  const engine::ImageLines& lines_;
-  const char* at_;
-  std::uint32_t number_ = 0;
-  bool ends_open_ = false;
-  std::string_view mark_;
 };
 
 // "a,b" of a hunk's header for lines first .. first + count - 1 as GNU diff
@@ -341,7 +373,9 @@ UnifiedResult write_unified(const engine::TextResults& results, size_t run, cons
       facts.old_lines->image_lines(),
       facts.new_lines->image_lines(),
       old_file.ends_open(),
-      new_file.ends_open()};
+      new_file.ends_open(),
+      old_file,
+      new_file};
   UnifiedWriter writer(source, old_file, new_file, request, out);
   return writer.write() ? UnifiedResult::written : UnifiedResult::no_changes;
 }

@@ -180,7 +180,7 @@ TEST_F(Unified, IdenticalFilesGiveNoOutputAndStatusZero) {
 TEST_F(Unified, RefusedWithHexChecksumPrintOrShowAllBeforeAnyFileIsRead) {
   for (const char* arguments : {"-u /nonexistent/a /nonexistent/b hex", "--unified=2 /nonexistent/a /nonexistent/b c",
                                 "-u --print /nonexistent/a /nonexistent/b", "-u --show-all /nonexistent/a /nonexistent/b",
-                                "-u -B /nonexistent/a /nonexistent/b",
+                                "-u --ignore-blank-lines /nonexistent/a /nonexistent/b",
                                 "-U x /nonexistent/a /nonexistent/b", "/nonexistent/a /nonexistent/b -U"}) {
     SCOPED_TRACE(arguments);
     const Ran ran = batch(arguments);
@@ -190,6 +190,8 @@ TEST_F(Unified, RefusedWithHexChecksumPrintOrShowAllBeforeAnyFileIsRead) {
     EXPECT_NE(err(), "");
   }
   EXPECT_NE(err().find("-U needs a number"), std::string::npos) << err();
+  batch("-u --ignore-blank-lines /nonexistent/a /nonexistent/b");
+  EXPECT_NE(err().find("needs --minimal"), std::string::npos) << err();
 }
 
 // The options decide what is a change; matched lines are context as the old
@@ -197,7 +199,7 @@ TEST_F(Unified, RefusedWithHexChecksumPrintOrShowAllBeforeAnyFileIsRead) {
 TEST_F(Unified, TextOptionsApplyAsGnuDiffAppliesThem) {
   const std::string old_path = write("old", "A b\nkeep\nx\n\n1\n2\n3\n4\n5\n# one\n");
   const std::string new_path = write("new", "a  b\nkeep\ny\n1\n2\n3\n4\n5\n# two\n");
-  const Ran ran = batch("-u -i -b -B -I '^#' --minimal '" + old_path + "' '" + new_path + "'");
+  const Ran ran = batch("-u -i -b --ignore-blank-lines -I '^#' --minimal '" + old_path + "' '" + new_path + "'");
   EXPECT_EQ(hunks(ran.out), "@@ -1,7 +1,6 @@\n A b\n keep\n-x\n-\n+y\n 1\n 2\n 3\n");
   EXPECT_EQ(ran.status, 1);
   // The same patch from GNU diff.
