@@ -135,7 +135,7 @@ class ChangeCursor {
       old_at_ = run.old_first + run.count;
       new_at_ = run.new_first + run.count;
       ++match_;
-      change.reported = reported(change);
+      change.reported = reported(change) || holds_first_pair_cut(change);
       return true;
     }
     if (old_at_ == source_->old_lines && new_at_ == source_->new_lines) return false;
@@ -143,7 +143,7 @@ class ChangeCursor {
     old_at_ = source_->old_lines;
     new_at_ = source_->new_lines;
     // A last pair taken apart for its line feed is a change of its own bytes.
-    change.reported = reported(change) || last_pair_cut_;
+    change.reported = reported(change) || holds_first_pair_cut(change) || last_pair_cut_;
     return true;
   }
 
@@ -151,6 +151,12 @@ class ChangeCursor {
   // line feed and the other does not.
   engine::MatchRun matched_run(size_t index) {
     engine::MatchRun run = source_->matches.at(index);
+    // A UTF-8 mark on one side only: the first lines differ in their bytes.
+    if (index == source_->first_match && run.count && run.old_first == 0 && run.new_first == 0 &&
+        source_->old_file.mark(0) != source_->new_file.mark(0)) {
+      ++run.old_first, ++run.new_first, --run.count;
+      first_pair_cut_ = true;
+    }
     if (index + 1 != source_->end_match || run.count == 0) return run;
     const std::uint32_t last_old = run.old_first + run.count - 1, last_new = run.new_first + run.count - 1;
     const bool old_open = source_->old_ends_open && last_old + 1 == source_->old_lines;
@@ -160,6 +166,10 @@ class ChangeCursor {
       last_pair_cut_ = true;
     }
     return run;
+  }
+
+  bool holds_first_pair_cut(const LineChange& change) const {
+    return first_pair_cut_ && change.old_first == 0 && change.new_first == 0;
   }
 
   // Whether a report of the run falls in the change; the reports come in
@@ -190,7 +200,7 @@ class ChangeCursor {
   RunSource* source_;
   size_t match_, report_;
   std::uint32_t old_at_ = 0, new_at_ = 0;  // the first line after the last matched pair
-  bool last_pair_cut_ = false;
+  bool first_pair_cut_ = false, last_pair_cut_ = false;
 };
 
 // "a,b" of a hunk's header for lines first .. first + count - 1 as GNU diff
@@ -303,6 +313,10 @@ bool decoded(const engine::Image& image) {
   return image.encoding == engine::Encoding::utf16le || image.encoding == engine::Encoding::utf16be;
 }
 
+// Splitting turns every line feed into a NUL, unless a NUL byte of the file
+// comes first: a line feed left in the image tells of a NUL byte in the file.
+bool binary(const engine::Image& image) { return std::memchr(image.start(), '\n', image.length) != nullptr; }
+
 bool taken_out(const engine::ImageLines& lines) { return lines.file_lines() != lines.image_lines(); }
 
 }  // namespace
@@ -319,6 +333,8 @@ std::string unified_problem_text(UnifiedResult result) {
     case UnifiedResult::decoded:
       return "A UTF-16 file was compared as its decoded text: a patch, which holds the files' bytes, cannot be "
              "made of it.";
+    case UnifiedResult::binary:
+      return "A file holds NUL bytes, so its lines are not text: no patch can be made of it.";
     case UnifiedResult::taken_out:
       return "Ignore Blank Lines took the blank lines out before the lines were matched: a patch needs them. "
              "Compare with Fewest Changes (--minimal) to write a patch that ignores blank lines.";
@@ -350,6 +366,7 @@ UnifiedResult unified_possible(const engine::TextResults& results, size_t run) {
   if (!facts.old_lines || !facts.new_lines || !facts.old_image || !facts.new_image) return UnifiedResult::no_run;
   if (!facts.ended || !facts.complete) return UnifiedResult::incomplete;
   if (decoded(*facts.old_image) || decoded(*facts.new_image)) return UnifiedResult::decoded;
+  if (binary(*facts.old_image) || binary(*facts.new_image)) return UnifiedResult::binary;
   if (taken_out(*facts.old_lines) || taken_out(*facts.new_lines)) return UnifiedResult::taken_out;
   return UnifiedResult::written;
 }

@@ -48,6 +48,7 @@ enum class UnifiedResult {
   no_run,      // no text run, or one without its tables of lines
   incomplete,  // the run was stopped, or is still going on
   decoded,     // a file was read as UTF-16: its bytes are not its lines'
+  binary,      // a file holds NUL bytes before a line feed
   taken_out,   // blank lines were taken out of the images: their bytes are gone
 };
 

@@ -135,6 +135,8 @@ TEST_F(Unified, TableOfEdgesGivesGnuHunksThatPatchApplies) {
       {"neither side with a final line end", "a\nb", "a\nc", "-u",
        "@@ -1,2 +1,2 @@\n a\n-b\n" + no_end + "+c\n" + no_end},
       {"empty old file", "", "a\nb\n", "-u", "@@ -0,0 +1,2 @@\n+a\n+b\n"},
+      {"a UTF-8 mark on the old side only", "\xEF\xBB\xBF" "a\nb\n", "a\nb\n", "-u",
+       "@@ -1,2 +1,2 @@\n-\xEF\xBB\xBF" "a\n+a\n b\n"},
       {"empty new file", "a\n", "", "-u", "@@ -1 +0,0 @@\n-a\n"},
       {"change at the first line", "a\nb\nc\nd\ne\n", "x\nb\nc\nd\ne\n", "-u", "@@ -1,4 +1,4 @@\n-a\n+x\n b\n c\n d\n"},
       {"change at the last line", "a\nb\nc\nd\ne\n", "a\nb\nc\nd\nx\n", "-u", "@@ -2,4 +2,4 @@\n b\n c\n d\n-e\n+x\n"},
@@ -158,6 +160,14 @@ TEST_F(Unified, TableOfEdgesGivesGnuHunksThatPatchApplies) {
       EXPECT_EQ(patched(row.old_file, ran.out), row.new_file);
     }
   }
+}
+
+TEST_F(Unified, AFileWithANulByteIsNotTextAndGetsNoPatch) {
+  const std::string old_path = write("old", std::string("a\0b\nc\n", 6)), new_path = write("new", "a\nd\n");
+  const Ran ran = batch("-u '" + old_path + "' '" + new_path + "'");
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_NE(err().find("NUL bytes"), std::string::npos) << err();
 }
 
 TEST_F(Unified, HeadersNameTheFilesWithTheirTimesAsGnuDiffWritesThem) {
@@ -256,8 +266,8 @@ TEST_F(Unified, RandomPairsUnderBothMatchingsAndOptionSetsApplyWithPatch) {
       const std::uint64_t context = random.below(4);
       run::UnifiedResult result{};
       const std::string patch = writer_patch(old_path, new_path, set.options, context, &result);
-      ASSERT_NE(result, run::UnifiedResult::no_run);
-      ASSERT_NE(result, run::UnifiedResult::taken_out);
+      ASSERT_TRUE(result == run::UnifiedResult::written || result == run::UnifiedResult::no_changes)
+          << static_cast<int>(result);
       if (patch.empty()) {
         if (set.exact) {
           EXPECT_EQ(old_file, new_file);
