@@ -556,6 +556,7 @@ const char* usage_text() {
          "                     options make equal are context, as the old file has them;\n"
          "                     with --ignore-blank-lines or -I a hunk of ignored changes\n"
          "                     only is left out (--ignore-blank-lines needs --minimal).\n"
+         "                     A UTF-16 file or one with NUL bytes gets no patch (status 2).\n"
          "                     Not with --print or --show-all\n"
          "\n"
          "A text comparison reads a file that starts with a UTF-8 or UTF-16 byte-order\n"

@@ -76,9 +76,6 @@ struct RunSource {
   BlockCache<engine::TextReport> reports;
   size_t first_match, end_match, first_report, end_report;
   std::uint32_t old_lines, new_lines;
-  // The last line of a file that ends without a line feed never matches a
-  // line that has one: the patch must change the one into the other.
-  bool old_ends_open, new_ends_open;
   // Each file's lines, read where a change starts and ends.
   LineReader old_file, new_file;
 
@@ -147,11 +144,12 @@ class ChangeCursor {
     return true;
   }
 
-  // A match run, less a last pair of which one line ends its file without a
-  // line feed and the other does not.
+  // A match run, less the pairs whose lines the comparison took as equal
+  // although their bytes differ where the lines stand in the files: the first
+  // pair, when one file has a UTF-8 mark, and the last, when one of its lines
+  // ends its file without a line feed.
   engine::MatchRun matched_run(size_t index) {
     engine::MatchRun run = source_->matches.at(index);
-    // A UTF-8 mark on one side only: the first lines differ in their bytes.
     if (index == source_->first_match && run.count && run.old_first == 0 && run.new_first == 0 &&
         source_->old_file.mark(0) != source_->new_file.mark(0)) {
       ++run.old_first, ++run.new_first, --run.count;
@@ -159,9 +157,7 @@ class ChangeCursor {
     }
     if (index + 1 != source_->end_match || run.count == 0) return run;
     const std::uint32_t last_old = run.old_first + run.count - 1, last_new = run.new_first + run.count - 1;
-    const bool old_open = source_->old_ends_open && last_old + 1 == source_->old_lines;
-    const bool new_open = source_->new_ends_open && last_new + 1 == source_->new_lines;
-    if (old_open != new_open) {
+    if (source_->old_file.open_end(last_old) != source_->new_file.open_end(last_new)) {
       --run.count;
       last_pair_cut_ = true;
     }
@@ -292,7 +288,7 @@ class UnifiedWriter {
     buffer_ += kind;
     buffer_ += file.mark(number);
     buffer_ += file.line(number);
-    buffer_ += file.last(number) && file.ends_open() ? "\n\\ No newline at end of file\n" : "\n";
+    buffer_ += file.open_end(number) ? "\n\\ No newline at end of file\n" : "\n";
     if (buffer_.size() >= kFlushAt) flush();
   }
   void flush() {
@@ -389,8 +385,6 @@ UnifiedResult write_unified(const engine::TextResults& results, size_t run, cons
       facts.end_report,
       facts.old_lines->image_lines(),
       facts.new_lines->image_lines(),
-      old_file.ends_open(),
-      new_file.ends_open(),
       old_file,
       new_file};
   UnifiedWriter writer(source, old_file, new_file, request, out);
