@@ -6,9 +6,11 @@
 #include "run/comparison.h"
 #include "run/format.h"
 #include "run/session.h"
+#include "run/unified.h"
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -44,6 +46,8 @@ struct BatchOptions {
   bool ignore_case = false;
   bool strip_trailing_cr = false;
   std::vector<std::string> ignore_matching;
+  // Write a unified diff with this many lines of context.
+  std::optional<std::uint64_t> unified_context;
   std::vector<std::string> names;  // old, new and the optional type
 };
 
@@ -94,6 +98,40 @@ bool take_pattern(int argc, char** argv, int& i, BatchOptions& options, std::str
   return true;
 }
 
+// The unified-diff options: "-u", "--unified" (3 lines of context),
+// "--unified=N", "-U N" and "-UN". False when argv[i] is none of them; a
+// problem when its number is missing or no number.
+bool take_unified(int argc, char** argv, int& i, BatchOptions& options, std::string& problem) {
+  constexpr std::uint64_t kDefaultContext = 3;
+  const std::string_view arg = argv[i];
+  std::string_view number;
+  if (arg == "-u" || arg == "--unified") {
+    options.unified_context = kDefaultContext;
+    return true;
+  }
+  if (arg.starts_with("--unified=")) {
+    number = arg.substr(std::string_view("--unified=").size());
+  } else if (arg == "-U") {
+    if (i + 1 == argc) {
+      problem = "option -U needs a number of lines of context";
+      return true;
+    }
+    number = argv[++i];
+  } else if (arg.starts_with("-U")) {
+    number = arg.substr(2);
+  } else {
+    return false;
+  }
+  std::uint64_t context = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), context);
+  if (number.empty() || error != std::errc() || end != number.data() + number.size()) {
+    problem = "invalid context length '" + std::string(number) + "'";
+    return true;
+  }
+  options.unified_context = context;
+  return true;
+}
+
 // A pattern that cannot be compiled, told before any file is read.
 bool patterns_sound(const BatchOptions& options, std::string& problem) {
   try {
@@ -121,6 +159,8 @@ bool parse(int argc, char** argv, BatchOptions& options, std::string& problem) {
     } else if (flag) {
       options.*(flag->field) = true;
     } else if (!options_ended && take_pattern(argc, argv, i, options, problem)) {
+      if (!problem.empty()) return false;
+    } else if (!options_ended && take_unified(argc, argv, i, options, problem)) {
       if (!problem.empty()) return false;
     } else if (!options_ended && arg.size() > 1 && arg[0] == '-') {
       problem = "unknown option " + arg;
@@ -162,6 +202,8 @@ run::Request request_of(const BatchOptions& options) {
   request.text.show_all = options.show_all && request.type == run::CompareType::text;
   request.hex.show_all = options.show_all && request.type == run::CompareType::hex;
   request.hex.align = options.align;
+  // A patch reads the lines of both files by their numbers.
+  request.text.line_tables = options.unified_context.has_value();
   return request;
 }
 
@@ -271,6 +313,17 @@ class AlignedDifferenceWriter : public engine::AlignedSink {
 
 // The options that do not go together; empty when they do.
 std::string conflicting(const BatchOptions& options) {
+  if (options.unified_context) {
+    if (type_named(options.names) != run::CompareType::text)
+      return std::string("-u writes the differences of a text comparison: it cannot be used with the type ") +
+             (type_named(options.names) == run::CompareType::hex ? "hex" : "checksum");
+    if (options.print) return "-u and --print cannot be used together";
+    if (options.show_all) return "-u and --show-all cannot be used together";
+    // The default matching takes blank lines out of the text it holds.
+    if (options.ignore_blank_lines && !options.minimal)
+      return "-u with --ignore-blank-lines needs --minimal: the default matching takes the blank lines out "
+             "before it matches, and a patch needs them";
+  }
   if (!options.align) return {};
   if (type_named(options.names) != run::CompareType::hex) return "--align compares hex: give the type hex";
   if (options.show_all) return "--align and --show-all cannot be used together";
@@ -317,6 +370,7 @@ class BatchRun {
     if (outcome().trouble()) return tell_trouble();
     tell_damaged_text();
     if (options_.print) return print() ? verdict() : kTrouble;
+    if (options_.unified_context) return write_unified();
     if (!stream) write_results();
     if (!output_.finish()) return tell_unwritten(output_.error());
     return verdict();
@@ -356,6 +410,23 @@ class BatchRun {
     }
     if (failure) std::fprintf(err_, "veldrift: Print: %s\n%s\n", failure.what.c_str(), failure.why.c_str());
     return !failure;
+  }
+
+  // The text run as a patch: no headers of ours, only the diff.
+  int write_unified() {
+    run::UnifiedRequest unified;
+    unified.old_label = run::unified_label(request_.old_name);
+    unified.new_label = run::unified_label(request_.new_name);
+    unified.context = *options_.unified_context;
+    unified.leave_out_unreported = request_.text.ignore_blank_lines || !request_.text.ignore_matching.empty();
+    const run::UnifiedResult result =
+        run::write_unified(text_, 0, unified, [this](std::string_view text) { output_.write(text); });
+    if (const std::string problem = run::unified_problem_text(result); !problem.empty()) {
+      std::fprintf(err_, "veldrift: %s\n", problem.c_str());
+      return kTrouble;
+    }
+    if (!output_.finish()) return tell_unwritten(output_.error());
+    return verdict();
   }
 
   // Differences go out as the run finds them.
@@ -438,6 +509,7 @@ const char* usage_text() {
          "       veldrift --batch [--print] [--ignore-leading] [--ignore-trailing]\n"
          "                        [--ignore-blank-lines] [--show-all] [--minimal]\n"
          "                        [-w] [-b] [-i] [-I RE]... [--strip-trailing-cr] OLD NEW [TYPE]\n"
+         "       veldrift --batch -u|--unified[=N]|-U N [text options] OLD NEW [text]\n"
          "       veldrift --batch [--print] --align OLD NEW hex\n"
          "       veldrift --help | --version\n"
          "\n"
@@ -477,6 +549,15 @@ const char* usage_text() {
          "                     expression RE (POSIX basic); may be given more than once (text)\n"
          "  --strip-trailing-cr\n"
          "                     a carriage return at a line's end does not count (text)\n"
+         "  -u, --unified, --unified=N, -U N\n"
+         "                     text only: write the differences as a unified diff that\n"
+         "                     patch applies, with N lines of context (3 by default),\n"
+         "                     the lines' bytes as they stand in the files. Lines the\n"
+         "                     options make equal are context, as the old file has them;\n"
+         "                     with --ignore-blank-lines or -I a hunk of ignored changes\n"
+         "                     only is left out (--ignore-blank-lines needs --minimal).\n"
+         "                     A UTF-16 file or one with NUL bytes gets no patch (status 2).\n"
+         "                     Not with --print or --show-all\n"
          "\n"
          "A text comparison reads a file that starts with a UTF-8 or UTF-16 byte-order\n"
          "mark in that encoding and writes its lines as UTF-8; what of a UTF-16 file is\n"
@@ -491,7 +572,8 @@ const char* usage_text() {
 
 bool is_batch_option(const char* arg) {
   const std::string_view option = arg;
-  return flag_named(arg) != nullptr || option.starts_with(kPatternShort) || option.starts_with(kPatternLong);
+  return flag_named(arg) != nullptr || option.starts_with(kPatternShort) || option.starts_with(kPatternLong) ||
+         option == "-u" || option.starts_with("--unified") || option.starts_with("-U");
 }
 
 int batch_main(int argc, char** argv, std::FILE* out, std::FILE* err) {

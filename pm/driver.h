@@ -55,9 +55,10 @@ class Driver {
   // Starts the standard file dialog and returns at once; calls done once, on
   // the user-interface thread, when the person accepts a name or cancels. The
   // layer's nested loop runs meanwhile. Without a dialog of its own a driver
-  // reports a cancel.
+  // reports a cancel. saveAs: the person names a file to write, which need
+  // not exist (the caller asks before replacing one); else an existing file.
   virtual void startFileDialog(HWND /*owner*/, const std::string& /*title*/, const std::string& /*fullFile*/,
-                               std::function<void(bool accepted, const std::string& fullFile)> done) {
+                               bool /*saveAs*/, std::function<void(bool accepted, const std::string& fullFile)> done) {
     done(false, {});
   }
   // The same for the standard font dialog.

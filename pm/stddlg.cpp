@@ -63,7 +63,8 @@ HWND WinFileDlg(HWND, HWND hwndOwner, FILEDLG* pfild) {
   auto chosen = std::make_shared<std::string>();
   {
     OwnerDisabled disabled(hwndOwner);
-    pm::driver().startFileDialog(hwndOwner, title, start, [ended, accepted, chosen](bool ok, const std::string& name) {
+    const bool saveAs = (pfild->fl & FDS_SAVEAS_DIALOG) != 0;
+    pm::driver().startFileDialog(hwndOwner, title, start, saveAs, [ended, accepted, chosen](bool ok, const std::string& name) {
       *accepted = ok;
       *chosen = name;
       *ended = true;

@@ -17,6 +17,7 @@ void add_help_tables(pm::ResourceTable& table) {
       {305, 905},   // File > Print
       {304, 904},   // File > Refresh
       {306, 906},   // File > Exit
+      {330, 930},   // File > Save Differences As...
       {103, 703},   // old-file entry field
       {104, 704},   // new-file entry field
       {107, 707},   // text result list box
@@ -36,6 +37,7 @@ void add_help_tables(pm::ResourceTable& table) {
       {425, 925},   // View > Find Again
       {426, 926},   // View > Copy
       {427, 927},   // View > Side by Side
+      {428, 1028},  // View > Copy as Patch
       {121, 927},   // side-by-side result panes
       {441, 1041},  // Ignore All White Space
       {442, 1041},  // Ignore White Space Changes

@@ -4,6 +4,7 @@
 #include "shell/hexview.h"
 #include "shell/mainwindow.h"
 #include "shell/navigation.h"
+#include "shell/patches.h"
 #include "shell/printing.h"
 #include "shell/program.h"
 #include "shell/runcontrol.h"
@@ -94,6 +95,7 @@ void refresh(Program& program) {
     WinSendMsg(w.hwnd_lb, LM_DELETEALL, 0, 0);
     side_by_side_results_emptied(program);
     status_results_cleared(program, CompareType::text);
+    patch_items_enable(program);
   }
 }
 
@@ -176,6 +178,10 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     case IDM_PRINT:
       print(program);
       return 0;
+    case IDM_SAVE_DIFFERENCES:
+      return save_differences(program);
+    case IDM_COPY_AS_PATCH:
+      return copy_as_patch(program);
     case IDM_OLD:
     case IDM_NEW:
       return file_dialog(program, SHORT1FROMMP(mp1));

@@ -20,6 +20,7 @@ constexpr USHORT IDM_STOP = 310;
 constexpr USHORT IDM_REGULAR = 311;
 constexpr USHORT IDM_SLOW = 312;
 constexpr USHORT IDM_ASCII_SHOWALL = 313;
+constexpr USHORT IDM_SAVE_DIFFERENCES = 330;
 constexpr USHORT IDM_HELP = 320;
 constexpr USHORT IDM_HELP_FOR_HELP = 321;
 constexpr USHORT IDM_EXT_HELP = 322;
@@ -47,6 +48,7 @@ constexpr USHORT IDM_FIND = 424;
 constexpr USHORT IDM_FIND_AGAIN = 425;
 constexpr USHORT IDM_COPY = 426;
 constexpr USHORT IDM_SIDE_BY_SIDE = 427;
+constexpr USHORT IDM_COPY_AS_PATCH = 428;
 
 // The check mark of item id on when flag is nonzero, else off.
 void mark_item(const MainWindow& window, USHORT id, ULONG flag);

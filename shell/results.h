@@ -9,6 +9,7 @@
 #include "run/comparison.h"
 #include "run/queries.h"
 #include "run/session.h"
+#include "shell/patches.h"
 
 #include <atomic>
 #include <cstddef>
@@ -76,4 +77,6 @@ struct Results {
   // Text runs keep a table of each file's lines, for a view that shows the
   // files' lines; a reader that shows none may go without.
   bool line_tables = true;
+  // The last text run's names and options, for its patch.
+  PatchSource patch_source;
 };

@@ -4,6 +4,7 @@
 #include "shell/checksum_dialog.h"
 #include "shell/mainwindow_state.h"
 #include "shell/menu_items.h"
+#include "shell/patches.h"
 #include "shell/program.h"
 #include "shell/resultviews.h"
 #include "shell/settings.h"
@@ -210,6 +211,7 @@ MRESULT run_compare(Program& program, HWND) {
   }
   r.refresh_and_print_disabled = item_disabled(w, IDM_REFRESH) && item_disabled(w, IDM_PRINT);
   controls_running(w);
+  patch_items_enable(program);
   // The results take the keyboard: F8 goes to the first change as it arrives.
   WinSetFocus(HWND_DESKTOP, result_view(w, program.settings));
   DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
@@ -234,6 +236,8 @@ MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
   r.session.wait();
   show_results(program, true);
   controls_idle(program.window, r);
+  patch_source_of_run(program);
+  patch_items_enable(program);
   status_run_ended(program);
   const RunOutcome& outcome = r.outcome();
   if (r.type() == CompareType::hex && r.session.request().hex.align && program.results.aligned.dropped())

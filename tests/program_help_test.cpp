@@ -38,6 +38,8 @@ TEST_F(Help, MenuItemsAndControlsShowTheirPanelsAndItemsWithoutOneTheExtendedHel
   std::vector<Case> cases = {
       {"File > Old...", [] { return pm::requestHelpOnMenuItem(menu(), IDM_OLD); }, 902},
       {"File > Print", [] { return pm::requestHelpOnMenuItem(menu(), IDM_PRINT); }, 905},
+      {"File > Save Differences As", [] { return pm::requestHelpOnMenuItem(menu(), IDM_SAVE_DIFFERENCES); }, 930},
+      {"View > Copy as Patch", [] { return pm::requestHelpOnMenuItem(menu(), IDM_COPY_AS_PATCH); }, 1028},
       {"Ascii Options > Show all data", [] { return pm::requestHelpOnMenuItem(menu(), IDM_ASCII_SHOWALL); }, 1015},
       {"Hex Options > Align Inserted Bytes", [] { return pm::requestHelpOnMenuItem(menu(), IDM_ALIGN_HEX); }, 1018},
       {"File > Stop (disabled, no entry)", [] { return pm::requestHelpOnMenuItem(menu(), IDM_STOP); }, 322},

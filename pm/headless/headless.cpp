@@ -63,9 +63,9 @@ void HeadlessDriver::dialogStarted(HWND dlg) {
              MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
 }
 
-void HeadlessDriver::startFileDialog(HWND owner, const std::string& title, const std::string& fullFile,
+void HeadlessDriver::startFileDialog(HWND owner, const std::string& title, const std::string& fullFile, bool saveAs,
                                      std::function<void(bool, const std::string&)> done) {
-  FileDialogRecord record{owner, title, fullFile};
+  FileDialogRecord record{owner, title, fullFile, saveAs};
   fileDialogs.push_back(record);
   std::optional<std::string> chosen = onFileDialog ? onFileDialog(record) : std::nullopt;
   done(chosen.has_value(), chosen.value_or(""));

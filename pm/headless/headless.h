@@ -39,6 +39,7 @@ struct FileDialogRecord {
   HWND owner;
   std::string title;
   std::string fullFile;
+  bool saveAs = false;
 };
 struct FontDialogRecord {
   HWND owner;
@@ -51,7 +52,7 @@ class HeadlessDriver : public Driver {
   void wake() override;
   ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) override;
   void dialogStarted(HWND dlg) override;
-  void startFileDialog(HWND owner, const std::string& title, const std::string& fullFile,
+  void startFileDialog(HWND owner, const std::string& title, const std::string& fullFile, bool saveAs,
                        std::function<void(bool, const std::string&)> done) override;
   void startFontDialog(HWND owner, const FontChoice& initial,
                        std::function<void(bool, const FontChoice&)> done) override;

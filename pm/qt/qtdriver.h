@@ -39,7 +39,7 @@ class QtDriver : public Driver {
   void dialogStarted(HWND dlg) override;
 
   ULONG messageBox(HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) override;
-  void startFileDialog(HWND owner, const std::string& title, const std::string& fullFile,
+  void startFileDialog(HWND owner, const std::string& title, const std::string& fullFile, bool saveAs,
                        std::function<void(bool, const std::string&)> done) override;
   void startFontDialog(HWND owner, const FontChoice& initial,
                        std::function<void(bool, const FontChoice&)> done) override;

@@ -36,12 +36,14 @@ void startAt(QFileDialog& dialog, const std::string& fullFile) {
 
 }  // namespace
 
-void QtDriver::startFileDialog(HWND owner, const std::string& title, const std::string& fullFile,
+void QtDriver::startFileDialog(HWND owner, const std::string& title, const std::string& fullFile, bool saveAs,
                                std::function<void(bool, const std::string&)> done) {
   auto* dialog = new QFileDialog(widgetOf(topLevelOf(owner)), QString::fromStdString(title));
   dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(saveAs ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setAcceptMode(saveAs ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // The program asks before it replaces a file, once.
+  if (saveAs) dialog->setOption(QFileDialog::DontConfirmOverwrite);
   dialog->setWindowModality(Qt::ApplicationModal);
   startAt(*dialog, fullFile);
   markHelpWindow(dialog, owner, kFileDialogHelpId);

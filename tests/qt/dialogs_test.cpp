@@ -197,6 +197,43 @@ TEST_F(DialogsOnDesktop, FileDialogStartsAtTheLastNameAndItsF1AsksTheOwnerForHel
   EXPECT_EQ(SHORT1FROMMP(helpRequests[0].mp1), 267);
 }
 
+// A save dialog offers Save, takes a name no file has yet, and takes an
+// existing one without a question of its own: the program asks once.
+TEST_F(DialogsOnDesktop, TheSaveAsDialogTakesANewNameAndLeavesTheReplaceQuestionToTheProgram) {
+  const std::string existing = (folder_ / "exists.patch").string(), fresh = (folder_ / "fresh.patch").string();
+  std::ofstream(existing) << "kept";
+  FILEDLG fd{};
+  fd.cbSize = sizeof fd;
+  fd.fl = FDS_CENTER | FDS_SAVEAS_DIALOG;
+  fd.pszTitle = "Save Differences As";
+  std::strcpy(fd.szFullFile, existing.c_str());
+  auto save = [](QFileDialog* d) {
+    QPushButton* button = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+    ASSERT_NE(button, nullptr) << "a Save button";
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+  Scenario s;
+  s.then("the save dialog on an existing file", [&] { return desktop::topLevel<QFileDialog>(); }, [&] {
+    auto* d = desktop::topLevel<QFileDialog>();
+    EXPECT_EQ(d->windowTitle(), "Save Differences As");
+    save(d);
+  });
+  s.then("the save dialog given a new name", [&] { return desktop::topLevel<QFileDialog>(); }, [&] {
+    auto* d = desktop::topLevel<QFileDialog>();
+    d->selectFile(QString::fromStdString(fresh));
+    save(d);
+  });
+  EXPECT_TRUE(s.run([&] {
+    WinFileDlg(HWND_DESKTOP, owner_, &fd);
+    EXPECT_EQ(fd.lReturn, static_cast<LONG>(DID_OK));
+    EXPECT_EQ(std::string(fd.szFullFile), existing);
+    WinFileDlg(HWND_DESKTOP, owner_, &fd);
+    EXPECT_EQ(fd.lReturn, static_cast<LONG>(DID_OK));
+    EXPECT_EQ(std::string(fd.szFullFile), fresh);
+  }));
+  EXPECT_FALSE(fs::exists(fresh)) << "the dialog only names the file";
+}
+
 TEST_F(DialogsOnDesktop, FontDialogStartsFromTheGivenFontAndReturnsTheChoice) {
   char family[260] = "System Monospaced";
   FONTDLG fd{};

@@ -92,11 +92,11 @@ TEST_F(HelpOnDesktop, DisabledMenuItemsAreHighlightedAndF1ShowsTheirHelp) {
     ASSERT_NE(file, nullptr);
     QTest::keyClick(file, Qt::Key_Up);
     QTest::keyClick(file, Qt::Key_Up);
-    EXPECT_EQ(active(file), item("File", "Print"));
+    EXPECT_EQ(active(file), item("File", "Save Differences As..."));
     QTest::keyClick(file, Qt::Key_F1);
   });
-  s.then("the help of File > Print", [&] { return helpShown(); }, [&] {
-    EXPECT_TRUE(helpText().startsWith("File > Print")) << helpText().toStdString();
+  s.then("the help of File > Save Differences As", [&] { return helpShown(); }, [&] {
+    EXPECT_TRUE(helpText().startsWith("File > Save Differences As")) << helpText().toStdString();
     closeMenus();
     choose("File", "Exit");
   });
