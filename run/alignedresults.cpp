@@ -68,14 +68,17 @@ std::pair<size_t, std::uint64_t> AlignedResults::locate(size_t row) const {
   return {index, row - row_starts_[index]};
 }
 
-size_t AlignedResults::row_at_old_offset(std::uint64_t offset) const {
-  // The first difference that does not end before the offset.
+size_t AlignedResults::row_at_offset(std::uint64_t offset, bool new_file) const {
+  auto start = [new_file](const engine::AlignedDifference& d) { return new_file ? d.new_offset : d.old_offset; };
+  auto length = [new_file](const engine::AlignedDifference& d) { return new_file ? d.new_length : d.old_length; };
+  // The first difference that does not end before the offset; one without
+  // bytes of this file ends where it stands.
   const auto it = std::partition_point(shown_.begin(), shown_.end(), [&](const engine::AlignedDifference& d) {
-    return d.old_offset + std::max<std::uint64_t>(d.old_length, 1) <= offset;
+    return start(d) + std::max<std::uint64_t>(length(d), 1) <= offset;
   });
   if (it == shown_.end()) return rows();
   const auto index = static_cast<size_t>(it - shown_.begin());
-  const std::uint64_t within = offset > it->old_offset ? (offset - it->old_offset) / 16 : 0;
+  const std::uint64_t within = offset > start(*it) ? (offset - start(*it)) / 16 : 0;
   return row_starts_[index] + static_cast<size_t>(std::min<std::uint64_t>(within, aligned_rows(*it) - 1));
 }
 
@@ -129,6 +132,38 @@ void AlignedResults::write(const std::function<void(std::string_view)>& out) con
       out(text);
     }
   }
+}
+
+size_t AlignedResults::visit_rows(size_t from, size_t to,
+                                  const std::function<bool(size_t, std::string_view)>& visit) const {
+  constexpr std::uint64_t kBlockRows = 4096;
+  to = std::min(to, rows());
+  std::string text;
+  for (size_t row = from; row < to;) {
+    const auto [index, within] = locate(row);
+    const engine::AlignedDifference& d = shown_[index];
+    const std::uint64_t count = std::min<std::uint64_t>({kBlockRows, aligned_rows(d) - within, to - row});
+    const std::uint64_t from_byte = 16 * within;
+    auto part = [&](std::uint64_t length) {
+      return length > from_byte ? std::min(16 * count, length - from_byte) : 0;
+    };
+    engine::AlignedDifference block = d;
+    block.old_offset += from_byte;
+    block.new_offset += from_byte;
+    block.old_length = part(d.old_length);
+    block.new_length = part(d.new_length);
+    const std::vector<unsigned char> old_bytes = read(old_name_, block.old_offset, block.old_length);
+    const std::vector<unsigned char> new_bytes = read(new_name_, block.new_offset, block.new_length);
+    text.clear();
+    append_aligned_rows(text, block, old_bytes, new_bytes, 0, count);
+    std::string_view lines = text;
+    for (std::uint64_t k = 0; k < count; ++k, ++row) {
+      const size_t end = lines.find('\n');
+      if (visit(row, lines.substr(0, end))) return row;
+      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
+  }
+  return to;
 }
 
 }  // namespace run

@@ -46,8 +46,10 @@ class AlignedResults : public engine::AlignedSink {
   size_t first_row(size_t index) const { return row_starts_[index]; }
   // The difference a row belongs to, and the row's place in it.
   std::pair<size_t, std::uint64_t> locate(size_t row) const;
-  // The first row at or after an offset of the old file; `rows()` when none.
-  size_t row_at_old_offset(std::uint64_t offset) const;
+  // The first row at or after an offset of the old file, or of the new file;
+  // `rows()` when none.
+  size_t row_at_old_offset(std::uint64_t offset) const { return row_at_offset(offset, false); }
+  size_t row_at_offset(std::uint64_t offset, bool new_file) const;
 
   // One row's bytes of each side, read from the files; a side the row has no
   // bytes of (or whose file can no longer be read) has none.
@@ -58,6 +60,10 @@ class AlignedResults : public engine::AlignedSink {
   RowBytes row_bytes(size_t row) const;
   // Every shown difference as batch mode writes it, a difference at a time.
   void write(const std::function<void(std::string_view)>& out) const;
+  // Rows [from, to) each as batch mode writes it, without its line feed, read
+  // from the files a block at a time, until `visit` answers true: that row,
+  // or `to` when it never does.
+  size_t visit_rows(size_t from, size_t to, const std::function<bool(size_t row, std::string_view line)>& visit) const;
 
  private:
   std::vector<unsigned char> read(const std::string& name, std::uint64_t offset, std::uint64_t length) const;

@@ -119,6 +119,13 @@ std::string hex_row_lines(const engine::HexRow& row) {
          format("%*.*s %16.16s %16.16s %16.16s\n", digits, digits, " ", old_low, " ", new_low);
 }
 
+std::string changed_files_text(const engine::HexResults::Changed& changed) {
+  if (changed.old_file && changed.new_file) return "both files";
+  if (changed.old_file) return "the old file";
+  if (changed.new_file) return "the new file";
+  return {};
+}
+
 HexRowTexts format_aligned_row(const engine::AlignedDifference& difference, std::uint64_t row,
                                const unsigned char* old_bytes, unsigned old_count, const unsigned char* new_bytes,
                                unsigned new_count) {

@@ -37,6 +37,11 @@ void append_hex_row_line(std::string& out, const engine::HexRow& row);
 // written whole and widens both lines alike. Each line ends in a line feed.
 std::string hex_row_lines(const engine::HexRow& row);
 
+// The compared files of hex rows that changed after the comparison, as the
+// messages name them: "the old file", "the new file" or "both files"; empty
+// when neither did. Their rows are read from them, so can no longer be shown.
+std::string changed_files_text(const engine::HexResults::Changed& changed);
+
 // The five texts the view shows for a row of an aligned difference: both
 // offsets in the first (the old file's above the new file's, blanks for a
 // side without bytes in the row), then each side's hex digits and characters
