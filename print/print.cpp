@@ -48,7 +48,7 @@ Failure print_hex(std::string_view headers, const engine::HexResults& rows) {
       const size_t got = rows.rows(index, block.data(), std::min(kBlock, count - index));
       if (got == 0) break;
       text.clear();
-      for (size_t k = 0; k < got; ++k) text += run::hex_row_lines(block[k]);
+      for (size_t k = 0; k < got; ++k) run::append_hex_row_lines(text, block[k]);
       p.write(text);
       index += got;
     }

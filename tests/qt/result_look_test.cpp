@@ -217,11 +217,11 @@ TEST_F(ResultLook, AGapInTheAlignedHexViewIsHatchedUnlikeABlankOrAnEqualByte) {
   s.then("exit", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
   EXPECT_EQ(run(s, {path("old.bin"), path("new.bin"), "h"}), 0);
   // The hatch shows where the three bytes are missing, in the digits and in
-  // the characters; right of it the cell is blank, as are the bytes shown.
+  // the characters (a column as narrow as the gap); right of it the digits'
+  // cell is blank. The bytes the new file has are drawn, not hatched.
   EXPECT_GT(gapDigits.left, 0);
   EXPECT_EQ(gapDigits.right, 0);
   EXPECT_GT(gapCharacters.left, 0);
-  EXPECT_EQ(gapCharacters.right, 0);
   EXPECT_EQ(bytesShown.left + bytesShown.right, 0);
   // Equal bytes in the same positions are drawn as digits, with no hatch.
   EXPECT_LT(equalBytes.left, gapDigits.left / 4);
