@@ -257,6 +257,18 @@ std::shared_ptr<const ComparedFile> ComparedFile::of(const InputFile& file) {
       new ComparedFile(fd, static_cast<std::uint64_t>(st.st_size), modified_ns(st)));
 }
 
+std::shared_ptr<const ComparedFile> ComparedFile::open(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::shared_ptr<const ComparedFile>(
+      new ComparedFile(fd, static_cast<std::uint64_t>(st.st_size), modified_ns(st)));
+}
+
 ComparedFile::ComparedFile(int fd, std::uint64_t length, std::int64_t modified)
     : fd_(fd), length_(length), modified_ns_(modified) {}
 

@@ -99,6 +99,9 @@ class ComparedFile {
   // Null for a file that cannot be read again at will (a pipe, a device, a
   // file that claims no length) or when it cannot be held open.
   static std::shared_ptr<const ComparedFile> of(const InputFile& file);
+  // The regular file of that name as it is now; null for anything else (a
+  // pipe is not waited for) or when it cannot be opened.
+  static std::shared_ptr<const ComparedFile> open(const std::string& name);
   ComparedFile(const ComparedFile&) = delete;
   ComparedFile& operator=(const ComparedFile&) = delete;
   ~ComparedFile();

@@ -229,8 +229,10 @@ void copy_rows(const Program& program) {
     WinAlarm(HWND_DESKTOP, WA_WARNING);
     return;
   }
-  if (view.hex && !aligned_shown(program, view)) {
-    if (const std::string changed = ::run::changed_files_text(program.results.hex.changed()); !changed.empty()) {
+  if (view.hex) {
+    const engine::HexResults::Changed files = aligned_shown(program, view) ? program.results.aligned.changed()
+                                                                           : program.results.hex.changed();
+    if (const std::string changed = ::run::changed_files_text(files); !changed.empty()) {
       tell(program,
            "Nothing was copied: " + changed + " changed after the comparison, so its rows cannot be read as they "
            "were. Compare the files again.",

@@ -109,7 +109,8 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   f.rows = program.results.hex.size() - bar.rows_before;
   f.differing_bytes = program.results.hex.differing_bytes() - bar.differing_bytes_before;
   f.aligned = r.session.request().hex.align;
-  if (f.type == CompareType::hex && !f.aligned) f.files_changed = program.results.hex.changed();
+  if (f.type == CompareType::hex)
+    f.files_changed = f.aligned ? program.results.aligned.changed() : program.results.hex.changed();
   if (f.aligned) {
     const engine::AlignedCounts aligned = program.results.aligned.counts();
     f.differences = aligned.differences;
