@@ -339,12 +339,13 @@ MRESULT dlgproc_goto_offset(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   // New File takes the offset as Okay (Old File) does, in the other file.
   const bool new_file = msg == WM_COMMAND && SHORT1FROMMP(mp1) == IDC_OFFSET_NEW_FILE;
   if (new_file) mp1 = MPFROMSHORT(IDC_OFFSET_OKAY);
+  auto accept = [hwnd, new_file](ViewState& state, const std::string& typed) {
+    if (!take_offset(hwnd, state, typed)) return false;
+    state.in_new_file = new_file;
+    return true;
+  };
   const MRESULT result = entry_dialog(hwnd, msg, mp1, mp2, IDC_OFFSET_ENTRY, kOffsetTextLimit, IDC_OFFSET_OKAY,
-                                      &ViewState::offset_text, [hwnd, new_file](ViewState& state, const std::string& typed) {
-                                        if (!take_offset(hwnd, state, typed)) return false;
-                                        state.in_new_file = new_file;
-                                        return true;
-                                      });
+                                      &ViewState::offset_text, accept);
   if (msg == WM_INITDLG) offer_either_file(hwnd);
   return result;
 }

@@ -154,7 +154,8 @@ std::string status_text(const StatusFacts& f) {
   }
   if (const std::string found = findings(f); !found.empty()) text += kDash + found;
   if (const std::string forms = forms_text(f); !forms.empty()) text += kDash + forms;
-  if (const std::string changed = run::changed_files_text(f.files_changed); !changed.empty() && f.type == CompareType::hex)
+  const std::string changed = f.type == CompareType::hex ? run::changed_files_text(f.files_changed) : "";
+  if (!changed.empty())
     text += std::string(kDash) + "Rows not shown: " + changed + " changed after the comparison";
   text += kDash + elapsed_text(f.seconds);
   if (f.change) text += std::string(kDash) + "Change " + std::to_string(f.change) + " of " + std::to_string(f.changes);
