@@ -270,7 +270,9 @@ class HexRowWriter : public engine::HexSink {
  public:
   HexRowWriter(Output& out, run::Session& session) : out_(out), session_(session) {}
   void add(const engine::HexRow& row) override {
-    out_.write(run::hex_row_lines(row));
+    text_.clear();
+    run::append_hex_row_lines(text_, row);
+    out_.write(text_);
     if (++since_due_check_ % 1024 == 0) tick();
     if (out_.failed()) session_.stop();
   }
@@ -282,6 +284,7 @@ class HexRowWriter : public engine::HexSink {
  private:
   Output& out_;
   run::Session& session_;
+  std::string text_;
   unsigned since_due_check_ = 0;
 };
 

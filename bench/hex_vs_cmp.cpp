@@ -1,9 +1,14 @@
 // Hex and checksum comparisons against cmp and cksum, whole process each,
 // alternating:
 //   - two files of SIZE MiB (default 1024) that differ in one byte in the
-//     middle: veldrift --batch hex against cmp -l (time and memory);
+//     middle: veldrift --batch hex against cmp -l (time and memory), both
+//     read through a pipe (cmp may stop early when it writes to /dev/null);
 //   - the same two files with every row shown (--show-all): peak memory
 //     against the two files' size;
+//   - the same with every row kept in the results and printed from them
+//     (--print to standard output, as File > Print prints): the rows are
+//     read back from the files, so peak memory stays under 64 MB; timed
+//     beside cmp -l, both read through a pipe;
 //   - two sparse files of BIG MiB (default 5120) that differ in their last
 //     byte: hex and checksum, peak memory (the files are never held whole);
 //   - the same two files with every row shown: the time to the first 4 KiB of
@@ -161,9 +166,14 @@ int main(int argc, char** argv) {
   write_random_pair(old_path, new_path, size);
   std::printf("two files of %llu MiB differing in one byte\n", static_cast<unsigned long long>(size >> 20));
   bool ok = bench::compare("hex", {program, "--batch", old_path, new_path, "hex"}, {"cmp", "-l", old_path, new_path},
-                           runs, "cmp -l");
+                           runs, "cmp -l", bench::run_through_pipe);
   ok = memory_only("hex, every row shown", {program, "--batch", "--show-all", old_path, new_path, "hex"}, 1,
                    2.0 * size / (1 << 20)) && ok;
+  setenv("VELDRIFT_PRINTER", "-", 1);
+  ok = bench::compare("hex, every row kept and printed",
+                      {program, "--batch", "--print", "--show-all", old_path, new_path, "hex"},
+                      {"cmp", "-l", old_path, new_path}, runs, "cmp -l", bench::run_through_pipe) && ok;
+  unsetenv("VELDRIFT_PRINTER");
 
   write_sparse_pair(old_path, new_path, big);
   std::printf("two sparse files of %llu MiB differing in their last byte\n",

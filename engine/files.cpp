@@ -238,6 +238,60 @@ bool InputFile::same_file_as(const InputFile& other) const {
   return fd_ >= 0 && other.fd_ >= 0 && device_ == other.device_ && inode_ == other.inode_;
 }
 
+namespace {
+std::int64_t modified_ns(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+}  // namespace
+
+std::shared_ptr<const ComparedFile> ComparedFile::of(const InputFile& file) {
+  if (file.fd_ < 0 || !file.mappable()) return nullptr;
+  const int fd = ::fcntl(file.fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::shared_ptr<const ComparedFile>(
+      new ComparedFile(fd, static_cast<std::uint64_t>(st.st_size), modified_ns(st)));
+}
+
+std::shared_ptr<const ComparedFile> ComparedFile::open(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::shared_ptr<const ComparedFile>(
+      new ComparedFile(fd, static_cast<std::uint64_t>(st.st_size), modified_ns(st)));
+}
+
+ComparedFile::ComparedFile(int fd, std::uint64_t length, std::int64_t modified)
+    : fd_(fd), length_(length), modified_ns_(modified) {}
+
+ComparedFile::~ComparedFile() { ::close(fd_); }
+
+bool ComparedFile::changed() const {
+  struct stat st;
+  return ::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != length_ ||
+         modified_ns(st) != modified_ns_;
+}
+
+bool ComparedFile::read(std::uint64_t offset, std::span<unsigned char> to) const {
+  if (offset > length_ || to.size() > length_ - offset) return false;
+  for (size_t done = 0; done < to.size();) {
+    const ssize_t got = ::pread(fd_, to.data() + done, to.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  // Looked at after reading: a change made while the bytes were read shows.
+  return !changed();
+}
+
 void InputFile::mapped_bytes_failed() {
   unmap();
   problem_ = {FileProblem::Kind::read_error, EIO};

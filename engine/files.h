@@ -39,6 +39,8 @@ class Progress {
 
 // A file open for reading, read once from its start to its end in chunks.
 // Waits for data (a pipe, a terminal) end at a stop request.
+class ComparedFile;
+
 class InputFile {
  public:
   // Opens a file by name; the problem is set when it cannot be opened or is
@@ -71,6 +73,7 @@ class InputFile {
   bool same_file_as(const InputFile& other) const;
 
  private:
+  friend class ComparedFile;
   bool wait_for_data();
   void unmap();
 
@@ -84,6 +87,36 @@ class InputFile {
   std::uint64_t claimed_ = 0;
   const std::atomic<bool>& stop_;
   FileProblem problem_;
+};
+
+// A compared file kept open after its run, so that its bytes are read again
+// when they are shown instead of being kept. It remembers the file's length
+// and modification time when it was compared: once either differs, the file
+// has changed and reads fail rather than show other bytes than were compared.
+// A file renamed or replaced since stays readable as it was (it is held open).
+class ComparedFile {
+ public:
+  // Null for a file that cannot be read again at will (a pipe, a device, a
+  // file that claims no length) or when it cannot be held open.
+  static std::shared_ptr<const ComparedFile> of(const InputFile& file);
+  // The regular file of that name as it is now; null for anything else (a
+  // pipe is not waited for) or when it cannot be opened.
+  static std::shared_ptr<const ComparedFile> open(const std::string& name);
+  ComparedFile(const ComparedFile&) = delete;
+  ComparedFile& operator=(const ComparedFile&) = delete;
+  ~ComparedFile();
+
+  std::uint64_t length() const { return length_; }
+  // Fills `to` with the bytes at `offset`, which lie inside the length; false
+  // when the file has changed since or cannot be read there.
+  bool read(std::uint64_t offset, std::span<unsigned char> to) const;
+  bool changed() const;
+
+ private:
+  ComparedFile(int fd, std::uint64_t length, std::int64_t modified_ns);
+  int fd_;
+  std::uint64_t length_;
+  std::int64_t modified_ns_;
 };
 
 // Which of two files read side by side could not be read to its end: the old

@@ -80,6 +80,7 @@ class HexRun {
 
   HexOutcome run() {
     HexOutcome outcome;
+    out_.files(old_.file(), new_.file());
     std::uint64_t first_row = 0;  // the row at the start of the window
     for (;;) {
       old_.fill();

@@ -232,19 +232,56 @@ std::uint64_t differing_count(const HexRow& r) {
 
 }  // namespace
 
+void HexResults::begin_run(std::shared_ptr<const ComparedFile> old_file,
+                           std::shared_ptr<const ComparedFile> new_file) {
+  Run run{size(), {}, {}};
+  run.old_side.file = std::move(old_file);
+  run.old_side.kept_first = old_kept_.size();
+  run.new_side.file = std::move(new_file);
+  run.new_side.kept_first = new_kept_.size();
+  std::lock_guard lock(mutex_);
+  runs_.push_back(std::move(run));
+}
+
+// Keeps one file's bytes of the rows, for a file that cannot be read again:
+// those of the rows up to the one its end lies in.
+void HexResults::keep(Side& side, ChunkedLog<KeptBytes>& log, const HexRow* rows, size_t count, bool old_file) {
+  if (side.file || side.ended) return;
+  std::vector<KeptBytes> kept;
+  bool ended = false;
+  for (size_t i = 0; i < count && !ended; ++i) {
+    KeptBytes k;
+    std::memcpy(k.bytes, old_file ? rows[i].old_bytes : rows[i].new_bytes, 16);
+    k.count = old_file ? rows[i].old_count : rows[i].new_count;
+    kept.push_back(k);
+    ended = k.count < 16 && !side.keeps_every_row;
+  }
+  log.append(kept.data(), kept.size());
+  // Readers copy the run under the lock.
+  std::lock_guard lock(mutex_);
+  side.kept += kept.size();
+  side.ended = ended;
+}
+
 void HexResults::append(const HexRow* rows, size_t count) {
-  std::vector<RowBytes> bytes(count);
+  Run* run;
+  {
+    std::lock_guard lock(mutex_);
+    if (runs_.empty()) {
+      Run kept{size_, {}, {}};
+      kept.old_side = {nullptr, old_kept_.size(), 0, true, false};
+      kept.new_side = {nullptr, new_kept_.size(), 0, true, false};
+      runs_.push_back(kept);
+    }
+    run = &runs_.back();
+  }
   std::vector<Range> fresh;
   std::uint64_t next = next_row_;
   std::uint64_t differing = 0;
-  const size_t first_index = rows_.size();
+  const size_t first_index = size();
   for (size_t i = 0; i < count; ++i) {
     const HexRow& r = rows[i];
     differing += differing_count(r);
-    std::memcpy(bytes[i].old_bytes, r.old_bytes, 16);
-    std::memcpy(bytes[i].new_bytes, r.new_bytes, 16);
-    bytes[i].old_count = r.old_count;
-    bytes[i].new_count = r.new_count;
     if (r.row != next) fresh.push_back({first_index + i, r.row});
     next = r.row + 1;
   }
@@ -252,60 +289,128 @@ void HexResults::append(const HexRow* rows, size_t count) {
   // kept together or not at all; grown by half, not to the exact size, or
   // every block with a range would move them all.
   {
-    std::lock_guard lock(ranges_mutex_);
+    std::lock_guard lock(mutex_);
     if (ranges_.capacity() < ranges_.size() + fresh.size())
       ranges_.reserve(std::max(ranges_.size() + fresh.size(), ranges_.capacity() * 3 / 2));
   }
-  rows_.append(bytes.data(), count);
-  std::lock_guard lock(ranges_mutex_);
+  // Only this thread appends: the run stays where it is.
+  keep(run->old_side, old_kept_, rows, count, true);
+  keep(run->new_side, new_kept_, rows, count, false);
+  std::lock_guard lock(mutex_);
   ranges_.insert(ranges_.end(), fresh.begin(), fresh.end());
+  size_ += count;
   next_row_ = next;
   differing_bytes_ += differing;
 }
 
+size_t HexResults::size() const {
+  std::lock_guard lock(mutex_);
+  return size_;
+}
+
 HexRow HexResults::row(size_t index) const {
-  const RowBytes bytes = rows_.at(index);
   HexRow r;
-  {
-    std::lock_guard lock(ranges_mutex_);
-    auto after = std::upper_bound(ranges_.begin(), ranges_.end(), index,
-                                  [](size_t i, const Range& range) { return i < range.first_index; });
-    const Range& range = *std::prev(after);
-    r.row = range.first_row + (index - range.first_index);
-  }
-  std::memcpy(r.old_bytes, bytes.old_bytes, 16);
-  std::memcpy(r.new_bytes, bytes.new_bytes, 16);
-  r.old_count = bytes.old_count;
-  r.new_count = bytes.new_count;
+  rows(index, &r, 1);
   return r;
 }
 
-size_t HexResults::rows(size_t from, HexRow* out, size_t count) const {
-  std::vector<RowBytes> bytes(count);
-  count = rows_.read(from, bytes.data(), count);
-  if (count == 0) return 0;
-  std::lock_guard lock(ranges_mutex_);
+size_t HexResults::row_numbers(size_t from, std::uint64_t* out, size_t count) const {
+  std::lock_guard lock(mutex_);
+  if (from >= size_) return 0;
+  count = std::min(count, size_ - from);
   auto range = std::prev(std::upper_bound(ranges_.begin(), ranges_.end(), from,
                                           [](size_t i, const Range& r) { return i < r.first_index; }));
   for (size_t i = 0; i < count; ++i) {
     const size_t index = from + i;
     if (std::next(range) != ranges_.end() && std::next(range)->first_index <= index) ++range;
-    HexRow& r = out[i];
-    r.row = range->first_row + (index - range->first_index);
-    std::memcpy(r.old_bytes, bytes[i].old_bytes, 16);
-    std::memcpy(r.new_bytes, bytes[i].new_bytes, 16);
-    r.old_count = bytes[i].old_count;
-    r.new_count = bytes[i].new_count;
+    out[i] = range->first_row + (index - range->first_index);
   }
   return count;
 }
 
+size_t HexResults::rows(size_t from, HexRow* out, size_t count) const {
+  std::vector<std::uint64_t> numbers(count);
+  count = row_numbers(from, numbers.data(), count);
+  if (count == 0) return 0;
+  for (size_t i = 0; i < count; ++i) out[i] = HexRow{.row = numbers[i]};
+  // The runs the rows belong to, copied: a run's file stays open while read.
+  std::vector<Run> runs;
+  {
+    std::lock_guard lock(mutex_);
+    auto run = std::prev(std::upper_bound(runs_.begin(), runs_.end(), from,
+                                          [](size_t i, const Run& r) { return i < r.first_index; }));
+    for (; run != runs_.end() && run->first_index < from + count; ++run) runs.push_back(*run);
+  }
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const size_t first = std::max(from, runs[k].first_index);
+    const size_t end = k + 1 < runs.size() ? runs[k + 1].first_index : from + count;
+    for (const bool old_file : {true, false}) fill_side(runs[k], old_file, out + (first - from), first, end - first);
+  }
+  return count;
+}
+
+void HexResults::fill_side(const Run& run, bool old_file, HexRow* rows, size_t from, size_t count) const {
+  const Side& side = old_file ? run.old_side : run.new_side;
+  if (side.file) {
+    read_side(*side.file, old_file, rows, count);
+    return;
+  }
+  const size_t within = from - run.first_index;
+  const size_t kept = side.kept > within ? std::min(count, side.kept - within) : 0;
+  std::vector<KeptBytes> bytes(kept);
+  const ChunkedLog<KeptBytes>& log = old_file ? old_kept_ : new_kept_;
+  const size_t got = log.read(side.kept_first + within, bytes.data(), kept);
+  for (size_t i = 0; i < got; ++i) {
+    std::memcpy(old_file ? rows[i].old_bytes : rows[i].new_bytes, bytes[i].bytes, 16);
+    (old_file ? rows[i].old_count : rows[i].new_count) = bytes[i].count;
+  }
+}
+
+// Reads a file's bytes of the rows, a stretch of consecutive rows at a time.
+void HexResults::read_side(const ComparedFile& file, bool old_file, HexRow* rows, size_t count) const {
+  std::vector<unsigned char> bytes;
+  for (size_t first = 0; first < count;) {
+    size_t end = first + 1;
+    while (end < count && rows[end].row == rows[end - 1].row + 1) ++end;
+    const std::uint64_t offset = rows[first].offset();
+    const std::uint64_t length =
+        offset < file.length() ? std::min<std::uint64_t>(16 * (end - first), file.length() - offset) : 0;
+    bytes.resize(static_cast<size_t>(length));
+    if (length && !file.read(offset, bytes)) {
+      (old_file ? old_failed_ : new_failed_) = true;
+      return;  // the rows keep no bytes of it
+    }
+    for (size_t i = first; i < end; ++i) {
+      const std::uint64_t at = rows[i].offset() - offset;
+      const auto n = static_cast<std::uint8_t>(at < length ? std::min<std::uint64_t>(16, length - at) : 0);
+      if (n) std::memcpy(old_file ? rows[i].old_bytes : rows[i].new_bytes, bytes.data() + at, n);
+      (old_file ? rows[i].old_count : rows[i].new_count) = n;
+    }
+    first = end;
+  }
+}
+
+HexResults::Changed HexResults::changed() const {
+  Changed changed{old_failed_.load(), new_failed_.load()};
+  std::lock_guard lock(mutex_);
+  for (const Run& run : runs_) {
+    if (!changed.old_file && run.old_side.file) changed.old_file = run.old_side.file->changed();
+    if (!changed.new_file && run.new_side.file) changed.new_file = run.new_side.file->changed();
+  }
+  return changed;
+}
+
 void HexResults::clear() {
-  rows_.clear();
-  std::lock_guard lock(ranges_mutex_);
+  old_kept_.clear();
+  new_kept_.clear();
+  std::lock_guard lock(mutex_);
+  size_ = 0;
   ranges_.clear();
+  runs_.clear();
   next_row_ = ~std::uint64_t{0};
   differing_bytes_ = 0;
+  old_failed_ = false;
+  new_failed_ = false;
   shown_ = 0;
 }
 

@@ -278,17 +278,35 @@ struct HexRow {
   std::uint16_t differing_mask() const;
 };
 
+// The reported rows of hex runs. A row is kept as its number alone, in runs of
+// consecutive numbers, and its bytes are read from the compared files when
+// someone reads the row: a run that reports every row of two large files costs
+// little memory. A file that cannot be read again (a pipe) has the bytes of its
+// rows kept instead, as far as it has bytes.
 class HexResults {
  public:
+  // Starts a run whose rows come from these files (null: a file whose bytes
+  // are kept). Rows appended without a run started keep their bytes.
+  void begin_run(std::shared_ptr<const ComparedFile> old_file, std::shared_ptr<const ComparedFile> new_file);
   // The worker's hand-over of a block of rows; rows in order of their offset
   // within a run. Throws std::bad_alloc when they cannot be kept.
   void append(const HexRow* rows, size_t count);
 
-  size_t size() const { return rows_.size(); }
+  size_t size() const;
   HexRow row(size_t index) const;
-  // Up to count rows from index from on, read in one go; the number read.
+  // Up to count rows from index from on, read in one go; the number read. A
+  // file that has changed since it was compared gives its side no bytes.
   size_t rows(size_t from, HexRow* out, size_t count) const;
+  // The same, the row numbers only: nothing is read from the files.
+  size_t row_numbers(size_t from, std::uint64_t* out, size_t count) const;
   void clear();
+
+  // Whether a compared file whose rows are read from it has changed since.
+  struct Changed {
+    bool old_file = false, new_file = false;
+    explicit operator bool() const { return old_file || new_file; }
+  };
+  Changed changed() const;
 
   // The bytes that differ between the two files, over every row handed over
   // (a byte that only one file has counts too).
@@ -302,24 +320,44 @@ class HexResults {
   const Progress& progress() const { return progress_; }
 
  private:
-  // The bytes of one row, kept without its number: a run of consecutive rows
-  // is kept as one range of numbers.
-  struct RowBytes {
-    unsigned char old_bytes[16];
-    unsigned char new_bytes[16];
-    std::uint8_t old_count;
-    std::uint8_t new_count;
+  // One file's bytes of a row, for a file that cannot be read again.
+  struct KeptBytes {
+    unsigned char bytes[16];
+    std::uint8_t count;
   };
+  // Where a run's rows get one file's bytes: read from the file, or kept for
+  // the run's first `kept` rows from `kept_first` on; rows after those have no
+  // bytes of it (the file ended before them).
+  struct Side {
+    std::shared_ptr<const ComparedFile> file;
+    size_t kept_first = 0;
+    size_t kept = 0;
+    bool keeps_every_row = false;  // rows appended without a run: kept as given
+    bool ended = false;            // the file ended in a kept row
+  };
+  struct Run {
+    size_t first_index;
+    Side old_side, new_side;
+  };
+  // A stretch of rows with consecutive numbers.
   struct Range {
     size_t first_index;
     std::uint64_t first_row;
   };
 
-  ChunkedLog<RowBytes> rows_;
-  mutable std::mutex ranges_mutex_;
+  void keep(Side& side, ChunkedLog<KeptBytes>& log, const HexRow* rows, size_t count, bool old_file);
+  void fill_side(const Run& run, bool old_file, HexRow* rows, size_t from, size_t count) const;
+  void read_side(const ComparedFile& file, bool old_file, HexRow* rows, size_t count) const;
+
+  ChunkedLog<KeptBytes> old_kept_, new_kept_;
+  mutable std::mutex mutex_;  // guards size_, ranges_ and runs_
+  size_t size_ = 0;
   std::vector<Range> ranges_;
+  std::vector<Run> runs_;
   std::uint64_t next_row_ = ~std::uint64_t{0};
   std::atomic<std::uint64_t> differing_bytes_{0};
+  // A read found the file changed or unreadable.
+  mutable std::atomic<bool> old_failed_{false}, new_failed_{false};
   size_t shown_ = 0;
   Notice notice_;
   Progress progress_;
@@ -351,7 +389,12 @@ class TextSink : public Sink<TextReport> {
   // Just before finish(): whether the run found all there was to find.
   virtual void ended(bool /*complete*/) {}
 };
-using HexSink = Sink<HexRow>;
+// A hex comparison's sink also learns which files the rows come from, before
+// the first row.
+class HexSink : public Sink<HexRow> {
+ public:
+  virtual void files(const InputFile& /*old_file*/, const InputFile& /*new_file*/) {}
+};
 
 // Collects a worker's results and hands them over in blocks, and tells the
 // program of them at most every kAnnounce: results appear while a run goes
@@ -459,6 +502,18 @@ class TextWriter : public BlockWriter<TextResults, TextReport, TextSink> {
   std::vector<MatchRun> closed_;
   bool complete_ = false;
 };
-using HexWriter = BlockWriter<HexResults, HexRow>;
+// The hex writer starts a run in the results on the files it is told of, so
+// that the rows are read back from them.
+class HexWriter : public BlockWriter<HexResults, HexRow, HexSink> {
+ public:
+  explicit HexWriter(HexResults& results) : BlockWriter(results), results_(results) {}
+  void files(const InputFile& old_file, const InputFile& new_file) override {
+    std::shared_ptr<const ComparedFile> old_compared = ComparedFile::of(old_file);
+    results_.begin_run(old_compared, &old_file == &new_file ? old_compared : ComparedFile::of(new_file));
+  }
+
+ private:
+  HexResults& results_;
+};
 
 }  // namespace engine

@@ -26,6 +26,10 @@ class RowSource {
   virtual Kind rowKind(size_t) const { return Kind::plain; }
   // For rows of two sides' bytes: bit i set when byte i differs between them.
   virtual std::uint16_t differingBytes(size_t) const { return 0; }
+  // For rows of two sides' bytes: bit i set where this column's side has no
+  // byte i and the other side has one (a gap: the missing side of an
+  // insertion or a deletion), so that a view can show it as missing, not blank.
+  virtual std::uint16_t gapBytes(size_t /*row*/, size_t /*column*/) const { return 0; }
   // Whether a column shows bytes: character i of each line of its text stands
   // for byte i, so a view can mark the bytes that differ there.
   virtual bool showsBytes(size_t) const { return false; }

@@ -3,6 +3,10 @@
 #include "print/printerstream.h"
 #include "run/format.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace print {
 
 namespace {
@@ -32,9 +36,28 @@ Failure print_text(std::string_view headers, const engine::TextResults& results)
 }
 
 Failure print_hex(std::string_view headers, const engine::HexResults& rows) {
-  return print_with(headers, [&](PrinterStream& p) {
-    for (size_t index = 0, count = rows.size(); index < count; ++index) p.write(run::hex_row_lines(rows.row(index)));
+  if (const auto changed = rows.changed())
+    return {"Nothing was printed: " + run::changed_files_text(changed) + " changed after the comparison.",
+            "Compare the files again to print their rows."};
+  // Read a block of rows at a time: their bytes come from the files.
+  constexpr size_t kBlock = 4096;
+  std::vector<engine::HexRow> block(kBlock);
+  Failure failure = print_with(headers, [&](PrinterStream& p) {
+    std::string text;
+    for (size_t index = 0, count = rows.size(); index < count;) {
+      const size_t got = rows.rows(index, block.data(), std::min(kBlock, count - index));
+      if (got == 0) break;
+      text.clear();
+      for (size_t k = 0; k < got; ++k) run::append_hex_row_lines(text, block[k]);
+      p.write(text);
+      index += got;
+    }
   });
+  if (failure) return failure;
+  if (const auto changed = rows.changed())
+    return {"The printout is wrong: " + run::changed_files_text(changed) + " changed while it was printed.",
+            "Compare the files again and print once more."};
+  return {};
 }
 
 Failure print_written(std::string_view headers, const std::function<void(const Writer&)>& body) {

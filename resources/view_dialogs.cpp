@@ -26,7 +26,9 @@ void add_view_dialogs(pm::ResourceTable& table) {
                                             {WC_STATIC, "~Offset (hexadecimal):", 1202, 6, 40, 168, 10, kLeft},
                                             {WC_ENTRYFIELD, "", 1201, 8, 26, 164, 10, kEntry},
                                             {WC_BUTTON, "~Okay", 1203, 16, 5, 40, 14, kDefaultButton},
-                                            {WC_BUTTON, "Cancel", 1204, 78, 5, 40, 14, kButton},
+                                            // Shown over aligned rows only, where Okay reads Old File.
+                                            {WC_BUTTON, "~New File", 1205, 62, 5, 50, 14, kButton},
+                                            {WC_BUTTON, "Cancel", 1204, 124, 5, 40, 14, kButton},
                                         }};
   table.dialogs[1300] = pm::DlgTemplate{1300,
                                         "Find",

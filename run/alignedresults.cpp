@@ -3,7 +3,6 @@
 #include "run/format.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace run {
 
@@ -21,7 +20,7 @@ void AlignedResults::difference(const engine::AlignedDifference& d, std::span<co
   notice_.give();
 }
 
-void AlignedResults::clear(std::string old_name, std::string new_name) {
+void AlignedResults::clear(const std::string& old_name, const std::string& new_name) {
   {
     std::lock_guard lock(mutex_);
     arrived_.clear();
@@ -33,8 +32,13 @@ void AlignedResults::clear(std::string old_name, std::string new_name) {
   shown_.shrink_to_fit();
   row_starts_.clear();
   row_starts_.shrink_to_fit();
-  old_name_ = std::move(old_name);
-  new_name_ = std::move(new_name);
+  old_file_ = old_name.empty() ? nullptr : engine::ComparedFile::open(old_name);
+  new_file_ = new_name.empty() ? nullptr : engine::ComparedFile::open(new_name);
+  old_failed_ = new_failed_ = false;
+}
+
+engine::HexResults::Changed AlignedResults::changed() const {
+  return {old_failed_ || (old_file_ && old_file_->changed()), new_failed_ || (new_file_ && new_file_->changed())};
 }
 
 bool AlignedResults::take_arrived() {
@@ -68,25 +72,30 @@ std::pair<size_t, std::uint64_t> AlignedResults::locate(size_t row) const {
   return {index, row - row_starts_[index]};
 }
 
-size_t AlignedResults::row_at_old_offset(std::uint64_t offset) const {
-  // The first difference that does not end before the offset.
+size_t AlignedResults::row_at_offset(std::uint64_t offset, bool new_file) const {
+  auto start = [new_file](const engine::AlignedDifference& d) { return new_file ? d.new_offset : d.old_offset; };
+  auto length = [new_file](const engine::AlignedDifference& d) { return new_file ? d.new_length : d.old_length; };
+  // The first difference that does not end before the offset; one without
+  // bytes of this file ends where it stands.
   const auto it = std::partition_point(shown_.begin(), shown_.end(), [&](const engine::AlignedDifference& d) {
-    return d.old_offset + std::max<std::uint64_t>(d.old_length, 1) <= offset;
+    return start(d) + std::max<std::uint64_t>(length(d), 1) <= offset;
   });
   if (it == shown_.end()) return rows();
   const auto index = static_cast<size_t>(it - shown_.begin());
-  const std::uint64_t within = offset > it->old_offset ? (offset - it->old_offset) / 16 : 0;
+  const std::uint64_t within = offset > start(*it) ? (offset - start(*it)) / 16 : 0;
   return row_starts_[index] + static_cast<size_t>(std::min<std::uint64_t>(within, aligned_rows(*it) - 1));
 }
 
-std::vector<unsigned char> AlignedResults::read(const std::string& name, std::uint64_t offset,
-                                                std::uint64_t length) const {
+std::vector<unsigned char> AlignedResults::read(bool old_file, std::uint64_t offset, std::uint64_t length) const {
   std::vector<unsigned char> bytes(static_cast<size_t>(length));
   if (bytes.empty()) return bytes;
-  std::ifstream in(name, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(in ? bytes.size() : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  // A pipe's bytes are gone once compared: its side stays without bytes.
+  const engine::ComparedFile* file = (old_file ? old_file_ : new_file_).get();
+  if (!file) return {};
+  if (!file->read(offset, bytes)) {
+    (old_file ? old_failed_ : new_failed_) = true;
+    bytes.clear();
+  }
   return bytes;
 }
 
@@ -96,14 +105,14 @@ AlignedResults::RowBytes AlignedResults::row_bytes(size_t row) const {
   const auto [index, within] = locate(row);
   const engine::AlignedDifference& d = shown_[index];
   const std::uint64_t from = 16 * within;
-  auto side = [&](const std::string& name, std::uint64_t offset, std::uint64_t length, unsigned char* to) {
+  auto side = [&](bool old_file, std::uint64_t offset, std::uint64_t length, unsigned char* to) {
     if (length <= from) return 0u;
-    const std::vector<unsigned char> bytes = read(name, offset + from, std::min<std::uint64_t>(16, length - from));
+    const std::vector<unsigned char> bytes = read(old_file, offset + from, std::min<std::uint64_t>(16, length - from));
     std::copy(bytes.begin(), bytes.end(), to);
     return static_cast<unsigned>(bytes.size());
   };
-  out.old_count = side(old_name_, d.old_offset, d.old_length, out.old_bytes);
-  out.new_count = side(new_name_, d.new_offset, d.new_length, out.new_bytes);
+  out.old_count = side(true, d.old_offset, d.old_length, out.old_bytes);
+  out.new_count = side(false, d.new_offset, d.new_length, out.new_bytes);
   return out;
 }
 
@@ -117,8 +126,8 @@ void AlignedResults::write(const std::function<void(std::string_view)>& out) con
     for (std::uint64_t first = 0; first < rows; first += kBlock / 16) {
       const std::uint64_t from = 16 * first;
       auto part = [&](std::uint64_t length) { return length > from ? std::min(kBlock, length - from) : 0; };
-      const std::vector<unsigned char> old_bytes = read(old_name_, d.old_offset + from, part(d.old_length));
-      const std::vector<unsigned char> new_bytes = read(new_name_, d.new_offset + from, part(d.new_length));
+      const std::vector<unsigned char> old_bytes = read(true, d.old_offset + from, part(d.old_length));
+      const std::vector<unsigned char> new_bytes = read(false, d.new_offset + from, part(d.new_length));
       engine::AlignedDifference block = d;
       block.old_offset += from;
       block.new_offset += from;
@@ -129,6 +138,38 @@ void AlignedResults::write(const std::function<void(std::string_view)>& out) con
       out(text);
     }
   }
+}
+
+size_t AlignedResults::visit_rows(size_t from, size_t to,
+                                  const std::function<bool(size_t, std::string_view)>& visit) const {
+  constexpr std::uint64_t kBlockRows = 4096;
+  to = std::min(to, rows());
+  std::string text;
+  for (size_t row = from; row < to;) {
+    const auto [index, within] = locate(row);
+    const engine::AlignedDifference& d = shown_[index];
+    const std::uint64_t count = std::min<std::uint64_t>({kBlockRows, aligned_rows(d) - within, to - row});
+    const std::uint64_t from_byte = 16 * within;
+    auto part = [&](std::uint64_t length) {
+      return length > from_byte ? std::min(16 * count, length - from_byte) : 0;
+    };
+    engine::AlignedDifference block = d;
+    block.old_offset += from_byte;
+    block.new_offset += from_byte;
+    block.old_length = part(d.old_length);
+    block.new_length = part(d.new_length);
+    const std::vector<unsigned char> old_bytes = read(true, block.old_offset, block.old_length);
+    const std::vector<unsigned char> new_bytes = read(false, block.new_offset, block.new_length);
+    text.clear();
+    append_aligned_rows(text, block, old_bytes, new_bytes, 0, count);
+    std::string_view lines = text;
+    for (std::uint64_t k = 0; k < count; ++k, ++row) {
+      const size_t end = lines.find('\n');
+      if (visit(row, lines.substr(0, end))) return row;
+      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
+  }
+  return to;
 }
 
 }  // namespace run

@@ -1,18 +1,10 @@
 #include "run/format.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace run {
 
 namespace {
-
-std::string format(const char* fmt, auto... args) {
-  int n = std::snprintf(nullptr, 0, fmt, args...);
-  std::string text(static_cast<size_t>(std::max(n, 0)), '\0');
-  std::snprintf(text.data(), text.size() + 1, fmt, args...);
-  return text;
-}
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
@@ -109,14 +101,51 @@ void append_hex_row_line(std::string& out, const engine::HexRow& row) {
   out.append(line, static_cast<size_t>(at - line));
 }
 
+void append_hex_row_lines(std::string& out, const engine::HexRow& row) {
+  // Written straight into one buffer: a run with every row shown writes
+  // millions of them. Each line: the offset (or as many blanks), then per
+  // side 16 digits and, on the first line, 16 characters right-aligned.
+  char lines[2 * (16 + 4 * 17 + 1)];
+  const std::string offset = offset_text(row.offset());
+  auto digits = [](char* at, const unsigned char* bytes, unsigned count, bool high) {
+    for (unsigned i = 0; i < 16; ++i) *at++ = i < count ? kHexDigits[high ? bytes[i] >> 4 : bytes[i] & 0x0F] : ' ';
+    return at;
+  };
+  auto characters = [](char* at, const unsigned char* bytes, unsigned count) {
+    at = std::fill_n(at, 16 - count, ' ');
+    for (unsigned i = 0; i < count; ++i) *at++ = shown_character(bytes[i]);
+    return at;
+  };
+  const unsigned old_count = std::min<unsigned>(row.old_count, 16), new_count = std::min<unsigned>(row.new_count, 16);
+  char* at = std::copy(offset.begin(), offset.end(), lines);
+  *at++ = ' ';
+  at = digits(at, row.old_bytes, old_count, true);
+  *at++ = ' ';
+  at = characters(at, row.old_bytes, old_count);
+  *at++ = ' ';
+  at = digits(at, row.new_bytes, new_count, true);
+  *at++ = ' ';
+  at = characters(at, row.new_bytes, new_count);
+  *at++ = '\n';
+  at = std::fill_n(at, offset.size() + 1, ' ');
+  at = digits(at, row.old_bytes, old_count, false);
+  at = std::fill_n(at, 18, ' ');
+  at = digits(at, row.new_bytes, new_count, false);
+  *at++ = '\n';
+  out.append(lines, static_cast<size_t>(at - lines));
+}
+
 std::string hex_row_lines(const engine::HexRow& row) {
-  const HexRowTexts t = format_hex_row(row);
-  const int digits = static_cast<int>(t.offset.size() - 1);
-  const char* old_low = t.old_hex.c_str() + 17;
-  const char* new_low = t.new_hex.c_str() + 17;
-  return format("%*.*s %16.16s %16.16s %16.16s %16.16s\n", digits, digits, t.offset.c_str(), t.old_hex.c_str(),
-                t.old_data.c_str(), t.new_hex.c_str(), t.new_data.c_str()) +
-         format("%*.*s %16.16s %16.16s %16.16s\n", digits, digits, " ", old_low, " ", new_low);
+  std::string text;
+  append_hex_row_lines(text, row);
+  return text;
+}
+
+std::string changed_files_text(const engine::HexResults::Changed& changed) {
+  if (changed.old_file && changed.new_file) return "both files";
+  if (changed.old_file) return "the old file";
+  if (changed.new_file) return "the new file";
+  return {};
 }
 
 HexRowTexts format_aligned_row(const engine::AlignedDifference& difference, std::uint64_t row,

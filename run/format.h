@@ -36,6 +36,13 @@ void append_hex_row_line(std::string& out, const engine::HexRow& row);
 // digits stand one above the other. An offset of more than six digits is
 // written whole and widens both lines alike. Each line ends in a line feed.
 std::string hex_row_lines(const engine::HexRow& row);
+// The same, added to the end of out: for writers of many rows, one buffer for all.
+void append_hex_row_lines(std::string& out, const engine::HexRow& row);
+
+// The compared files of hex rows that changed after the comparison, as the
+// messages name them: "the old file", "the new file" or "both files"; empty
+// when neither did. Their rows are read from them, so can no longer be shown.
+std::string changed_files_text(const engine::HexResults::Changed& changed);
 
 // The five texts the view shows for a row of an aligned difference: both
 // offsets in the first (the old file's above the new file's, blanks for a

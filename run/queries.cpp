@@ -260,13 +260,13 @@ size_t previous_hex_difference(const engine::HexResults& results, size_t before,
 
 size_t hex_row_at_offset(const engine::HexResults& results, std::uint64_t offset, size_t rows) {
   const std::uint64_t target = offset / 16;
-  std::vector<engine::HexRow> block(kBlock);
+  std::vector<std::uint64_t> block(kBlock);
   size_t nearest = kNoRow;
   std::uint64_t nearest_row = 0;
   for (size_t at = 0; at < rows;) {
-    const size_t got = results.rows(at, block.data(), std::min(kBlock, rows - at));
+    const size_t got = results.row_numbers(at, block.data(), std::min(kBlock, rows - at));
     for (size_t k = 0; k < got; ++k) {
-      const std::uint64_t row = block[k].row;
+      const std::uint64_t row = block[k];
       if (row == target) return at + k;
       if (row > target && (nearest == kNoRow || row < nearest_row)) {
         nearest = at + k;
@@ -289,6 +289,19 @@ size_t find_hex_row(const engine::HexResults& results, const std::string& text, 
   if (text.empty()) return kNoRow;
   const FoldedSearch search(text);
   return find_wrapping([&](size_t from, size_t to) { return find_hex_in(results, search, from, to); }, after, rows);
+}
+
+size_t find_aligned_row(const AlignedResults& results, const std::string& text, size_t after, size_t rows) {
+  if (text.empty()) return kNoRow;
+  const FoldedSearch search(text);
+  return find_wrapping(
+      [&](size_t from, size_t to) {
+        const size_t row = results.visit_rows(from, to, [&](size_t, std::string_view line) {
+          return search.in(line.data(), line.size());
+        });
+        return row < to ? row : kNoRow;
+      },
+      after, rows);
 }
 
 size_t find_pair_row(const engine::Alignment& alignment, const std::string& text, size_t after, size_t rows) {

@@ -7,6 +7,7 @@
 
 #include "engine/resultstore.h"
 #include "engine/sidebyside.h"
+#include "run/alignedresults.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,8 @@ size_t hex_row_at_offset(const engine::HexResults& results, std::uint64_t offset
 // of its letters, going on from the first row past the last; kNoRow if no row has it.
 size_t find_text_row(const engine::TextResults& results, const std::string& text, size_t after, size_t rows);
 size_t find_hex_row(const engine::HexResults& results, const std::string& text, size_t after, size_t rows);
+// The same over an aligned run's rows, each as batch mode writes it (and Copy copies it).
+size_t find_aligned_row(const AlignedResults& results, const std::string& text, size_t after, size_t rows);
 // The same over the side-by-side rows: the first whose old or new line holds the text.
 size_t find_pair_row(const engine::Alignment& alignment, const std::string& text, size_t after, size_t rows);
 

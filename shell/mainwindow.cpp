@@ -228,6 +228,9 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_HELP:
       return help_request(program.window, hwnd, msg, mp1, mp2);
     case WM_ACTIVATE:
+      // A person back from another program may have changed a compared file.
+      if (SHORT1FROMMP(mp1)) status_files_looked_at(program);
+      return help_active_window(hwnd, msg, mp1, mp2);
     case WM_INITMENU:
       return help_active_window(hwnd, msg, mp1, mp2);
     case WM_DROPFILES:

@@ -179,18 +179,24 @@ void go_to_offset(Program& program) {
     WinAlarm(HWND_DESKTOP, WA_WARNING);
     return;
   }
+  const bool aligned = aligned_shown(program, view);
+  program.view.either_file = aligned;
+  program.view.in_new_file = false;
   if (WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_goto_offset, 0, IDD_GOTO_OFFSET, &program.view) !=
       DID_OK)
     return;
   const size_t rows = rows_shown(program, view);
+  const bool in_new = aligned && program.view.in_new_file;
   size_t row = ROW_NONE;
-  if (!aligned_shown(program, view))
+  if (!aligned)
     row = hex_row_at_offset(program.results.hex, program.view.offset, rows);
-  else if (const size_t at = program.results.aligned.row_at_old_offset(program.view.offset); at < rows)
+  else if (const size_t at = program.results.aligned.row_at_offset(program.view.offset, in_new); at < rows)
     row = at;
   if (row == ROW_NONE)
-    tell(program, "No reported row lies at or after offset " + program.view.offset_text + ".", "Go to Offset",
-         MB_INFORMATION);
+    tell(program,
+         "No reported row lies at or after offset " + program.view.offset_text +
+             (aligned ? (in_new ? " of the new file." : " of the old file.") : "."),
+         "Go to Offset", MB_INFORMATION);
   else
     go_to_row(view, row);
 }
@@ -198,15 +204,11 @@ void go_to_offset(Program& program) {
 void find_again(Program& program) {
   const ActiveView view = active_view(program);
   const std::string& text = program.view.find_text;
-  // The aligned rows are not searched: their text is read from the files.
-  if (aligned_shown(program, view)) {
-    WinAlarm(HWND_DESKTOP, WA_WARNING);
-    return;
-  }
   const size_t rows = rows_shown(program, view), from = current_row(view);
-  const size_t row = view.pair  ? find_pair_row(program.results.alignment, text, from, rows)
-                     : view.hex ? find_hex_row(program.results.hex, text, from, rows)
-                                : find_text_row(program.results.text, text, from, rows);
+  const size_t row = view.pair                      ? find_pair_row(program.results.alignment, text, from, rows)
+                     : aligned_shown(program, view) ? find_aligned_row(program.results.aligned, text, from, rows)
+                     : view.hex                     ? find_hex_row(program.results.hex, text, from, rows)
+                                                    : find_text_row(program.results.text, text, from, rows);
   if (row == ROW_NONE) {
     tell(program, "\"" + text + "\" was not found in the results.", "Find", MB_INFORMATION);
     return;
@@ -226,6 +228,17 @@ void copy_rows(const Program& program) {
   if (WinSendMsg(view.hwnd, view.query_msg, static_cast<MPARAM>(ROW_NONE), 0) == ROW_NONE) {
     WinAlarm(HWND_DESKTOP, WA_WARNING);
     return;
+  }
+  if (view.hex) {
+    const engine::HexResults::Changed files = aligned_shown(program, view) ? program.results.aligned.changed()
+                                                                           : program.results.hex.changed();
+    if (const std::string changed = ::run::changed_files_text(files); !changed.empty()) {
+      tell(program,
+           "Nothing was copied: " + changed + " changed after the comparison, so its rows cannot be read as they "
+           "were. Compare the files again.",
+           "Copy", MB_WARNING);
+      return;
+    }
   }
   std::string text;
   try {
@@ -307,11 +320,34 @@ bool take_offset(HWND dlg, ViewState& state, const std::string& typed) {
 
 }  // namespace
 
+namespace {
+// Over aligned rows the offset is taken in the file the person picks: Okay
+// becomes Old File, and New File is shown beside it; elsewhere the dialog
+// keeps its one Okay.
+void offer_either_file(HWND dlg) {
+  const auto* state = static_cast<const ViewState*>(WinQueryWindowPtr(dlg, QWL_USER));
+  if (!state || !state->either_file) {
+    WinShowWindow(WinWindowFromID(dlg, IDC_OFFSET_NEW_FILE), FALSE);
+    return;
+  }
+  WinSetWindowText(WinWindowFromID(dlg, IDC_OFFSET_LABEL), "~Offset in either file (hexadecimal):");
+  WinSetWindowText(WinWindowFromID(dlg, IDC_OFFSET_OKAY), "~Old File");
+}
+}  // namespace
+
 MRESULT dlgproc_goto_offset(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return entry_dialog(hwnd, msg, mp1, mp2, IDC_OFFSET_ENTRY, kOffsetTextLimit, IDC_OFFSET_OKAY,
-                      &ViewState::offset_text, [hwnd](ViewState& state, const std::string& typed) {
-                        return take_offset(hwnd, state, typed);
-                      });
+  // New File takes the offset as Okay (Old File) does, in the other file.
+  const bool new_file = msg == WM_COMMAND && SHORT1FROMMP(mp1) == IDC_OFFSET_NEW_FILE;
+  if (new_file) mp1 = MPFROMSHORT(IDC_OFFSET_OKAY);
+  auto accept = [hwnd, new_file](ViewState& state, const std::string& typed) {
+    if (!take_offset(hwnd, state, typed)) return false;
+    state.in_new_file = new_file;
+    return true;
+  };
+  const MRESULT result = entry_dialog(hwnd, msg, mp1, mp2, IDC_OFFSET_ENTRY, kOffsetTextLimit, IDC_OFFSET_OKAY,
+                                      &ViewState::offset_text, accept);
+  if (msg == WM_INITDLG) offer_either_file(hwnd);
+  return result;
 }
 
 MRESULT dlgproc_find(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

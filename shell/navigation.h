@@ -16,7 +16,9 @@ struct Program;
 
 constexpr ULONG IDD_GOTO_OFFSET = 1200;
 constexpr ULONG IDC_OFFSET_ENTRY = 1201;
+constexpr ULONG IDC_OFFSET_LABEL = 1202;
 constexpr ULONG IDC_OFFSET_OKAY = 1203;
+constexpr ULONG IDC_OFFSET_NEW_FILE = 1205;
 constexpr ULONG IDD_FIND = 1300;
 constexpr ULONG IDC_FIND_ENTRY = 1301;
 constexpr ULONG IDC_FIND_OKAY = 1303;
@@ -28,6 +30,7 @@ constexpr USHORT kOffsetTextLimit = 18;  // "0x" and 16 digits
 constexpr size_t kMostCopiedBytes = size_t{256} << 20;
 
 // The View menu's queries over the results, as this program names them.
+using ::run::find_aligned_row;
 using ::run::find_hex_row;
 using ::run::find_pair_row;
 using ::run::find_text_row;

@@ -33,8 +33,19 @@ void print_hex(const Program& program) {
   // An aligned run prints what batch mode writes for it.
   if (program.results.hex_aligned) {
     const run::AlignedResults& aligned = program.results.aligned;
-    tell(print::print_written(headers(program.names), [&](const print::Writer& write) { aligned.write(write); }),
-         program.window.hwndmain);
+    // Its rows are read from the files, as the plain hex rows are.
+    if (const std::string changed = run::changed_files_text(aligned.changed()); !changed.empty()) {
+      tell({"Nothing was printed: " + changed + " changed after the comparison.",
+            "Compare the files again to print their rows."},
+           program.window.hwndmain);
+      return;
+    }
+    print::Failure failure =
+        print::print_written(headers(program.names), [&](const print::Writer& write) { aligned.write(write); });
+    if (const std::string changed = run::changed_files_text(aligned.changed()); !failure && !changed.empty())
+      failure = {"The printout is wrong: " + changed + " changed while it was printed.",
+                 "Compare the files again and print once more."};
+    tell(failure, program.window.hwndmain);
     return;
   }
   tell(print::print_hex(headers(program.names), program.results.hex), program.window.hwndmain);

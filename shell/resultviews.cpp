@@ -145,6 +145,16 @@ std::uint16_t AlignedRowSource::differingBytes(size_t row) const {
   return mask;
 }
 
+std::uint16_t AlignedRowSource::gapBytes(size_t row, size_t column) const {
+  if (row >= results_.rows() || !showsBytes(column)) return 0;
+  const auto& b = bytes(row);
+  const bool old_side = column <= 2;
+  const unsigned has = old_side ? b.old_count : b.new_count, other = old_side ? b.new_count : b.old_count;
+  std::uint16_t mask = 0;
+  for (unsigned i = has; i < other; ++i) mask |= std::uint16_t(1u << i);
+  return mask;
+}
+
 std::string AlignedRowSource::accessibleText(size_t row) const {
   if (row >= results_.rows()) return {};
   const engine::AlignedDifference& d = results_.difference_at(results_.locate(row).first);

@@ -66,6 +66,9 @@ class AlignedRowSource : public pm::RowSource {
   size_t rowCount() const override { return results_.rows(); }
   std::string rowText(size_t row, size_t column) const override;
   std::uint16_t differingBytes(size_t row) const override;
+  // Where one side lacks the bytes the other has (an insertion, a deletion,
+  // a changed run of unequal lengths).
+  std::uint16_t gapBytes(size_t row, size_t column) const override;
   bool showsBytes(size_t column) const override { return column >= 1 && column <= 4; }
   std::string accessibleText(size_t row) const override;
 

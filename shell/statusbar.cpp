@@ -109,6 +109,8 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   f.rows = program.results.hex.size() - bar.rows_before;
   f.differing_bytes = program.results.hex.differing_bytes() - bar.differing_bytes_before;
   f.aligned = r.session.request().hex.align;
+  if (f.type == CompareType::hex)
+    f.files_changed = f.aligned ? program.results.aligned.changed() : program.results.hex.changed();
   if (f.aligned) {
     const engine::AlignedCounts aligned = program.results.aligned.counts();
     f.differences = aligned.differences;
@@ -152,6 +154,9 @@ std::string status_text(const StatusFacts& f) {
   }
   if (const std::string found = findings(f); !found.empty()) text += kDash + found;
   if (const std::string forms = forms_text(f); !forms.empty()) text += kDash + forms;
+  const std::string changed = f.type == CompareType::hex ? run::changed_files_text(f.files_changed) : "";
+  if (!changed.empty())
+    text += std::string(kDash) + "Rows not shown: " + changed + " changed after the comparison";
   text += kDash + elapsed_text(f.seconds);
   if (f.change) text += std::string(kDash) + "Change " + std::to_string(f.change) + " of " + std::to_string(f.changes);
   return text;
@@ -202,6 +207,12 @@ void status_run_ended(Program& program) {
   const RunState state = r.outcome().trouble() ? RunState::failed : stopped ? RunState::stopped : RunState::done;
   bar.ended_state = state;
   show(program, status_text(facts_of(program, state, bar.ended)));
+}
+
+void status_files_looked_at(Program& program) {
+  const StatusBar& bar = program.status;
+  if (bar.has_run && !program.results.run.ThreadID && program.results.run.type() == CompareType::hex)
+    show(program, status_text(facts_of(program, bar.ended_state, bar.ended)));
 }
 
 void status_change_reached(Program& program, std::uint64_t change, std::uint64_t changes) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/files.h"
+#include "engine/resultstore.h"
 #include "pm/pm.h"
 #include "shell/statusbar_state.h"
 
@@ -35,6 +36,8 @@ struct StatusFacts {
   std::uint64_t blank_lines_passed = 0;  // by the forward walk, not reported
   std::uint64_t moved_blocks = 0;        // found by Side by Side once the run ended
   std::uint64_t rows = 0, differing_bytes = 0;
+  // Files whose hex rows are read from them and that changed after the run.
+  engine::HexResults::Changed files_changed;
   // An aligned hex run's differences and their bytes by kind, in place of rows.
   bool aligned = false;
   std::uint64_t differences = 0, bytes_deleted = 0, bytes_inserted = 0, bytes_changed = 0;
@@ -57,6 +60,8 @@ void status_run_refused(Program& program, const std::string& why);
 void status_update(Program& program);
 // The run's end message: its last figures, the timer stops.
 void status_run_ended(Program& program);
+// The window became active: a compared file may have changed meanwhile.
+void status_files_looked_at(Program& program);
 // A step from change to change reached change `change` (from 1) of `changes`.
 void status_change_reached(Program& program, std::uint64_t change, std::uint64_t changes);
 // Refresh emptied the text or the hex results: a bar telling of a run of that

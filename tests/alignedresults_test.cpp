@@ -88,3 +88,26 @@ TEST(AlignedResults, DifferencesPastTheMostKeptAreCountedButNotShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files are held open from the run on: one renamed over is still read
+// as it was compared; one changed in place is told and gives no bytes.
+TEST_F(AlignedResultsTest, AFileReplacedIsReadAsComparedAndOneChangedIsToldAndShowsNoBytes) {
+  const size_t changed_row = results.first_row(1);
+  const auto before = results.row_bytes(changed_row);
+  std::filesystem::rename(dir.write("other", "something else"), dir.file("new"));
+  const auto replaced = results.row_bytes(changed_row);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(replaced.new_bytes), replaced.new_count),
+            std::string(reinterpret_cast<const char*>(before.new_bytes), before.new_count));
+  EXPECT_FALSE(results.changed());
+
+  std::filesystem::resize_file(dir.file("old"), 10);
+  EXPECT_TRUE(results.changed().old_file);
+  EXPECT_FALSE(results.changed().new_file);
+  const auto changed = results.row_bytes(changed_row);
+  EXPECT_EQ(changed.old_count, 0u);
+  EXPECT_EQ(changed.new_count, 1u);
+}
+
+}  // namespace

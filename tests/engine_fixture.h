@@ -70,7 +70,9 @@ inline std::shared_ptr<engine::Image> image_of(const std::string& bytes) {
 }
 
 template <class Item>
-using SinkOf = std::conditional_t<std::is_same_v<Item, engine::TextReport>, engine::TextSink, engine::Sink<Item>>;
+using SinkOf = std::conditional_t<std::is_same_v<Item, engine::TextReport>, engine::TextSink,
+                                  std::conditional_t<std::is_same_v<Item, engine::HexRow>, engine::HexSink,
+                                                     engine::Sink<Item>>>;
 
 // A sink that keeps what it is given and may ask for a stop after some reports.
 template <class Item>

@@ -4,11 +4,15 @@
 #include "run/format.h"
 #include "engine_fixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <fstream>
 #include <cstddef>
 #include <cstdio>
@@ -74,9 +78,30 @@ class HexCompare : public ::testing::Test {
     for (const engine::HexRow& r : compare(oldFile, newFile, showAll).rows) texts.push_back(rowOf(r));
     return texts;
   }
+  // A run into the results as the window keeps them: rows read back from the files.
+  void store(const std::string& oldPath, const std::string& newPath, bool showAll = false) {
+    engine::InputFile oldInput(oldPath, stop_);
+    engine::InputFile newInput(newPath, stop_);
+    engine::HexWriter writer(results_);
+    engine::HexOptions options;
+    options.show_all = showAll;
+    engine::compare_hex(oldInput, newInput, options, stop_, writer);
+  }
+  std::vector<Row> stored() const {
+    std::vector<engine::HexRow> read(results_.size());
+    EXPECT_EQ(results_.rows(0, read.data(), read.size()), read.size());
+    std::vector<Row> texts;
+    for (const engine::HexRow& r : read) texts.push_back(rowOf(r));
+    return texts;
+  }
+  std::vector<Row> storedRows(const std::string& oldFile, const std::string& newFile, bool showAll = false) {
+    store(dir_.write("old", oldFile), dir_.write("new", newFile), showAll);
+    return stored();
+  }
 
   engine_test::TempDir dir_;
   std::atomic<bool> stop_{false};
+  engine::HexResults results_;
 };
 
 TEST_F(HexCompare, WorkedExampleReportsBothRows) {
@@ -99,6 +124,10 @@ class HexRows : public HexCompare, public ::testing::WithParamInterface<RowsCase
 
 TEST_P(HexRows, ReportsExactlyTheseRows) {
   EXPECT_EQ(rows(GetParam().oldFile, GetParam().newFile, GetParam().showAll), GetParam().rows);
+}
+
+TEST_P(HexRows, TheResultsReadTheSameRowsBackFromTheFiles) {
+  EXPECT_EQ(storedRows(GetParam().oldFile, GetParam().newFile, GetParam().showAll), GetParam().rows);
 }
 
 const std::string kFox = "The quick brown fox\n";
@@ -260,6 +289,79 @@ TEST_F(HexCompare, OneFileGivenAsBothIsReadOnceAndEqual) {
   ASSERT_EQ(sink.items.size(), 1u);  // the last row only
   EXPECT_FALSE(sink.items[0].differs());
   EXPECT_EQ(sink.items[0].old_count, 4);
+}
+
+// Rows of several runs, across the reading windows, some rows consecutive and
+// some apart: read back in blocks that cross runs and stretches, they are the
+// rows the comparison reported.
+TEST_F(HexCompare, RowsReadBackAcrossRunsAreTheRowsReported) {
+  std::string oldFile(17 << 20, 'a'), newFile = oldFile + "tail";
+  for (size_t at : {size_t{5}, size_t{16}, size_t{17}, size_t{40}, size_t{(16 << 20) - 3}, size_t{(16 << 20) + 20}})
+    newFile[at] = 'b';
+  std::vector<Row> reported = rows(oldFile, newFile);
+  const std::vector<Row> shownAll = rows("short", "shorter", true);
+  reported.insert(reported.end(), shownAll.begin(), shownAll.end());
+  store(dir_.write("old", oldFile), dir_.write("new", newFile));
+  store(dir_.write("old2", "short"), dir_.write("new2", "shorter"), true);
+  EXPECT_EQ(stored(), reported);
+  for (size_t from = 0; from < reported.size(); ++from) {
+    engine::HexRow r;
+    ASSERT_EQ(results_.rows(from, &r, 1), 1u);
+    EXPECT_EQ(rowOf(r), reported[from]) << "row " << from;
+  }
+}
+
+// A pipe cannot be read again: its bytes are kept, as far as it has any; the
+// other file's are read back.
+TEST_F(HexCompare, APipesBytesAreKeptAndTheOtherFilesReadBack) {
+  const std::string fifo = dir_.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string content = std::string(100'000, 'p') + "end";
+  const std::string other = dir_.write("other", std::string(200'003, 'p'));
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << content; });
+  store(fifo, other, true);
+  writer.join();
+  EXPECT_EQ(stored(), rows(content, std::string(200'003, 'p'), true));
+}
+
+// A file changed after the run gives its side no bytes and is told; the
+// other side is still read.
+TEST_F(HexCompare, AFileChangedAfterTheRunIsToldAndShowsNoBytes) {
+  const std::string oldPath = dir_.write("old", kFox), newPath = dir_.write("new", "The quick brawn fo");
+  store(oldPath, newPath, true);
+  EXPECT_FALSE(results_.changed());
+  struct Change {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"rewritten in place", [&] {
+         const auto modified = std::filesystem::last_write_time(newPath);
+         std::ofstream(newPath, std::ios::binary) << "THE QUICK BRAWN FO";
+         std::filesystem::last_write_time(newPath, modified + std::chrono::seconds(1));
+       }},
+      {"cut short", [&] { std::filesystem::resize_file(newPath, 3); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    const engine::HexResults::Changed changed = results_.changed();
+    EXPECT_FALSE(changed.old_file);
+    EXPECT_TRUE(changed.new_file);
+    const engine::HexRow r = results_.row(0);
+    EXPECT_EQ(r.old_count, 16);
+    EXPECT_EQ(r.new_count, 0);
+  }
+}
+
+// A file renamed over after the run is still read as it was compared: the
+// results hold the compared file open.
+TEST_F(HexCompare, AFileReplacedAfterTheRunIsReadAsItWasCompared) {
+  const std::string oldPath = dir_.write("old", kFox), newPath = dir_.write("new", "The quick brawn fo");
+  store(oldPath, newPath);
+  const std::vector<Row> before = stored();
+  std::filesystem::rename(dir_.write("other", "something else entirely"), newPath);
+  EXPECT_EQ(stored(), before);
+  EXPECT_FALSE(results_.changed());
 }
 
 }  // namespace

@@ -160,5 +160,81 @@ TEST_F(ProgramHexAlign, ARunShowsEachDifferenceWithBothOffsetsCountsItsBytesStep
   EXPECT_EQ(copied, written.substr(at + line.size()));
 }
 
+// Over aligned rows Go to Offset takes an offset in the file the person picks
+// (Old File or New File), and Find searches the rows as they are copied.
+TEST_F(ProgramHexAlign, GoToOffsetTakesAnOffsetInEitherFileAndFindSearchesTheRows) {
+  const Pair pair;
+  const std::string old_file = folder.write("old.bin", pair.old_bytes);
+  const std::string new_file = folder.write("new.bin", pair.new_bytes);
+  struct Go {
+    const char* offset;
+    bool new_file;
+    size_t row;  // ROW_NONE: a message says there is none
+  };
+  // The insertion stands at 0x25 of both files, 3 bytes of the new; the
+  // changed letter at 0x60 of the old file and 0x63 of the new.
+  const Go goes[] = {{"63", true, 1}, {"26", true, 0}, {"26", false, 1}, {"60", false, 1},
+                     {"25", false, 0}, {"64", true, ROW_NONE}, {"0", true, 0}};
+  const Go* going = goes;
+  std::vector<size_t> reached;
+  std::vector<bool> new_file_offered;
+  std::vector<std::string> okay_texts;
+  std::vector<size_t> found;
+  std::string looked_for;
+  ProgramRun run;
+  run.on_dialog(IDD_GOTO_OFFSET, [&](HWND dlg) {
+    new_file_offered.push_back(WinIsWindowVisible(WinWindowFromID(dlg, IDC_OFFSET_NEW_FILE)));
+    okay_texts.push_back(text_of(WinWindowFromID(dlg, IDC_OFFSET_OKAY)));
+    WinSetWindowText(WinWindowFromID(dlg, IDC_OFFSET_ENTRY), going->offset);
+    const ULONG button = going->new_file ? IDC_OFFSET_NEW_FILE : IDC_OFFSET_OKAY;
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(button), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  });
+  run.on_dialog(IDD_FIND, [&](HWND dlg) {
+    WinSetWindowText(WinWindowFromID(dlg, IDC_FIND_ENTRY), looked_for.c_str());
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(IDC_FIND_OKAY), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  });
+  run.choose(IDM_HEX)
+      .choose(IDM_ALIGN_HEX)
+      .choose_now(IDM_COMPARE)
+      .wait_for_run_end()
+      .act([&] {
+        for (; going != std::end(goes); ++going) {
+          const size_t before = boxes().size();
+          ProgramRun::handle_now(IDM_GOTO_OFFSET);
+          reached.push_back(boxes().size() > before ? ROW_NONE : selected_row());
+        }
+        // The new side's characters of the changed row, then the inserted
+        // bytes' digits (from the changed row on, the search wraps), then nothing.
+        for (const char* text : {"#", "41 42 43", "no such text"}) {
+          looked_for = text;
+          const size_t before = boxes().size();
+          ProgramRun::handle_now(IDM_FIND);
+          found.push_back(boxes().size() > before ? ROW_NONE : selected_row());
+        }
+      })
+      .choose(IDM_ALIGN_HEX)
+      .choose_now(IDM_COMPARE)
+      .wait_for_run_end()
+      .act([&] {
+        going = goes;
+        ProgramRun::handle_now(IDM_GOTO_OFFSET);
+      })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({old_file, new_file}), 0);
+
+  std::vector<size_t> expected;
+  for (const Go& go : goes) expected.push_back(go.row);
+  EXPECT_EQ(reached, expected);
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_EQ(boxes()[0].text, "No reported row lies at or after offset 64 of the new file.");
+  EXPECT_EQ(found, (std::vector<size_t>{1, 0, ROW_NONE}));
+  // Plain hex keeps its one Okay.
+  ASSERT_EQ(new_file_offered.size(), std::size(goes) + 1);
+  EXPECT_TRUE(new_file_offered.front());
+  EXPECT_EQ(okay_texts.front(), "~Old File");
+  EXPECT_FALSE(new_file_offered.back());
+  EXPECT_EQ(okay_texts.back(), "~Okay");
+}
+
 }  // namespace
 }  // namespace program_test

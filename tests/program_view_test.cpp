@@ -2,12 +2,14 @@
 // between differences (also while a run goes on), Go to Offset, Find and Copy.
 #include "program_harness.h"
 
+#include "pm/container.h"
 #include "shell/navigation.h"
 #include "shell/welcome.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
 namespace program_test {
@@ -435,6 +437,46 @@ TEST_F(View, CopyPutsTheSelectedRowsOnTheClipboardAsShownOnePerLine) {
   // Each file's bytes as 16 pairs of digits, blank where the file has none, then its characters.
   EXPECT_EQ(copied_hex, "000000\t61 09 62 0A 73 61 6D 65 0A 63 0A 64 0A" + std::string(3 * 3, ' ') +
                             "\ta b same c d \t73 61 6D 65 0A" + std::string(11 * 3, ' ') + "\tsame \n");
+}
+
+// Hex rows are read from the files as they are shown: a file changed after
+// the run shows no bytes, the status bar says so once the window is looked at
+// again, and Print and Copy refuse rather than give other bytes than compared.
+TEST_F(View, AFileChangedAfterAHexRunIsToldAndNeitherPrintedNorCopied) {
+  const std::string old_file = folder.write("old.bin", std::string(40, 'a'));
+  const std::string new_file = folder.write("new.bin", std::string(20, 'a') + std::string(20, 'b'));
+  const std::string printer = folder.file("printer.txt");
+  ScopedEnv printerEnv("VELDRIFT_PRINTER", &printer);
+  std::string before, after, status;
+  ProgramRun run;
+  run.choose_now(IDM_HEX)
+      .choose_now(IDM_HEX_SHOWALL)
+      .choose_now(IDM_COMPARE)
+      .wait_for_run_end()
+      .act([&] {
+        auto* cnr = pm::window(window().hwnd_container)->as<pm::ContainerData>();
+        before = cnr->source->rowText(1, 4);
+        std::filesystem::resize_file(new_file, 3);
+        after = cnr->source->rowText(1, 4);
+        WinSendMsg(frame(), WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(frame()));
+        status = text_of(window().hwnd_status);
+        ProgramRun::handle_now(IDM_PRINT);
+        select_rows({0});
+        ProgramRun::handle_now(IDM_COPY);
+      })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({old_file, new_file}), 0);
+  EXPECT_EQ(before, std::string(4, 'a') + std::string(12, 'b'));
+  EXPECT_EQ(after, "");
+  EXPECT_NE(status.find("Rows not shown: the new file changed after the comparison"), std::string::npos) << status;
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0].text,
+            "Nothing was printed: the new file changed after the comparison.\n"
+            "Compare the files again to print their rows.");
+  EXPECT_EQ(boxes()[1].text,
+            "Nothing was copied: the new file changed after the comparison, so its rows cannot be read as they "
+            "were. Compare the files again.");
+  EXPECT_FALSE(std::filesystem::exists(printer));
 }
 
 // ------------------------------------------------------------------ the searches alone

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace pm::qt {
@@ -40,10 +41,14 @@ const RowTints& ByteCellDelegate::tintsFor(const QPalette& palette) const {
 // A cell of bytes with some that differ: the view's background, selection and
 // focus as for any cell, then the text line by line, each differing byte's
 // characters on a tint with a mark under the last line, so that the mark is
-// there without the colour too. At most 16 characters a line are measured.
+// there without the colour too. A gap's positions are hatched as the empty
+// bands of Side by Side are, so they read as missing, not as blank. At most 16
+// characters a line are measured; a position past a line's end (a gap in the
+// characters) is as wide as a space.
 void ByteCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const uint differing = index.data(kDifferingBytesRole).toUInt();
-  if (!differing) {
+  const uint gaps = index.data(kGapBytesRole).toUInt();
+  if (!differing && !gaps) {
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
@@ -61,8 +66,10 @@ void ByteCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
   const QFontMetrics metrics(opt.font);
   const int step = metrics.leading() + metrics.height();
+  const int space = metrics.horizontalAdvance(u' ');
   int widest = 0;
   for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+  if (gaps) widest = std::max(widest, static_cast<int>(std::bit_width(gaps)) * space);
   const QRect block = QStyle::alignedRect(opt.direction, opt.displayAlignment,
                                           QSize(widest, static_cast<int>(lines.size()) * step), textRect);
   const bool selected = opt.state.testFlag(QStyle::State_Selected);
@@ -78,9 +85,11 @@ void ByteCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int top = block.top() + static_cast<int>(l) * step;
     const bool last = l == lines.size() - 1;
     int x = block.left();
-    for (qsizetype i = 0; i < std::min<qsizetype>(line.size(), 16); ++i) {
-      const int width = metrics.horizontalAdvance(line[i]);
-      if (differing & (1u << i)) {
+    for (qsizetype i = 0; i < 16 && (i < line.size() || gaps >> i); ++i) {
+      const int width = i < line.size() ? metrics.horizontalAdvance(line[i]) : space;
+      if (gaps & (1u << i)) {
+        painter->fillRect(QRect(x, top, width, step), QBrush(tints.band, Qt::BDiagPattern));
+      } else if (differing & (1u << i)) {
         const QRect byte(x, top, width, step);
         // On a selected row the selection stays and the byte is underlined
         // alone: a frame would run through the digits of a tight font.
@@ -127,6 +136,8 @@ QVariant ContainerModel::data(const QModelIndex& index, int role) const {
       return shownLatin1(c->rowText(row, column), shownCharacters_);
     case kDifferingBytesRole:
       return sourced && c->source->showsBytes(column) ? c->source->differingBytes(sourceRow) : 0u;
+    case kGapBytesRole:
+      return sourced && c->source->showsBytes(column) ? c->source->gapBytes(sourceRow, column) : 0u;
     case Qt::AccessibleTextRole:
       if (sourced && column == 0) return shownUtf8(c->source->accessibleText(sourceRow), shownCharacters_);
       return shownLatin1(c->rowText(row, column), shownCharacters_).replace(u'\n', u' ').trimmed();

@@ -17,6 +17,9 @@ namespace pm::qt {
 // A role of the list and container models: the 16-bit mask of the bytes that
 // differ in a cell showing bytes (pm::RowSource::differingBytes), as a uint.
 constexpr int kDifferingBytesRole = Qt::UserRole + 1;
+// The mask of the byte positions where the cell's side has a gap
+// (pm::RowSource::gapBytes), as a uint.
+constexpr int kGapBytesRole = Qt::UserRole + 2;
 
 struct RowTints {
   QColor deleted, inserted, equal;

@@ -169,6 +169,64 @@ TEST_F(ResultLook, TheBytesThatDifferInAHexRowAreMarkedInBothSidesDigitsAndChara
   EXPECT_EQ(run(s, {path("old.bin"), path("new.bin"), "h"}), 0);
 }
 
+// An aligned run of bytes inserted: the old side's missing bytes are hatched,
+// so a gap reads as missing, not as blank and not as a byte; the positions
+// neither side has stay blank. Compared with the plain hex view of the same
+// files, where the same positions hold equal bytes.
+TEST_F(ResultLook, AGapInTheAlignedHexViewIsHatchedUnlikeABlankOrAnEqualByte) {
+  const std::string old = "0123456789abcdef" "0123456789abcdef";
+  write("old.bin", old);
+  write("new.bin", old.substr(0, 5) + "XYZ" + old.substr(5));
+  // The band's pixels in the left and the right half of a cell: its first
+  // bytes' positions, and those from the middle on.
+  struct Parts {
+    int left = 0, right = 0;
+  };
+  auto bandPixels = [&](int r, int c) {
+    QTableView* t = table();
+    const QColor band = pm::qt::rowTintsFor(t->palette()).band;
+    const QImage image = t->viewport()->grab(t->visualRect(t->model()->index(r, c))).toImage();
+    Parts parts;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).rgb() == band.rgb()) (x < image.width() / 2 ? parts.left : parts.right) += 1;
+    return parts;
+  };
+  Parts gapDigits, gapCharacters, bytesShown, equalBytes;
+  Scenario s;
+  s.then("welcome", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  s.then("align", [&] { return mainReady(); }, [&] { choose("Options", "Align Inserted Bytes", "Hex Options"); });
+  s.then("compare", [&] { return mainReady(); }, [&] { choose("File", "Compare"); });
+  s.then("aligned", [&] { return rows(table()) == 1 && item("File", "Compare")->isEnabled(); }, [&] {
+    QTest::qWait(50);
+    EXPECT_EQ(table()->model()->index(0, 1).data(pm::qt::kGapBytesRole).toUInt(), 0x7u);
+    EXPECT_EQ(table()->model()->index(0, 3).data(pm::qt::kGapBytesRole).toUInt(), 0u);
+    gapDigits = bandPixels(0, 1);
+    gapCharacters = bandPixels(0, 2);
+    bytesShown = bandPixels(0, 3);
+    desktop::screenshot(mainWindow(), "hex-aligned-gap");
+    choose("Options", "Align Inserted Bytes", "Hex Options");
+  });
+  s.then("plain", [&] { return mainReady(); }, [&] { choose("File", "Refresh"); });
+  s.then("refreshed", [&] { return mainReady() && rows(table()) == 0; }, [&] { choose("File", "Compare"); });
+  s.then("compared plain", [&] { return rows(table()) == 3 && item("File", "Compare")->isEnabled(); }, [&] {
+    QTest::qWait(50);
+    equalBytes = bandPixels(0, 1);
+    choose("File", "Exit");
+  });
+  s.then("exit", [&] { return welcomeShown(); }, [&] { continueWelcome(); });
+  EXPECT_EQ(run(s, {path("old.bin"), path("new.bin"), "h"}), 0);
+  // The hatch shows where the three bytes are missing, in the digits and in
+  // the characters (a column as narrow as the gap); right of it the digits'
+  // cell is blank. The bytes the new file has are drawn, not hatched.
+  EXPECT_GT(gapDigits.left, 0);
+  EXPECT_EQ(gapDigits.right, 0);
+  EXPECT_GT(gapCharacters.left, 0);
+  EXPECT_EQ(bytesShown.left + bytesShown.right, 0);
+  // Equal bytes in the same positions are drawn as digits, with no hatch.
+  EXPECT_LT(equalBytes.left, gapDigits.left / 4);
+}
+
 // A drag from a file manager, over a widget: entered, then dropped. True when
 // the widget took the drop.
 bool dragAndDrop(QWidget* on, const QList<QUrl>& urls) {
