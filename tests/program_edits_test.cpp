@@ -348,5 +348,39 @@ TEST_F(ProgramEdits, AChangesFirstRowCarriesTheArrowsAndAnArrowCopiesTheChangeIt
   EXPECT_EQ(contents(old_file), "a\nb\nc\n");
 }
 
+
+TEST_F(ProgramEdits, TheEditMenuFollowsFileWithItsItemsGreyedUntilAChangeIsShownAndItsHelpPanelsNameTheKeys) {
+  const struct {
+    USHORT id;
+    const char* text;
+    ULONG panel;
+    const char* key;
+  } items[] = {
+      {IDM_COPY_TO_RIGHT, "Copy to ~Right", 1031, "Alt+Right"}, {IDM_COPY_TO_LEFT, "Copy to ~Left", 1031, "Alt+Left"},
+      {IDM_UNDO, "~Undo", 1033, "Ctrl+Z"},                      {IDM_REDO, "~Redo", 1033, "Ctrl+Y"},
+      {IDM_SAVE, "~Save", 1035, "Ctrl+S"},                      {IDM_SAVE_OLD, "Save ~Old File", 1035, "Save Old File"},
+      {IDM_SAVE_NEW, "Save ~New File", 1035, "Save New File"},
+  };
+  ProgramRun run;
+  run.act([&] {
+       auto& help_shown = pm::headless::driver().helpShown;
+       for (const auto& item : items) {
+         SCOPED_TRACE(item.text);
+         char text[64] = "";
+         WinSendMsg(menu(), MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, sizeof text), MPFROMP(text));
+         EXPECT_STREQ(text, item.text);
+         EXPECT_FALSE(item_enabled(item.id)) << "nothing to act on yet";
+         help_shown.clear();
+         EXPECT_TRUE(pm::requestHelpOnMenuItem(menu(), item.id));
+         ASSERT_EQ(help_shown.size(), 1u);
+         EXPECT_EQ(help_shown[0].panel, item.panel);
+         EXPECT_NE(help_shown[0].text.find(item.key), std::string::npos);
+       }
+       EXPECT_FALSE(pm::pressKey(window().hwndmain, kAltKey, VK_RIGHT)) << "a greyed item's key does nothing";
+     })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({}), 0);
+}
+
 }  // namespace
 }  // namespace program_test
