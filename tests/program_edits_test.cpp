@@ -382,5 +382,29 @@ TEST_F(ProgramEdits, TheEditMenuFollowsFileWithItsItemsGreyedUntilAChangeIsShown
   EXPECT_EQ(run.run({}), 0);
 }
 
+
+// The panes keep a text result while a hex run of other files is shown: its
+// changes are not those of the files last compared, so they cannot be copied.
+TEST_F(ProgramEdits, AfterARunOfAnotherTypeThePanesChangesCannotBeCopied) {
+  const std::string old_file = folder.write("old.txt", "a\nb\n");
+  const std::string new_file = folder.write("new.txt", "a\nB\n");
+  ProgramRun run;
+  run.choose_now(IDM_SIDE_BY_SIDE)
+      .choose_now(IDM_COMPARE)
+      .wait_for_run_end()
+      .act([] { EXPECT_TRUE(item_enabled(IDM_COPY_TO_RIGHT)); })
+      .choose_now(IDM_HEX)
+      .choose_now(IDM_COMPARE)
+      .wait_for_run_end()
+      .choose_now(IDM_ASCII)
+      .act([] {
+        EXPECT_FALSE(source().rowCount() == 0) << "the panes still show the text result";
+        EXPECT_FALSE(item_enabled(IDM_COPY_TO_RIGHT));
+        EXPECT_FALSE(item_enabled(IDM_COPY_TO_LEFT));
+      })
+      .choose(IDM_EXIT);
+  EXPECT_EQ(run.run({old_file, new_file}), 0);
+}
+
 }  // namespace
 }  // namespace program_test
