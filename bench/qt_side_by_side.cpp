@@ -19,6 +19,7 @@
 #include "pm/controls.h"
 #include "pm/menu.h"
 #include "pm/qt/desktop.h"
+#include "pm/qt/sidebyside.h"
 #include "process.h"
 #include "shell/commands.h"
 #include "shell/main.h"
@@ -57,11 +58,11 @@ Watch watch;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The panes on the screen: the visible table of four columns.
+// The panes on the screen: the visible table of the side-by-side columns.
 QTableView* panes() {
   for (QWidget* widget : QApplication::allWidgets())
     if (auto* table = qobject_cast<QTableView*>(widget);
-        table && table->model() && table->isVisible() && table->model()->columnCount() == 4)
+        table && table->model() && table->isVisible() && table->model()->columnCount() == pm::qt::SideBySideModel::kColumns)
       return table;
   return nullptr;
 }

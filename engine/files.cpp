@@ -482,6 +482,21 @@ bool take_encoding(std::unique_ptr<char, FreeImage>& block, size_t& size, Loaded
   return true;
 }
 
+// The bytes read (with room for two more behind them) made the image: in its
+// encoding, the line feed and the NUL behind it.
+void finish_image(std::unique_ptr<char, FreeImage>& block, size_t size, LoadedImage& loaded) {
+  if (!take_encoding(block, size, loaded)) {
+    loaded.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
+    return;
+  }
+  loaded.form.line_ends = line_ends_of(block.get(), size);
+  loaded.form.encoding = loaded.image.encoding;
+  block.get()[size] = '\n';
+  block.get()[size + 1] = '\0';
+  loaded.image.bytes = std::move(block);
+  loaded.image.length = size;
+}
+
 }  // namespace
 
 LoadedImage load_image(InputFile& file) {
@@ -527,16 +542,20 @@ LoadedImage load_image(InputFile& file) {
     loaded.problem = file.problem();
     return loaded;
   }
-  if (!take_encoding(block, size, loaded)) {
+  finish_image(block, size, loaded);
+  return loaded;
+}
+
+LoadedImage image_of_bytes(std::string_view bytes) {
+  LoadedImage loaded;
+  constexpr size_t kSlack = 2;
+  std::unique_ptr<char, FreeImage> block(grow(nullptr, 0, bytes.size() + kSlack));
+  if (!block) {
     loaded.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
     return loaded;
   }
-  loaded.form.line_ends = line_ends_of(block.get(), size);
-  loaded.form.encoding = loaded.image.encoding;
-  block.get()[size] = '\n';
-  block.get()[size + 1] = '\0';
-  loaded.image.bytes = std::move(block);
-  loaded.image.length = size;
+  std::memcpy(block.get(), bytes.data(), bytes.size());
+  finish_image(block, bytes.size(), loaded);
   return loaded;
 }
 

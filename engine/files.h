@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -194,6 +195,9 @@ struct LoadedImage {
   TextForm form;
 };
 LoadedImage load_image(InputFile& file);
+// The image of a file's bytes held in memory (an edited file), formed as
+// load_image forms the file's.
+LoadedImage image_of_bytes(std::string_view bytes);
 
 // The encoding's name as the program shows it ("UTF-16LE", "Latin-1"), and
 // the line ends' ("CR LF", "mixed").

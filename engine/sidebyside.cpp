@@ -290,6 +290,18 @@ Alignment::Changes Alignment::changes_among(size_t first, size_t last) const {
   return changes;
 }
 
+size_t Alignment::change_of_row(size_t row) const {
+  if (row >= rows_) return SIZE_MAX;
+  const size_t block = block_of(row);
+  auto it = std::lower_bound(changes_.begin(), changes_.end(), block);
+  return it != changes_.end() && *it == block ? static_cast<size_t>(it - changes_.begin()) : SIZE_MAX;
+}
+
+ChangeLines Alignment::change_lines(size_t change) const {
+  const Block& block = blocks_[changes_[change]];
+  return {{block.old_first, block.old_count}, {block.new_first, block.new_count}};
+}
+
 // ------------------------------------------------------ similar lines and moved blocks
 
 namespace {

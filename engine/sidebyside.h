@@ -8,6 +8,7 @@
 
 #include "engine/resultstore.h"
 #include "engine/pairing.h"
+#include "engine/textedits.h"
 #include "engine/words.h"
 
 #include <algorithm>
@@ -68,6 +69,11 @@ class Alignment {
     bool deleted = false, inserted = false;
   };
   Changes changes_among(size_t first, size_t last) const;
+  // The change whose rows hold row `row`; SIZE_MAX when the row is in none.
+  size_t change_of_row(size_t row) const;
+  // The lines of both files that change `change` covers, as the files stood
+  // when compared.
+  ChangeLines change_lines(size_t change) const;
 
   // The row of the other end of a moved line on that side of a row;
   // SIZE_MAX when the line was not moved.

@@ -35,6 +35,8 @@ class PairSource {
   };
   struct Row {
     Cell cells[2];  // indexed by Side
+    // The first row of a change: arrows beside it copy the change across.
+    bool change_starts = false;
     const Cell& cell(Side side) const { return cells[static_cast<int>(side)]; }
   };
   // Which changes lie among some rows, for an overview of the whole file.

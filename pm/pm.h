@@ -276,6 +276,10 @@ constexpr ULONG LM_SETFOUNDTEXT = 0x0177;
 // SBM_GOTOPARTNER (row, side: 0 old, 1 new, -1 the old side if it can): the
 //   other end of the moved line on that side of the row comes to the middle
 //   of the panes and is selected alone; FALSE when the line was not moved.
+// SBM_COPYARROW (row, side: 0 the arrow to the old side, 1 to the new side):
+//   the arrow beside a change's first row was clicked: the row is selected
+//   alone and the owner told by WM_CONTROL (id, SBN_COPYTOOLD or
+//   SBN_COPYTONEW); FALSE when no change starts at the row.
 // The LM_ selection messages work on its rows as on an extended-selection
 // list box, and LM_QUERYITEMCOUNT counts them.
 inline constexpr PCSZ WC_SIDEBYSIDE = "#sidebyside";
@@ -286,6 +290,9 @@ constexpr ULONG SBM_QUERYTOPROW = 0x01A3;
 constexpr ULONG SBM_QUERYPAGEROWS = 0x01A4;
 constexpr ULONG SBM_OVERVIEWCLICK = 0x01A5;
 constexpr ULONG SBM_GOTOPARTNER = 0x01AC;
+constexpr ULONG SBM_COPYARROW = 0x01AD;
+constexpr USHORT SBN_COPYTOOLD = 1;
+constexpr USHORT SBN_COPYTONEW = 2;
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_ERROR = -3;
 constexpr SHORT LIT_MEMERROR = -2;
@@ -337,6 +344,8 @@ constexpr ULONG MB_YESNO = 0x0004;
 constexpr ULONG MB_YESNOCANCEL = 0x0005;
 constexpr ULONG MB_CANCEL = 0x0006;
 constexpr ULONG MB_ENTER = 0x0007;
+// Save, Discard and Cancel, for work that would otherwise be lost; Cancel is the default.
+constexpr ULONG MB_SAVEDISCARDCANCEL = 0x0008;
 constexpr ULONG MB_ICONQUESTION = 0x0010;
 constexpr ULONG MB_ICONEXCLAMATION = 0x0020;
 constexpr ULONG MB_WARNING = MB_ICONEXCLAMATION;
@@ -352,6 +361,8 @@ constexpr ULONG MBID_IGNORE = 5;
 constexpr ULONG MBID_YES = 6;
 constexpr ULONG MBID_NO = 7;
 constexpr ULONG MBID_ENTER = 9;
+constexpr ULONG MBID_SAVE = 10;
+constexpr ULONG MBID_DISCARD = 11;
 constexpr ULONG MBID_ERROR = 0xFFFF;
 
 // ---------------------------------------------------------------- anchor block and queue
@@ -509,6 +520,8 @@ constexpr USHORT VK_F3 = 0x22;
 constexpr USHORT VK_F5 = 0x24;
 constexpr USHORT VK_F8 = 0x27;
 constexpr USHORT VK_F12 = 0x2B;
+constexpr USHORT VK_LEFT = 0x14;
+constexpr USHORT VK_RIGHT = 0x16;
 
 // Sounds the warning: an action that could not be done (nothing further to go to).
 constexpr ULONG WA_WARNING = 0;

@@ -76,6 +76,20 @@ void rowsReplaced(SideBySideData& sbs) {
   sbs.top = 0;
 }
 
+// An arrow beside a change's first row: the row alone is selected, and the
+// owner copies its change across.
+bool copyArrow(HWND hwnd, const Window& w, SideBySideData& sbs, size_t row, LONG side) {
+  if (!sbs.source || row >= sbs.rowCount() || !sbs.source->row(row).change_starts) return false;
+  sbs.selection.select(row, row, false);
+  sbs.selection.cursor = row;
+  ++sbs.selection.changes;
+  notifyChanged(hwnd, Change::Selection);
+  if (w.owner)
+    WinSendMsg(w.owner, WM_CONTROL,
+               MPFROM2SHORT(static_cast<USHORT>(w.id), side == 1 ? SBN_COPYTONEW : SBN_COPYTOOLD), MPFROMHWND(hwnd));
+  return true;
+}
+
 bool movesCursor(ULONG msg) { return msg == LM_SELECTITEM || msg == LM_SELECTRANGE || msg == LM_SETCURSOR; }
 
 MRESULT sidebyside_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -112,6 +126,8 @@ MRESULT sidebyside_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case SBM_GOTOPARTNER:
       return goToPartner(hwnd, *w, *sbs, static_cast<size_t>(mp1), static_cast<LONG>(LONGFROMMP(mp2))) ? TRUE
                                                                                                         : FALSE;
+    case SBM_COPYARROW:
+      return copyArrow(hwnd, *w, *sbs, static_cast<size_t>(mp1), static_cast<LONG>(LONGFROMMP(mp2))) ? TRUE : FALSE;
     case LM_QUERYITEMCOUNT:
       return static_cast<MRESULT>(sbs->rowCount());
     default:

@@ -71,6 +71,8 @@ ULONG defaultMessageBoxAnswer(ULONG style) {
       return MBID_CANCEL;
     case MB_ENTER:
       return MBID_ENTER;
+    case MB_SAVEDISCARDCANCEL:
+      return MBID_CANCEL;
     default:
       return MBID_OK;
   }

@@ -44,6 +44,13 @@ void add_help_tables(pm::ResourceTable& table) {
       {443, 1041},  // Ignore Case
       {444, 1041},  // Ignore Line Ends
       {445, 1045},  // Ignore Matching Lines...
+      {431, 1031},  // Edit > Copy to Right
+      {432, 1031},  // Edit > Copy to Left
+      {433, 1033},  // Edit > Undo
+      {434, 1033},  // Edit > Redo
+      {435, 1035},  // Edit > Save
+      {436, 1035},  // Edit > Save Old File
+      {437, 1035},  // Edit > Save New File
   };
   table.helpSubTables[820] = {};
 }

@@ -34,6 +34,18 @@ void add_menus(pm::ResourceTable& table) {
                       separator(353),
                       item("E~xit", 306),
                   }),
+          submenu("~Edit", 430,
+                  {
+                      item("Copy to ~Right", 431, MIA_DISABLED),
+                      item("Copy to ~Left", 432, MIA_DISABLED),
+                      separator(438),
+                      item("~Undo", 433, MIA_DISABLED),
+                      item("~Redo", 434, MIA_DISABLED),
+                      separator(439),
+                      item("~Save", 435, MIA_DISABLED),
+                      item("Save ~Old File", 436, MIA_DISABLED),
+                      item("Save ~New File", 437, MIA_DISABLED),
+                  }),
           submenu("~Type", 400,
                   {
                       item("~Ascii Text", 401, MIA_CHECKED),
@@ -95,7 +107,7 @@ void add_menus(pm::ResourceTable& table) {
       }};
 }
 
-// The keys of File > Compare and of the View menu's commands, for the main frame (300).
+// The keys of File > Compare and of the Edit and View menus' commands, for the main frame (300).
 void add_accelerators(pm::ResourceTable& table) {
   table.accelTables[300] = {
       {AF_VIRTUALKEY, VK_F5, 307},
@@ -106,6 +118,11 @@ void add_accelerators(pm::ResourceTable& table) {
       {AF_VIRTUALKEY, VK_F3, 425},
       {AF_CHAR | AF_CONTROL, 'C', 426},
       {AF_CHAR | AF_CONTROL, 'B', 427},
+      {AF_VIRTUALKEY | AF_ALT, VK_RIGHT, 431},
+      {AF_VIRTUALKEY | AF_ALT, VK_LEFT, 432},
+      {AF_CHAR | AF_CONTROL, 'Z', 433},
+      {AF_CHAR | AF_CONTROL, 'Y', 434},
+      {AF_CHAR | AF_CONTROL, 'S', 435},
   };
 }
 

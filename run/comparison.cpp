@@ -44,14 +44,32 @@ std::shared_ptr<engine::Image> copy_of(const engine::Image& image, Outcome& outc
   return copy;
 }
 
+// The image of a side's bytes as the request gives them.
+std::shared_ptr<engine::Image> image_of(const std::string& bytes, bool old_file, Outcome& outcome) {
+  engine::LoadedImage loaded = engine::image_of_bytes(bytes);
+  if (loaded.problem) {
+    take_problem(outcome, old_file, loaded.problem);
+    return nullptr;
+  }
+  (old_file ? outcome.old_form : outcome.new_form) = loaded.form;
+  return std::make_shared<engine::Image>(std::move(loaded.image));
+}
+
+std::shared_ptr<engine::Image> image_of_side(const Request& request, OpenFiles& files, bool old_file,
+                                             Outcome& outcome) {
+  if (request.given(old_file)) return image_of(*(old_file ? request.old_bytes : request.new_bytes), old_file, outcome);
+  return load(old_file ? *files.old_file : *files.new_file, old_file, outcome);
+}
+
 void compare_text(const Request& request, OpenFiles& files, engine::TextResults& text,
                   const std::atomic<bool>& stop, Outcome& outcome) {
-  std::shared_ptr<engine::Image> old_image = load(*files.old_file, true, outcome);
+  std::shared_ptr<engine::Image> old_image = image_of_side(request, files, true, outcome);
   if (!old_image) return;
+  const bool one_file = !files.new_file && !request.given(false) && !request.given(true);
   std::shared_ptr<engine::Image> new_image =
-      files.new_file ? load(*files.new_file, false, outcome) : copy_of(*old_image, outcome);
+      one_file ? copy_of(*old_image, outcome) : image_of_side(request, files, false, outcome);
   if (!new_image) return;
-  if (!files.new_file) outcome.new_form = outcome.old_form;
+  if (one_file) outcome.new_form = outcome.old_form;
   files.close();
   text.begin_run(old_image, new_image);
   engine::TextWriter out(text);
@@ -97,20 +115,25 @@ void compare_checksums(OpenFiles& files, engine::Progress* walked, const std::at
 
 bool open_files(const Request& request, const std::atomic<bool>& stop, OpenFiles& files, Outcome& outcome) {
   outcome = Outcome{};
-  files.old_file = std::make_unique<engine::InputFile>(request.old_name, stop);
-  if (files.old_file->problem()) {
-    outcome.problem = files.old_file->problem();
-    outcome.old_file = true;
-    files.close();
-    return false;
+  files.close();
+  if (!request.given(true)) {
+    files.old_file = std::make_unique<engine::InputFile>(request.old_name, stop);
+    if (files.old_file->problem()) {
+      outcome.problem = files.old_file->problem();
+      outcome.old_file = true;
+      files.close();
+      return false;
+    }
   }
-  files.new_file = std::make_unique<engine::InputFile>(request.new_name, stop);
-  if (files.new_file->problem()) {
-    outcome.problem = files.new_file->problem();
-    files.close();
-    return false;
+  if (!request.given(false)) {
+    files.new_file = std::make_unique<engine::InputFile>(request.new_name, stop);
+    if (files.new_file->problem()) {
+      outcome.problem = files.new_file->problem();
+      files.close();
+      return false;
+    }
   }
-  if (files.new_file->same_file_as(*files.old_file)) files.new_file.reset();
+  if (files.old_file && files.new_file && files.new_file->same_file_as(*files.old_file)) files.new_file.reset();
   return true;
 }
 

@@ -25,6 +25,12 @@ struct Request {
   CompareType type = CompareType::text;
   engine::TextOptions text;
   engine::HexOptions hex;
+  // A text comparison of edited files: a side's bytes as edited, compared in
+  // place of its file, which is then not opened (null: the file).
+  std::shared_ptr<const std::string> old_bytes, new_bytes;
+
+  // The side is compared from bytes given, not from its file.
+  bool given(bool old_file) const { return type == CompareType::text && (old_file ? old_bytes : new_bytes); }
 };
 
 // What a run found out.
@@ -52,7 +58,8 @@ struct Outcome {
 };
 
 // Both files of a run, open. Two names for one file (the same inode, or one
-// pipe named twice) open it once: it is read once and compares equal.
+// pipe named twice) open it once: it is read once and compares equal. A side
+// whose bytes the request gives is not opened (its file is null).
 struct OpenFiles {
   std::unique_ptr<engine::InputFile> old_file;
   std::unique_ptr<engine::InputFile> new_file;  // null when both names are one file

@@ -36,7 +36,12 @@ bool Session::open(const Request& request) {
   request_ = request;
   stop_ = false;
   const bool opened = open_files(request_, stop_, files_, outcome_);
-  old_length_ = opened ? files_.old_file->claimed_length() : 0;
+  if (!opened)
+    old_length_ = 0;
+  else if (request_.given(true))
+    old_length_ = request_.old_bytes->size();
+  else
+    old_length_ = files_.old_file->claimed_length();
   return opened;
 }
 

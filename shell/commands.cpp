@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 
+#include "shell/edits.h"
 #include "shell/help_commands.h"
 #include "shell/hexview.h"
 #include "shell/mainwindow.h"
@@ -53,6 +54,7 @@ void select_type(Program& program, HWND hwnd, CompareType type) {
   s.compare_type = type;
   mark_type(program.window, type);
   view_switch(program, hwnd, TRUE);
+  edits_show_state(program);
 }
 
 // A text comparison option changed after a text comparison was shown: the
@@ -91,12 +93,11 @@ void refresh(Program& program) {
     reset_hex(w, program.results);
     status_results_cleared(program, CompareType::hex);
   } else {
-    program.results.text.clear();
-    WinSendMsg(w.hwnd_lb, LM_DELETEALL, 0, 0);
-    side_by_side_results_emptied(program);
+    run_clear_text_results(program);
     status_results_cleared(program, CompareType::text);
     patch_items_enable(program);
   }
+  edits_show_state(program);
 }
 
 // Typed names count as the field shows them, focus or no focus: the menu does
@@ -136,6 +137,7 @@ MRESULT switch_side_by_side(Program& program, HWND hwnd) {
   WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(IDM_SIDE_BY_SIDE, TRUE),
              MPFROM2SHORT(MIA_CHECKED, flag ? MIA_CHECKED : 0));
   view_switch(program, hwnd, TRUE);
+  edits_show_state(program);
   return 0;
 }
 
@@ -173,7 +175,7 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     case IDM_STOP:
       return run_stop(program.results, hwnd, msg, mp1, mp2);
     case IDM_REFRESH:
-      refresh(program);
+      if (edits_settled(program, "clearing the results")) refresh(program);
       return 0;
     case IDM_PRINT:
       print(program);
@@ -198,7 +200,16 @@ MRESULT menu_command(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     case IDM_HELP_INDEX:
       return help_command(w, SHORT1FROMMP(mp1));
     case IDM_EXIT:
+      if (!edits_settled(program, "leaving Veldrift")) return 0;
       return exit_program(w, hwnd, msg, mp1, mp2);
+    case IDM_COPY_TO_RIGHT:
+    case IDM_COPY_TO_LEFT:
+    case IDM_UNDO:
+    case IDM_REDO:
+    case IDM_SAVE:
+    case IDM_SAVE_OLD:
+    case IDM_SAVE_NEW:
+      return edit_command(program, SHORT1FROMMP(mp1));
     case IDM_ASCII:
       select_type(program, hwnd, CompareType::text);
       return 0;

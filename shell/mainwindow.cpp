@@ -168,6 +168,11 @@ MRESULT wm_paint(MainWindow& w, HWND hwnd) {
 }
 
 MRESULT wm_control(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  // An arrow beside a change in the panes copies it across, as the menu does.
+  if (SHORT1FROMMP(mp1) == ID_RESULT_SIDEBYSIDE && SHORT2FROMMP(mp1) == SBN_COPYTONEW)
+    return edit_command(program, IDM_COPY_TO_RIGHT);
+  if (SHORT1FROMMP(mp1) == ID_RESULT_SIDEBYSIDE && SHORT2FROMMP(mp1) == SBN_COPYTOOLD)
+    return edit_command(program, IDM_COPY_TO_LEFT);
   if (SHORT2FROMMP(mp1) == EN_KILLFOCUS) {
     if (SHORT1FROMMP(mp1) == ID_OLDFILE_EF) take_typed_old_name(program);
     if (SHORT1FROMMP(mp1) == ID_NEWFILE_EF) take_typed_new_name(program);
@@ -175,9 +180,10 @@ MRESULT wm_control(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-// Closing cannot be cancelled: the welcome box only delays it.
-MRESULT wm_close(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  WinDlgBox(HWND_DESKTOP, w.hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
+// The welcome box only delays closing; unsaved edits can keep the window open.
+MRESULT wm_close(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (!edits_settled(program, "closing the window")) return 0;
+  WinDlgBox(HWND_DESKTOP, program.window.hwndmain, dlgproc_Welcome_DB, 0, IDD_WELCOME, nullptr);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -220,7 +226,7 @@ MRESULT winproc_Veldrift_WIN(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
       return wm_paint(program.window, hwnd);
     case WM_CLOSE:
-      return wm_close(program.window, hwnd, msg, mp1, mp2);
+      return wm_close(program, hwnd, msg, mp1, mp2);
     case WM_CONTROL:
       return wm_control(program, hwnd, msg, mp1, mp2);
     case WM_MENUSELECT:

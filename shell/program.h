@@ -2,6 +2,7 @@
 // of the program, and that the window procedure reaches through its window data.
 #pragma once
 
+#include "shell/edits.h"
 #include "shell/mainwindow_state.h"
 #include "shell/results.h"
 #include "shell/rowsources.h"
@@ -22,4 +23,6 @@ struct Program {
   SideBySideSource pair_rows{results.alignment, settings.tab_cnt};
   // What the View menu's dialogs remember.
   ViewState view;
+  // The changes taken across between the files, until saved or discarded.
+  Edits edits;
 };

@@ -2,6 +2,7 @@
 
 #include "run/format.h"
 #include "shell/checksum_dialog.h"
+#include "shell/edits.h"
 #include "shell/mainwindow_state.h"
 #include "shell/menu_items.h"
 #include "shell/patches.h"
@@ -189,12 +190,18 @@ TID running_worker(const Results& results) { return results.run.ThreadID; }
 // worker. A file that cannot be opened is told by its error message; a worker
 // that cannot be created leaves every control as it was and the files closed.
 MRESULT run_compare(Program& program, HWND) {
+  ::run::Request request = request_of(program.names, program.settings, program.results.line_tables);
+  if (!edits_take_request(program, request)) return 0;
+  return run_request(program, request);
+}
+
+MRESULT run_request(Program& program, const ::run::Request& request) {
   const MainWindow& w = program.window;
   Results& all = program.results;
   CurrentRun& r = all.run;
   r.window = w.hwndmain;
   r.hex_first_row = all.hex.size();
-  if (!r.session.open(request_of(program.names, program.settings, all.line_tables))) {
+  if (!r.session.open(request)) {
     WinPostMsg(r.window, r.outcome().old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
     status_run_refused(program, ::run::file_problem_text(r.outcome().old_file, r.outcome().problem));
     return 0;
@@ -212,6 +219,7 @@ MRESULT run_compare(Program& program, HWND) {
   r.refresh_and_print_disabled = item_disabled(w, IDM_REFRESH) && item_disabled(w, IDM_PRINT);
   controls_running(w);
   patch_items_enable(program);
+  edits_show_state(program);
   // The results take the keyboard: F8 goes to the first change as it arrives.
   WinSetFocus(HWND_DESKTOP, result_view(w, program.settings));
   DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
@@ -239,6 +247,7 @@ MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
   patch_source_of_run(program);
   patch_items_enable(program);
   status_run_ended(program);
+  edits_run_ended(program);
   const RunOutcome& outcome = r.outcome();
   if (r.type() == CompareType::hex && r.session.request().hex.align && program.results.aligned.dropped())
     WinMessageBox(HWND_DESKTOP, program.window.hwndmain,
@@ -269,6 +278,12 @@ MRESULT run_open_error(const Results& results, HWND hwnd, ULONG msg, MPARAM mp1,
 MRESULT run_no_memory(const MainWindow& w, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WinMessageBox(HWND_DESKTOP, w.hwndmain, run::kNoMemoryText, "Compare", 0, MB_OK | MB_ICONEXCLAMATION);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void run_clear_text_results(Program& program) {
+  program.results.text.clear();
+  WinSendMsg(program.window.hwnd_lb, LM_DELETEALL, 0, 0);
+  side_by_side_results_emptied(program);
 }
 
 void run_shutdown(Results& results) {

@@ -19,6 +19,10 @@ TID running_worker(const Results& results);
 
 // Compare (307): opens both files and starts the worker.
 MRESULT run_compare(Program& program, HWND hwnd);
+// Starts the run of a request made: the files opened, the worker started.
+MRESULT run_request(Program& program, const ::run::Request& request);
+// Empties the text results and the views that show them.
+void run_clear_text_results(Program& program);
 // Stop (310): asks the running worker to stop.
 MRESULT run_stop(Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // UM_COMPARE_DONE and UM_HEX_DONE: the last results are shown, the controls

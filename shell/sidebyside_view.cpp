@@ -82,6 +82,8 @@ pm::PairSource::Row SideBySideSource::row(size_t index) const {
   Cell& new_cell = row.cells[static_cast<int>(Side::new_file)];
   old_cell = cell(index, aligned.old_side, false, tab_width);
   new_cell = cell(index, aligned.new_side, true, tab_width);
+  const size_t change = alignment_.change_of_row(index);
+  row.change_starts = change != SIZE_MAX && alignment_.change_first_row(change) == index;
   if (aligned.old_side.kind == engine::SideKind::deleted && aligned.new_side.kind == engine::SideKind::inserted) {
     const engine::LineChanges changes = engine::changed_words(old_cell.text, new_cell.text);
     old_cell.changed = spans_of(changes.old_spans);

@@ -134,6 +134,8 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   }
   f.change = bar.change;
   f.changes = bar.changes;
+  f.old_unsaved = program.edits.unsaved(false);
+  f.new_unsaved = program.edits.unsaved(true);
   if (state == RunState::failed)
     f.failure = r.outcome().out_of_memory ? "Not enough memory to keep the results"
                                         : run::file_problem_text(r.outcome().old_file, r.outcome().problem);
@@ -144,13 +146,19 @@ void show(const Program& program, const std::string& text) {
   WinSetWindowText(program.window.hwnd_status, text.c_str());
 }
 
+std::string unsaved_text(const StatusFacts& f) {
+  if (!f.old_unsaved && !f.new_unsaved) return {};
+  return std::string(kDash) + "Unsaved edits in " +
+         (f.old_unsaved && f.new_unsaved ? "both files" : f.old_unsaved ? "the old file" : "the new file");
+}
+
 }  // namespace
 
 std::string status_text(const StatusFacts& f) {
   std::string text = state_text(f);
   if (f.state == RunState::failed) {
     text += kDash + f.failure;
-    return text;
+    return text + unsaved_text(f);
   }
   if (const std::string found = findings(f); !found.empty()) text += kDash + found;
   if (const std::string forms = forms_text(f); !forms.empty()) text += kDash + forms;
@@ -159,7 +167,7 @@ std::string status_text(const StatusFacts& f) {
     text += std::string(kDash) + "Rows not shown: " + changed + " changed after the comparison";
   text += kDash + elapsed_text(f.seconds);
   if (f.change) text += std::string(kDash) + "Change " + std::to_string(f.change) + " of " + std::to_string(f.changes);
-  return text;
+  return text + unsaved_text(f);
 }
 
 void status_run_started(Program& program) {
@@ -219,6 +227,14 @@ void status_change_reached(Program& program, std::uint64_t change, std::uint64_t
   StatusBar& bar = program.status;
   bar.change = change;
   bar.changes = changes;
+  if (program.results.run.ThreadID)
+    status_update(program);
+  else if (bar.has_run)
+    show(program, status_text(facts_of(program, bar.ended_state, bar.ended)));
+}
+
+void status_edits_changed(Program& program) {
+  const StatusBar& bar = program.status;
   if (program.results.run.ThreadID)
     status_update(program);
   else if (bar.has_run)

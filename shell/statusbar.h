@@ -48,6 +48,8 @@ struct StatusFacts {
   std::uint64_t change = 0, changes = 0;  // where a step among the changes stands; 0: none
   // Each file's encoding and line ends, once a text run has read it.
   std::optional<engine::TextForm> old_form, new_form;
+  // Changes taken across that are not saved yet, by file.
+  bool old_unsaved = false, new_unsaved = false;
 };
 
 std::string status_text(const StatusFacts& facts);
@@ -64,6 +66,8 @@ void status_run_ended(Program& program);
 void status_files_looked_at(Program& program);
 // A step from change to change reached change `change` (from 1) of `changes`.
 void status_change_reached(Program& program, std::uint64_t change, std::uint64_t changes);
+// Edits were made, undone or saved: the bar tells which files have unsaved edits.
+void status_edits_changed(Program& program);
 // Refresh emptied the text or the hex results: a bar telling of a run of that
 // type, or of a checksum run, is emptied too.
 void status_results_cleared(Program& program, CompareType cleared);

@@ -98,7 +98,7 @@ TEST_F(View, TheViewMenuStandsBeforeHelpWithItsKeysAndHelpPanels) {
     auto* bar = pm::window(menu())->as<pm::MenuData>();
     std::vector<USHORT> top;
     for (const pm::MenuItem& item : bar->items) top.push_back(item.id);
-    EXPECT_EQ(top, (std::vector<USHORT>{IDM_FILE, IDM_TYPE, IDM_OPTIONS, IDM_VIEW, IDM_HELP}));
+    EXPECT_EQ(top, (std::vector<USHORT>{IDM_FILE, IDM_EDIT, IDM_TYPE, IDM_OPTIONS, IDM_VIEW, IDM_HELP}));
     auto& helpShown = pm::headless::driver().helpShown;
     for (const Item& item : items) {
       SCOPED_TRACE(item.text);

@@ -32,6 +32,8 @@ QKeySequence keySequence(const ACCEL& a) {
   int key = 0;
   if ((a.fs & AF_VIRTUALKEY) && a.key >= VK_F1 && a.key <= VK_F12)
     key = Qt::Key_F1 + (a.key - VK_F1);
+  else if ((a.fs & AF_VIRTUALKEY) && (a.key == VK_LEFT || a.key == VK_RIGHT))
+    key = a.key == VK_LEFT ? Qt::Key_Left : Qt::Key_Right;
   else if ((a.fs & AF_CHAR) && a.key >= 'a' && a.key <= 'z')
     key = Qt::Key_A + (a.key - 'a');
   else if ((a.fs & AF_CHAR) && ((a.key >= 'A' && a.key <= 'Z') || (a.key >= '0' && a.key <= '9')))

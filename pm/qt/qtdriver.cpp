@@ -41,6 +41,8 @@ std::vector<ButtonChoice> buttonsOf(ULONG style) {
       return {{QMessageBox::Yes, MBID_YES}, {QMessageBox::No, MBID_NO}, {QMessageBox::Cancel, MBID_CANCEL}};
     case MB_CANCEL: return {{QMessageBox::Cancel, MBID_CANCEL}};
     case MB_ENTER: return {{QMessageBox::Ok, MBID_ENTER}};
+    case MB_SAVEDISCARDCANCEL:
+      return {{QMessageBox::Save, MBID_SAVE}, {QMessageBox::Discard, MBID_DISCARD}, {QMessageBox::Cancel, MBID_CANCEL}};
     default: return {{QMessageBox::Ok, MBID_OK}};
   }
 }
@@ -157,7 +159,9 @@ ULONG QtDriver::messageBox(HWND owner, PCSZ text, PCSZ title, ULONG, ULONG style
   box->setWindowModality(Qt::ApplicationModal);
   auto choices = buttonsOf(style);
   for (const ButtonChoice& c : choices) box->addButton(c.button);
-  box->setDefaultButton(choices.front().button);
+  // Work that would be lost is kept by Enter as by Escape.
+  const bool keepByDefault = (style & 0x000F) == MB_SAVEDISCARDCANCEL;
+  box->setDefaultButton(keepByDefault ? choices.back().button : choices.front().button);
   box->setEscapeButton(choices.back().button);
 
   bool answered = false;

@@ -102,6 +102,11 @@ QVariant SideBySideModel::data(const QModelIndex& index, int role) const {
   }
   const PairSource::Row* row = rowAt(r);
   if (!row) return {};
+  if (column == gutter) {
+    if (role == Qt::ToolTipRole && row->change_starts)
+      return QStringLiteral("Copy this change to the old file (left arrow) or to the new file (right arrow)");
+    return {};
+  }
   const PairSource::Cell& cell = row->cell(sideOf(column));
   switch (role) {
     case Qt::DisplayRole:
@@ -212,6 +217,15 @@ void SideBySideDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setClipRect(opt.rect);
   painter->setFont(opt.font);
   const PairSource::Row* row = model_->rowAt(static_cast<size_t>(index.row()));
+  if (index.column() == SideBySideModel::gutter) {
+    if (row && row->change_starts) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(textColour);
+      paintArrows(painter, opt);
+    }
+    painter->restore();
+    return;
+  }
   if (row && isTextColumn(index.column())) {
     const auto side = index.column() == SideBySideModel::oldText ? PairSource::Side::old_file
                                                                   : PairSource::Side::new_file;
@@ -239,6 +253,24 @@ void SideBySideDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     frameFound(painter, metrics, text, foundTextIn(table->hwnd(), index.row()), x, opt.rect, textColour);
   painter->restore();
   if (selected && index.data(Qt::BackgroundRole).isValid()) frameSelectedTint(painter, opt, index.column());
+}
+
+// Two arrows side by side, in the text's colour: the left one points to the
+// old file, the right one to the new file.
+void SideBySideDelegate::paintArrows(QPainter* painter, const QStyleOptionViewItem& option) const {
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  const QRect r = option.rect;
+  const int half = r.width() / 2;
+  const int height = std::max(4, r.height() - 6);
+  const int width = std::max(3, std::min(half - 4, height / 2 + 1));
+  const int top = r.top() + (r.height() - height) / 2, middle = top + height / 2;
+  auto arrow = [&](int tip, int base) {
+    const QPoint points[] = {{tip, middle}, {base, top}, {base, top + height}};
+    painter->drawPolygon(points, 3);
+  };
+  const int leftCentre = r.left() + half / 2, rightCentre = r.left() + half + half / 2;
+  arrow(leftCentre - width / 2, leftCentre + width / 2);
+  arrow(rightCentre + width / 2, rightCentre - width / 2);
 }
 
 // Spans are byte offsets into UTF-8 text: each is widened to whole characters
@@ -331,9 +363,12 @@ void SideBySideTable::fitColumns() {
   // A line's number is at most the number of rows.
   const int digits = std::max(kLeastDigits, digitsOf(static_cast<size_t>(rows)));
   const int number = fontMetrics().horizontalAdvance(QString(digits, u'9')) + 16;
-  const int text = std::max(0, viewport()->width() - 2 * number);
+  // Room for two arrows a row high.
+  const int gutter = 2 * fontMetrics().height() + 4;
+  const int text = std::max(0, viewport()->width() - 2 * number - gutter);
   horizontalHeader()->resizeSection(SideBySideModel::oldNumber, number);
   horizontalHeader()->resizeSection(SideBySideModel::oldText, text / 2);
+  horizontalHeader()->resizeSection(SideBySideModel::gutter, gutter);
   horizontalHeader()->resizeSection(SideBySideModel::newNumber, number);
   horizontalHeader()->resizeSection(SideBySideModel::newText, text - text / 2);
 }
@@ -422,6 +457,20 @@ void SideBySideTable::mouseDoubleClickEvent(QMouseEvent* event) {
     if (WinSendMsg(hwnd_, SBM_GOTOPARTNER, static_cast<MPARAM>(at.row()), MPFROMLONG(static_cast<ULONG>(side)))) return;
   }
   QTableView::mouseDoubleClickEvent(event);
+}
+
+void SideBySideTable::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const QModelIndex index = indexAt(at);
+  if (event->button() == Qt::LeftButton && index.isValid() && index.column() == SideBySideModel::gutter) {
+    const QRect cell = visualRect(index);
+    const LONG side = at.x() < cell.left() + cell.width() / 2 ? 0 : 1;
+    if (WinSendMsg(hwnd_, SBM_COPYARROW, static_cast<MPARAM>(index.row()), MPFROMLONG(static_cast<ULONG>(side)))) {
+      event->accept();
+      return;
+    }
+  }
+  QTableView::mousePressEvent(event);
 }
 
 void SideBySideTable::focusInEvent(QFocusEvent* event) {

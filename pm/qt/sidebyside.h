@@ -1,5 +1,6 @@
-// The side-by-side control as one table of four columns (old line number, old
-// line, new line number, new line), so that both panes scroll as one, and an
+// The side-by-side control as one table of five columns (old line number, old
+// line, the gutter with the arrows that copy a change across, new line number,
+// new line), so that both panes scroll as one, and an
 // overview strip beside it of where the changes lie in the whole file. Rows
 // are read through the layer only while they are drawn and kept for a few
 // screenfuls: millions of rows cost no string and no widget per row.
@@ -24,8 +25,8 @@ namespace pm::qt {
 
 class SideBySideModel : public QAbstractTableModel {
  public:
-  enum Column { oldNumber, oldText, newNumber, newText };
-  static constexpr int kColumns = 4;
+  enum Column { oldNumber, oldText, gutter, newNumber, newText };
+  static constexpr int kColumns = 5;
 
   SideBySideModel(HWND hwnd, QObject* parent);
 
@@ -70,6 +71,7 @@ class SideBySideDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
+  void paintArrows(QPainter* painter, const QStyleOptionViewItem& option) const;
   void paintChanges(QPainter* painter, const QStyleOptionViewItem& option, const QRect& textRect,
                     const PairSource::Cell& cell, size_t shownBytes, bool selected) const;
   void frameSelectedTint(QPainter* painter, const QStyleOptionViewItem& option, int column) const;
@@ -97,6 +99,8 @@ class SideBySideTable : public QTableView {
   // The other end of a moved line: Enter on its row, or a double click on it.
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // A press on an arrow in the gutter copies its change across.
+  void mousePressEvent(QMouseEvent* event) override;
   std::function<void()> geometryChanged;
 
  protected:

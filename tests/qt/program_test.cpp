@@ -51,7 +51,7 @@ TEST_F(ProgramOnDesktop, TextAndHexComparisonsThroughTheMenuThenExitWithTheWelco
     EXPECT_EQ(field(window().hwnd_newef)->text().toStdString(), path("new.txt"));
     QStringList titles;
     for (QAction* a : menuBar()->actions()) titles << a->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Type", "&Options", "&View", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Type", "&Options", "&View", "&Help"}));
     EXPECT_FALSE(item("File", "Stop")->isEnabled());
     EXPECT_FALSE(item("File", "Refresh")->isEnabled());
     EXPECT_TRUE(item("File", "Compare")->isEnabled());
@@ -207,7 +207,7 @@ TEST_F(ProgramOnDesktop, StopEndsARunningComparisonAndBringsTheMenuBack) {
   s.then("a run in progress", [&] { return item("File", "Stop")->isEnabled(); }, [&] {
     EXPECT_FALSE(item("File", "Compare")->isEnabled());
     EXPECT_FALSE(field(window().hwnd_oldef)->isEnabled());
-    EXPECT_FALSE(menuBar()->actions().at(2)->isEnabled());  // Options
+    EXPECT_FALSE(menuBar()->actions().at(3)->isEnabled());  // Options
     choose("File", "Stop");
   });
   s.then("the run has stopped", [&] { return item("File", "Compare")->isEnabled(); }, [&] {

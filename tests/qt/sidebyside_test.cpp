@@ -227,8 +227,9 @@ TEST_F(SideBySideOnDesktop, BothFilesShowWithNumbersTintsBandsAndChangedCharacte
   // The text columns share the width left by the numbers.
   EXPECT_LE(std::abs(table()->columnWidth(M::oldText) - table()->columnWidth(M::newText)), 1);
   EXPECT_EQ(table()->columnWidth(M::oldNumber), table()->columnWidth(M::newNumber));
-  EXPECT_EQ(table()->columnWidth(0) + table()->columnWidth(1) + table()->columnWidth(2) + table()->columnWidth(3),
-            table()->viewport()->width());
+  int widths = 0;
+  for (int column = 0; column < M::kColumns; ++column) widths += table()->columnWidth(column);
+  EXPECT_EQ(widths, table()->viewport()->width());
   expectPairDrawn("light");
   desktop::screenshot(view(), "sidebyside-light");
   QApplication::setPalette(desktop::darkPalette());

@@ -1,0 +1,274 @@
+#include "shell/edits.h"
+
+#include "shell/mainwindow_state.h"
+#include "shell/program.h"
+#include "shell/runcontrol.h"
+#include "shell/sidebyside_view.h"
+#include "shell/statusbar.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kSides[] = {0, 1};
+
+const char* side_word(bool new_side) { return new_side ? "new" : "old"; }
+
+bool running(const Program& program) { return program.results.run.ThreadID != 0; }
+
+// The frame's own menu: the items are set before the menu was ever opened.
+HWND frame_menu(const Program& program) { return WinWindowFromID(program.window.hwndmain, FID_MENU); }
+
+void enable(const Program& program, USHORT id, bool on) {
+  WinSendMsg(frame_menu(program), MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
+}
+
+ULONG tell(const Program& program, const std::string& text, PCSZ title, ULONG style) {
+  return WinMessageBox(HWND_DESKTOP, program.window.hwndmain, text.c_str(), title, 0, style);
+}
+
+// The panes show a whole text comparison, with changes, and no run goes on.
+// The last run must be that comparison: its request names the files.
+bool changes_shown(const Program& program) {
+  const engine::TextResults& text = program.results.text;
+  if (!side_by_side_shown(program.settings) || running(program) || text.runs() == 0 ||
+      program.results.run.type() != CompareType::text)
+    return false;
+  const engine::TextResults::RunFacts facts = text.run_facts(text.runs() - 1);
+  return facts.ended && facts.complete && program.results.alignment.change_count() > 0;
+}
+
+// The changes of the selected rows; without any, the change at the cursor.
+std::vector<engine::ChangeLines> chosen_changes(const Program& program) {
+  const HWND panes = program.window.hwnd_sbs;
+  const engine::Alignment& alignment = program.results.alignment;
+  std::vector<size_t> chosen;
+  for (auto row = static_cast<size_t>(WinSendMsg(panes, LM_QUERYSELECTION, static_cast<MPARAM>(ROW_NONE), 0));
+       row != ROW_NONE;
+       row = static_cast<size_t>(WinSendMsg(panes, LM_QUERYSELECTION, static_cast<MPARAM>(row), 0))) {
+    const size_t change = alignment.change_of_row(row);
+    if (change != SIZE_MAX && (chosen.empty() || chosen.back() != change)) chosen.push_back(change);
+  }
+  if (chosen.empty()) {
+    const size_t change = alignment.change_of_row(static_cast<size_t>(WinSendMsg(panes, LM_QUERYCURSOR, 0, 0)));
+    if (change != SIZE_MAX) chosen.push_back(change);
+  }
+  std::vector<engine::ChangeLines> changes;
+  for (size_t change : chosen) changes.push_back(alignment.change_lines(change));
+  return changes;
+}
+
+Edits::Seen seen_on_disk(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return {};
+  return {true, static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+bool utf16(const std::string& bytes) { return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"); }
+
+// Reads both files for editing: they must be as the comparison read them.
+bool start_editing(Program& program) {
+  Edits& e = program.edits;
+  const ::run::Request& request = program.results.run.session.request();
+  const std::string names[2] = {request.old_name, request.new_name};
+  engine::FileRead read[2];
+  for (int side : kSides) {
+    const std::string& name = names[side];
+    read[side] = engine::read_for_editing(name);
+    std::string why;
+    if (read[side].problem)
+      why = name + ": " + read[side].problem.reason();
+    else if (utf16(read[side].bytes))
+      why = name + " is a UTF-16 file: changes are taken across in UTF-8 and Latin-1 files only.";
+    else if (!e.compared[side].known || e.compared[side].size != read[side].stamp.size ||
+             e.compared[side].modified_ns != read[side].stamp.modified_ns)
+      why = name + " has changed since it was compared. Compare again (F5), then take the changes across.";
+    if (!why.empty()) {
+      tell(program, "The change could not be taken across.\n" + why, "Copy Change", MB_OK | MB_WARNING);
+      return false;
+    }
+  }
+  e.texts = std::make_unique<engine::TextEdits>(std::move(read[0].bytes), std::move(read[1].bytes));
+  for (int side : kSides) {
+    e.names[side] = names[side];
+    e.read[side] = read[side].stamp;
+  }
+  return true;
+}
+
+void attach_texts(const Edits& e, ::run::Request& request) {
+  request.old_bytes = std::make_shared<const std::string>(e.texts->side(false).bytes());
+  request.new_bytes = std::make_shared<const std::string>(e.texts->side(true).bytes());
+}
+
+// The pair compared again from the edited images; the panes keep their place.
+void compare_edited(Program& program) {
+  Edits& e = program.edits;
+  const HWND panes = program.window.hwnd_sbs;
+  e.keep_place = true;
+  e.top_row = static_cast<size_t>(WinSendMsg(panes, SBM_QUERYTOPROW, 0, 0));
+  e.cursor = static_cast<size_t>(WinSendMsg(panes, LM_QUERYCURSOR, 0, 0));
+  ::run::Request request = program.results.run.session.request();
+  attach_texts(e, request);
+  // The runs before showed the files as they were: only the new state is kept.
+  run_clear_text_results(program);
+  run_request(program, request);
+  edits_show_state(program);
+}
+
+MRESULT copy_across(Program& program, engine::CopyDirection direction) {
+  if (!changes_shown(program)) return 0;
+  const std::vector<engine::ChangeLines> changes = chosen_changes(program);
+  if (changes.empty()) {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return 0;
+  }
+  if (!program.edits.texts && !start_editing(program)) return 0;
+  program.edits.texts->copy(changes, direction);
+  compare_edited(program);
+  return 0;
+}
+
+MRESULT undo_or_redo(Program& program, bool undo) {
+  Edits& e = program.edits;
+  if (!e.texts || running(program) || !(undo ? e.texts->can_undo() : e.texts->can_redo())) {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return 0;
+  }
+  if (undo)
+    e.texts->undo();
+  else
+    e.texts->redo();
+  compare_edited(program);
+  return 0;
+}
+
+// Writes one side's edited image over its file, asking first when someone
+// changed the file since it was read. False when it was not saved.
+bool save_side(Program& program, bool new_side) {
+  Edits& e = program.edits;
+  if (!e.unsaved(new_side)) return true;
+  const int side = new_side ? 1 : 0;
+  const std::string& name = e.names[side];
+  if (engine::changed_on_disk(name, e.read[side]) &&
+      tell(program,
+           name + " has changed on disk since it was read.\nSave the edited " + side_word(new_side) +
+               " file over it? What changed on disk is then lost.",
+           "Save", MB_YESNO | MB_ICONQUESTION) != MBID_YES)
+    return false;
+  const engine::SaveOutcome outcome = engine::save_safely(name, e.texts->side(new_side).bytes());
+  if (!outcome.saved) {
+    tell(program, name + " was not saved; the file is as it was and your edits are kept.\n" + outcome.reason,
+         "Save Error", MB_OK | MB_ERROR);
+    return false;
+  }
+  e.read[side] = outcome.stamp;
+  e.texts->saved(new_side);
+  return true;
+}
+
+MRESULT save(Program& program, bool old_side, bool new_side) {
+  if (old_side) save_side(program, false);
+  if (new_side) save_side(program, true);
+  edits_show_state(program);
+  return 0;
+}
+
+std::string unsaved_files(const Edits& e) {
+  if (e.unsaved(false) && e.unsaved(true)) return "Both files have";
+  return std::string("The ") + side_word(e.unsaved(true)) + " file (" + e.names[e.unsaved(true) ? 1 : 0] + ") has";
+}
+
+void let_go(Program& program) {
+  program.edits.texts.reset();
+  program.edits.keep_place = false;
+  edits_show_state(program);
+}
+
+}  // namespace
+
+MRESULT edit_command(Program& program, USHORT id) {
+  switch (id) {
+    case IDM_COPY_TO_RIGHT:
+      return copy_across(program, engine::CopyDirection::to_right);
+    case IDM_COPY_TO_LEFT:
+      return copy_across(program, engine::CopyDirection::to_left);
+    case IDM_UNDO:
+      return undo_or_redo(program, true);
+    case IDM_REDO:
+      return undo_or_redo(program, false);
+    case IDM_SAVE:
+      return save(program, true, true);
+    case IDM_SAVE_OLD:
+      return save(program, true, false);
+    case IDM_SAVE_NEW:
+      return save(program, false, true);
+    default:
+      return 0;
+  }
+}
+
+bool edits_settled(Program& program, const std::string& doing) {
+  Edits& e = program.edits;
+  if (e.any_unsaved()) {
+    const ULONG answer = tell(program, unsaved_files(e) + " unsaved edits. Save them before " + doing + "?",
+                              "Unsaved Edits", MB_SAVEDISCARDCANCEL | MB_ICONQUESTION);
+    if (answer == MBID_SAVE) {
+      save(program, true, true);
+      if (e.any_unsaved()) return false;
+    } else if (answer != MBID_DISCARD) {
+      return false;
+    }
+  }
+  if (e.texts) let_go(program);
+  return true;
+}
+
+bool edits_take_request(Program& program, ::run::Request& request) {
+  Edits& e = program.edits;
+  if (e.texts && request.type == CompareType::text && request.old_name == e.names[0] &&
+      request.new_name == e.names[1]) {
+    attach_texts(e, request);
+    return true;
+  }
+  const bool same_files = request.old_name == e.names[0] && request.new_name == e.names[1];
+  if (e.texts && !edits_settled(program, same_files ? "comparing the files on disk" : "comparing other files"))
+    return false;
+  e.compared[0] = seen_on_disk(request.old_name);
+  e.compared[1] = seen_on_disk(request.new_name);
+  return true;
+}
+
+void edits_run_ended(Program& program) {
+  Edits& e = program.edits;
+  const HWND panes = program.window.hwnd_sbs;
+  if (e.keep_place) {
+    e.keep_place = false;
+    WinSendMsg(panes, SBM_SETTOPROW, static_cast<MPARAM>(e.top_row), 0);
+    const size_t rows = static_cast<size_t>(WinSendMsg(panes, LM_QUERYITEMCOUNT, 0, 0));
+    if (e.cursor != ROW_NONE && rows > 0)
+      WinSendMsg(panes, LM_SETCURSOR, static_cast<MPARAM>(std::min(e.cursor, rows - 1)), 0);
+  }
+  edits_show_state(program);
+}
+
+void edits_show_state(Program& program) {
+  const Edits& e = program.edits;
+  const bool idle = !running(program);
+  const bool copy = changes_shown(program);
+  enable(program, IDM_COPY_TO_RIGHT, copy);
+  enable(program, IDM_COPY_TO_LEFT, copy);
+  enable(program, IDM_UNDO, idle && e.texts && e.texts->can_undo());
+  enable(program, IDM_REDO, idle && e.texts && e.texts->can_redo());
+  enable(program, IDM_SAVE, e.any_unsaved());
+  enable(program, IDM_SAVE_OLD, e.unsaved(false));
+  enable(program, IDM_SAVE_NEW, e.unsaved(true));
+  WinSetWindowText(program.window.hwnd_oldgb, e.unsaved(false) ? "Old File (modified)" : "Old File");
+  WinSetWindowText(program.window.hwnd_newgb, e.unsaved(true) ? "New File (modified)" : "New File");
+  status_edits_changed(program);
+}
