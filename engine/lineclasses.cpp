@@ -1,5 +1,7 @@
 #include "engine/lineclasses.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,29 @@ std::uint64_t hash_text(std::string_view text) {
 }
 
 namespace {
+
+// A table of `count` zeroed slots. A large one comes from the system in its
+// large pages where it has them: the slots are reached in no order, one
+// line after another, and in small pages nearly every look-up would first
+// miss the processor's table of pages.
+std::uint64_t* zeroed_slots(std::size_t count) {
+  constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  const std::size_t bytes = count * sizeof(std::uint64_t);
+  if (bytes < kLargePage) return static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
+  void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) return nullptr;
+  ::madvise(at, bytes, MADV_HUGEPAGE);
+  return static_cast<std::uint64_t*>(at);
+}
+
+void free_slots(std::uint64_t* slots, std::size_t count) {
+  if (!slots) return;
+  const std::size_t bytes = count * sizeof(std::uint64_t);
+  if (bytes < (std::size_t{2} << 20))
+    std::free(slots);
+  else
+    ::munmap(slots, bytes);
+}
 
 bool has_end_mark(std::string_view line) { return !line.empty() && line.back() == '\r'; }
 
@@ -108,14 +133,14 @@ LineClassifier::LineClassifier(const LineKey& key, std::size_t expected_classes,
     : key_(key) {
   slot_count_ = expected_classes + expected_classes / 3 + 16;
   // Zeroed pages from the system, each taken when the table first reaches it.
-  slots_ = static_cast<std::uint64_t*>(std::calloc(slot_count_, sizeof(std::uint64_t)));
+  slots_ = zeroed_slots(slot_count_);
   if (!slots_) throw std::bad_alloc();
   // Reserved for the most classes there can be (the lines), but a page is
   // only taken when a class reaches it, and the classes are never moved.
   firsts_.reserve(most_classes);
 }
 
-LineClassifier::~LineClassifier() { std::free(slots_); }
+LineClassifier::~LineClassifier() { free_slots(slots_, slot_count_); }
 
 std::uint32_t LineClassifier::class_of(std::string_view line, std::uint64_t hash) {
   const std::uint64_t tag = hash & 0xFFFFFFFFu;
@@ -138,9 +163,9 @@ std::uint32_t LineClassifier::class_of(std::string_view line, std::uint64_t hash
 // classes than the lines the table was made for.
 void LineClassifier::grow() {
   const std::size_t count = slot_count_ * 2;
-  auto* slots = static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
+  auto* slots = zeroed_slots(count);
   if (!slots) throw std::bad_alloc();
-  std::free(slots_);
+  free_slots(slots_, slot_count_);
   slots_ = slots;
   slot_count_ = count;
   for (std::uint32_t id = 0; id < firsts_.size(); ++id) {
