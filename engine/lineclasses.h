@@ -54,14 +54,9 @@ class LineKey {
     bool mark;
   };
   Compared compared(std::string_view line) const;
-  // True when the part is compared byte for byte, as it stands.
-  bool plain() const { return !fold_space_ && !match_.ignore_case; }
 
   LineMatch match_;
   bool fold_space_;
-  // The folded bytes of the lines at hand: a key serves one run, on one thread.
-  mutable std::string scratch_a_;
-  mutable std::string scratch_b_;
 };
 
 // Gives lines class ids, in the order they are handed to it: the old file's,
