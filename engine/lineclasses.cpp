@@ -240,10 +240,10 @@ std::uint32_t LineClassifier::class_of(std::string_view line, std::uint64_t hash
     if (entry == 0) break;
     if ((entry >> 32) != tag) continue;
     const auto id = static_cast<std::uint32_t>(entry) - 1;
-    if (key_.same(firsts_[id], line)) return id;
+    if (key_.same(first(id), line)) return id;
   }
   const auto id = static_cast<std::uint32_t>(firsts_.size());
-  firsts_.push_back(line);
+  firsts_.push_back(line.data());
   slots_[slot] = tag << 32 | (std::uint64_t{id} + 1);
   if (firsts_.size() * 4 > slot_count_ * 3) grow();
   return id;
@@ -259,7 +259,7 @@ void LineClassifier::grow() {
   slots_ = slots;
   slot_count_ = count;
   for (std::uint32_t id = 0; id < firsts_.size(); ++id) {
-    const std::uint64_t hash = key_.hash(firsts_[id]);
+    const std::uint64_t hash = key_.hash(first(id));
     std::size_t slot = first_slot(hash);
     while (slots_[slot] != 0) slot = slot + 1 == slot_count_ ? 0 : slot + 1;
     slots_[slot] = (hash & 0xFFFFFFFFu) << 32 | (std::uint64_t{id} + 1);

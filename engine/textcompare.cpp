@@ -58,51 +58,41 @@ LineKey key_of(const TextOptions& options) { return LineKey(line_match(options))
 
 bool blank(const LineKey& key, const Line& line) { return key.blank({line.text, line.length}); }
 
-// The line at `position` when the table does not know its length.
-constexpr std::uint32_t kUnmeasured = ~std::uint32_t{0};
-
-// Every line of a split image by its number: its length (measured once: the
-// walk visits the same lines again and again) and its class id, kBlankClass
-// set on the ids of blank classes (engine/lineindex.h). Lines of 4 GiB or
-// more are measured when they are visited.
+// Every line of a split image by its number: its class id, kBlankClass set
+// on the ids of blank classes (engine/lineindex.h). A line's length is
+// measured where it is read: the walk passes each line once, and keeping the
+// lengths would cost 4 bytes a line for the whole run.
 class FileLines {
  public:
   FileLines(const char* start, const char* end) {
-    for (const char* position = start; has_line(position, end);) {
-      if (lengths_.size() == kMaxLinesOfAFile) throw std::bad_alloc();  // more lines than numbers
-      const size_t length = std::strlen(position);
-      lengths_.push_back(length < kUnmeasured ? static_cast<std::uint32_t>(length) : kUnmeasured);
-      position += length + 1;
+    for (const char* position = start; has_line(position, end); position += std::strlen(position) + 1) {
+      if (lines_ == kMaxLinesOfAFile) throw std::bad_alloc();  // more lines than numbers
+      ++lines_;
     }
   }
-  size_t lines() const { return lengths_.size(); }
-  // The line at `position`, whose number is `number`.
-  Line at(const char* position, std::uint32_t number) const {
-    if (lengths_[number] != kUnmeasured) return {position, lengths_[number]};
-    return line_at(position);
-  }
+  size_t lines() const { return lines_; }
   // Gives each line its class, from `start` on; `blank_classes` tells of each
   // class so far whether it is blank, and learns of each new one. Each line
   // is hashed a few lines before its class is looked up, so that its slot of
   // the table is fetched by then.
   void classify(const char* start, LineClassifier& classifier, std::vector<bool>& blank_classes) {
-    constexpr std::uint32_t kAhead = 16;
+    constexpr size_t kAhead = 16;
     struct Hashed {
       std::string_view line;
       std::uint64_t hash;
     };
     Hashed ahead[kAhead];
     const char* position = start;
-    std::uint32_t hashed = 0;
+    size_t hashed = 0;
     auto hash_next = [&] {
-      const Line line = at(position, hashed);
-      ahead[hashed % kAhead] = {{line.text, line.length}, classifier.hash_ahead({line.text, line.length})};
-      position += line.length + 1;
+      const std::string_view line(position);
+      ahead[hashed % kAhead] = {line, classifier.hash_ahead(line)};
+      position += line.size() + 1;
       ++hashed;
     };
-    ids_.reserve(lengths_.size());
-    for (std::uint32_t number = 0; number < lengths_.size(); ++number) {
-      while (hashed < lengths_.size() && hashed < number + kAhead) hash_next();
+    ids_.reserve(lines_);
+    for (size_t number = 0; number < lines_; ++number) {
+      while (hashed < lines_ && hashed < number + kAhead) hash_next();
       const Hashed& line = ahead[number % kAhead];
       const std::uint32_t id = classifier.class_of(line.line, line.hash);
       if (id == blank_classes.size()) {
@@ -117,8 +107,8 @@ class FileLines {
   std::span<const std::uint32_t> ids() const { return ids_; }
 
  private:
-  static constexpr size_t kMaxLinesOfAFile = kUnmeasured - 1;
-  std::vector<std::uint32_t> lengths_;
+  static constexpr size_t kMaxLinesOfAFile = ~std::uint32_t{0} - 1;
+  size_t lines_ = 0;
   std::vector<std::uint32_t> ids_;
 };
 
@@ -319,11 +309,11 @@ class TextRun {
   }
 
   void pass_old() {
-    olddata += old_lines_.at(olddata, oldline).length + 1;
+    olddata += std::strlen(olddata) + 1;
     ++oldline;
   }
   void pass_new() {
-    newdata += new_lines_.at(newdata, newline).length + 1;
+    newdata += std::strlen(newdata) + 1;
     ++newline;
   }
   void thesame() {
