@@ -1,5 +1,7 @@
 #include "engine/lineclasses.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,52 +10,165 @@
 
 namespace engine {
 
-std::uint64_t hash_text(std::string_view text) {
-  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-  std::uint64_t hash = text.size() * kOdd;
+namespace {
+
+// A hash fed 8 bytes at a time, the last few bytes as a short word, and the
+// count of bytes at the end: a text hashes alike whether it is read in place
+// or byte by byte as the options fold it.
+class WordHash {
+ public:
+  void add(std::uint64_t word) {
+    hash_ = (hash_ ^ word) * kOdd;
+    hash_ ^= hash_ >> 32;
+  }
+  void add_last(std::uint64_t word) { hash_ = (hash_ ^ word) * kOdd; }
+  std::uint64_t finish(std::size_t bytes) const {
+    // Every input bit reaches the top bits, which pick the slot.
+    std::uint64_t hash = (hash_ ^ bytes) * kOdd;
+    hash ^= hash >> 31;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 29;
+    hash *= 0x94D049BB133111EBull;
+    return hash ^ (hash >> 32);
+  }
+
+ private:
+  static constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash_ = kOdd;
+};
+
+// Eight bytes with the ASCII capitals among them made small, all at once:
+// a byte's top bit tells whether it lies in 'A'..'Z'.
+std::uint64_t lower_word(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kTops = 0x8080808080808080ull;
+  const std::uint64_t low7 = word & ~kTops;
+  const std::uint64_t from_a = low7 + (0x80 - 'A') * kOnes;     // top bit: at least 'A'
+  const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;  // top bit: past 'Z'
+  const std::uint64_t capital = from_a & ~past_z & ~word & kTops;
+  return word | (capital >> 2);
+}
+
+std::uint64_t load_word(const char* bytes, std::size_t count) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, count);
+  return word;
+}
+
+// The hash of a text read in place; with `lower`, as if its capitals were small.
+std::uint64_t hash_words(std::string_view text, bool lower) {
+  WordHash hash;
   const char* bytes = text.data();
   std::size_t left = text.size();
   for (; left >= 8; bytes += 8, left -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    hash = (hash ^ word) * kOdd;
-    hash ^= hash >> 32;
+    const std::uint64_t word = load_word(bytes, 8);
+    hash.add(lower ? lower_word(word) : word);
   }
   if (left > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, left);
-    hash = (hash ^ word) * kOdd;
+    const std::uint64_t word = load_word(bytes, left);
+    hash.add_last(lower ? lower_word(word) : word);
   }
-  // Every input bit reaches the top bits, which pick the slot.
-  hash ^= hash >> 31;
-  hash *= 0xBF58476D1CE4E5B9ull;
-  hash ^= hash >> 29;
-  hash *= 0x94D049BB133111EBull;
-  return hash ^ (hash >> 32);
+  return hash.finish(text.size());
 }
 
+// Whether two texts are alike once their capitals are made small.
+bool same_lowered(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t at = 0;
+  for (; at + 8 <= a.size(); at += 8)
+    if (lower_word(load_word(a.data() + at, 8)) != lower_word(load_word(b.data() + at, 8))) return false;
+  const std::size_t rest = a.size() - at;
+  return rest == 0 || lower_word(load_word(a.data() + at, rest)) == lower_word(load_word(b.data() + at, rest));
+}
+
+}  // namespace
+
+std::uint64_t hash_text(std::string_view text) { return hash_words(text, false); }
+
 namespace {
+
+// A table of `count` zeroed slots. A large one comes from the system in its
+// large pages where it has them: the slots are reached in no order, one
+// line after another, and in small pages nearly every look-up would first
+// miss the processor's table of pages.
+std::uint64_t* zeroed_slots(std::size_t count) {
+  constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  const std::size_t bytes = count * sizeof(std::uint64_t);
+  if (bytes < kLargePage) return static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
+  void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) return nullptr;
+  ::madvise(at, bytes, MADV_HUGEPAGE);
+  return static_cast<std::uint64_t*>(at);
+}
+
+void free_slots(std::uint64_t* slots, std::size_t count) {
+  if (!slots) return;
+  const std::size_t bytes = count * sizeof(std::uint64_t);
+  if (bytes < (std::size_t{2} << 20))
+    std::free(slots);
+  else
+    ::munmap(slots, bytes);
+}
 
 bool has_end_mark(std::string_view line) { return !line.empty() && line.back() == '\r'; }
 
 unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
-// The bytes a part is compared by once white space and case are folded as
-// the options say: with all white space ignored, none of it; with changes in
-// its amount ignored, one space for each run of it, none for a run at the end.
-void fold(std::string_view part, const LineMatch& match, std::string& out) {
-  out.clear();
-  const bool ignore_all = match.ignore_all_space;
-  const bool one_space = match.ignore_space_change && !ignore_all;
-  for (std::size_t i = 0; i < part.size();) {
-    auto c = static_cast<unsigned char>(part[i]);
-    if ((ignore_all || one_space) && white_space(c)) {
-      while (i < part.size() && white_space(static_cast<unsigned char>(part[i]))) ++i;
-      if (one_space && i < part.size()) out += ' ';
-      continue;
+// The bytes a part is compared by once its white space is folded as the
+// options say, read one at a time where they stand: with all white space
+// ignored, none of it; with changes in its amount ignored, one space for each
+// run of it, none for a run at the end; with case ignored, capitals made small.
+class FoldedBytes {
+ public:
+  FoldedBytes(std::string_view part, const LineMatch& match)
+      : at_(reinterpret_cast<const unsigned char*>(part.data())),
+        end_(at_ + part.size()),
+        one_space_(!match.ignore_all_space),
+        lower_(match.ignore_case) {}
+
+  // The next byte; -1 past the last.
+  int next() {
+    while (at_ != end_) {
+      const unsigned char c = *at_++;
+      if (!white_space(c)) return lower_ ? lower(c) : c;
+      while (at_ != end_ && white_space(*at_)) ++at_;
+      if (one_space_ && at_ != end_) return ' ';
     }
-    out += static_cast<char>(match.ignore_case ? lower(c) : c);
-    ++i;
+    return -1;
+  }
+
+ private:
+  const unsigned char* at_;
+  const unsigned char* const end_;
+  const bool one_space_;
+  const bool lower_;
+};
+
+std::uint64_t hash_folded(std::string_view part, const LineMatch& match) {
+  FoldedBytes bytes(part, match);
+  WordHash hash;
+  std::uint64_t word = 0;
+  unsigned shift = 0;
+  std::size_t count = 0;
+  for (int c; (c = bytes.next()) >= 0; ++count) {
+    word |= static_cast<std::uint64_t>(c) << shift;
+    shift += 8;
+    if (shift == 64) {
+      hash.add(word);
+      word = 0;
+      shift = 0;
+    }
+  }
+  if (shift) hash.add_last(word);
+  return hash.finish(count);
+}
+
+bool same_folded(std::string_view a, std::string_view b, const LineMatch& match) {
+  FoldedBytes from_a(a, match), from_b(b, match);
+  for (;;) {
+    const int c = from_a.next();
+    if (c != from_b.next()) return false;
+    if (c < 0) return true;
   }
 }
 
@@ -81,21 +196,21 @@ LineKey::Compared LineKey::compared(std::string_view line) const {
   return c;
 }
 
+// Folded bytes are hashed and compared where they stand, without a copy.
 std::uint64_t LineKey::hash(std::string_view line) const {
   const Compared c = compared(line);
-  if (plain()) return hash_text(c.part) + c.mark;
-  fold(c.part, match_, scratch_a_);
-  return hash_text(scratch_a_) + c.mark;
+  if (fold_space_) return hash_folded(c.part, match_) + c.mark;
+  return hash_words(c.part, match_.ignore_case) + c.mark;
 }
 
 bool LineKey::same(std::string_view a, std::string_view b) const {
   const Compared ca = compared(a);
   const Compared cb = compared(b);
   if (ca.mark != cb.mark) return false;
-  if (plain()) return ca.part == cb.part;
-  fold(ca.part, match_, scratch_a_);
-  fold(cb.part, match_, scratch_b_);
-  return scratch_a_ == scratch_b_;
+  // Parts alike byte for byte fold alike: the common case of lines that match.
+  if (ca.part == cb.part) return true;
+  if (fold_space_) return same_folded(ca.part, cb.part, match_);
+  return match_.ignore_case && same_lowered(ca.part, cb.part);
 }
 
 bool LineKey::blank(std::string_view line) const {
@@ -108,14 +223,14 @@ LineClassifier::LineClassifier(const LineKey& key, std::size_t expected_classes,
     : key_(key) {
   slot_count_ = expected_classes + expected_classes / 3 + 16;
   // Zeroed pages from the system, each taken when the table first reaches it.
-  slots_ = static_cast<std::uint64_t*>(std::calloc(slot_count_, sizeof(std::uint64_t)));
+  slots_ = zeroed_slots(slot_count_);
   if (!slots_) throw std::bad_alloc();
   // Reserved for the most classes there can be (the lines), but a page is
   // only taken when a class reaches it, and the classes are never moved.
   firsts_.reserve(most_classes);
 }
 
-LineClassifier::~LineClassifier() { std::free(slots_); }
+LineClassifier::~LineClassifier() { free_slots(slots_, slot_count_); }
 
 std::uint32_t LineClassifier::class_of(std::string_view line, std::uint64_t hash) {
   const std::uint64_t tag = hash & 0xFFFFFFFFu;
@@ -125,10 +240,10 @@ std::uint32_t LineClassifier::class_of(std::string_view line, std::uint64_t hash
     if (entry == 0) break;
     if ((entry >> 32) != tag) continue;
     const auto id = static_cast<std::uint32_t>(entry) - 1;
-    if (key_.same(firsts_[id], line)) return id;
+    if (key_.same(first(id), line)) return id;
   }
   const auto id = static_cast<std::uint32_t>(firsts_.size());
-  firsts_.push_back(line);
+  firsts_.push_back(line.data());
   slots_[slot] = tag << 32 | (std::uint64_t{id} + 1);
   if (firsts_.size() * 4 > slot_count_ * 3) grow();
   return id;
@@ -138,13 +253,13 @@ std::uint32_t LineClassifier::class_of(std::string_view line, std::uint64_t hash
 // classes than the lines the table was made for.
 void LineClassifier::grow() {
   const std::size_t count = slot_count_ * 2;
-  auto* slots = static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
+  auto* slots = zeroed_slots(count);
   if (!slots) throw std::bad_alloc();
-  std::free(slots_);
+  free_slots(slots_, slot_count_);
   slots_ = slots;
   slot_count_ = count;
   for (std::uint32_t id = 0; id < firsts_.size(); ++id) {
-    const std::uint64_t hash = key_.hash(firsts_[id]);
+    const std::uint64_t hash = key_.hash(first(id));
     std::size_t slot = first_slot(hash);
     while (slots_[slot] != 0) slot = slot + 1 == slot_count_ ? 0 : slot + 1;
     slots_[slot] = (hash & 0xFFFFFFFFu) << 32 | (std::uint64_t{id} + 1);

@@ -54,20 +54,17 @@ class LineKey {
     bool mark;
   };
   Compared compared(std::string_view line) const;
-  // True when the part is compared byte for byte, as it stands.
-  bool plain() const { return !fold_space_ && !match_.ignore_case; }
 
   LineMatch match_;
   bool fold_space_;
-  // The folded bytes of the lines at hand: a key serves one run, on one thread.
-  mutable std::string scratch_a_;
-  mutable std::string scratch_b_;
 };
 
 // Gives lines class ids, in the order they are handed to it: the old file's,
-// then the new file's. Holds a hash table of 8-byte slots, 4 for every 3
-// classes it is told to expect (twice as many each time there are more
-// classes than that), and 16 bytes a class, until it is done.
+// then the new file's. Each line handed to it ends just before a NUL byte (as
+// in a split image), where it stays while the classifier lives: a class keeps
+// its first line's start alone. Holds a hash table of 8-byte slots, 4 for
+// every 3 classes it is told to expect (twice as many each time there are
+// more classes than that), and 8 bytes a class, until it is done.
 class LineClassifier {
  public:
   // `expected_classes`: about as many classes as the lines will have; the
@@ -89,7 +86,7 @@ class LineClassifier {
   std::uint32_t class_of(std::string_view line, std::uint64_t hash);
   std::uint32_t count() const { return static_cast<std::uint32_t>(firsts_.size()); }
   // Whether the lines of class `id` are blank.
-  bool blank(std::uint32_t id) const { return key_.blank(firsts_[id]); }
+  bool blank(std::uint32_t id) const { return key_.blank(first(id)); }
 
  private:
   void grow();
@@ -97,10 +94,12 @@ class LineClassifier {
     return static_cast<std::size_t>(((hash >> 32) * slot_count_) >> 32);
   }
 
+  std::string_view first(std::uint32_t id) const { return firsts_[id]; }
+
   const LineKey& key_;
   std::uint64_t* slots_ = nullptr;  // tag << 32 | id + 1; 0 is free
   std::size_t slot_count_ = 0;
-  std::vector<std::string_view> firsts_;  // each class's first line
+  std::vector<const char*> firsts_;  // each class's first line, up to its NUL
 };
 
 }  // namespace engine

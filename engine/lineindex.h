@@ -12,13 +12,18 @@
 #include <span>
 #include <vector>
 
+// A line's class id as the look-ahead reads it: the class's number, with this
+// bit set when the class's lines are blank, so that a scan tells a blank line
+// by its id alone. Class numbers stay below it.
+inline constexpr std::uint32_t kBlankClass = std::uint32_t{1} << 31;
+
 class LineIndex {
  public:
-  // Indexes lines by their class ids (each below `blank_class.size()`);
-  // blank_class tells which classes are blank. Nothing (and nothing
-  // allocated) when there are more lines than a 32-bit number counts.
-  // Throws std::bad_alloc when the table cannot be had.
-  static std::optional<LineIndex> build(std::span<const std::uint32_t> ids, const std::vector<bool>& blank_class);
+  // Indexes lines by their class ids (kBlankClass set on those of blank
+  // classes, the numbers below `classes`). Nothing (and nothing allocated)
+  // when there are more lines than a 32-bit number counts. Throws
+  // std::bad_alloc when the table cannot be had.
+  static std::optional<LineIndex> build(std::span<const std::uint32_t> ids, std::uint32_t classes);
 
   size_t lines() const { return next_blank_.size() - 1; }
 
@@ -30,8 +35,9 @@ class LineIndex {
   // comes first; lines() when there is neither.
   size_t first_stop(size_t from, std::uint32_t id) const {
     const size_t bound = next_blank_[from];
-    const auto begin = by_class_.begin() + class_start_[id];
-    const auto end = by_class_.begin() + class_start_[id + 1];
+    const std::uint32_t number = id & ~kBlankClass;
+    const auto begin = by_class_.begin() + class_start_[number];
+    const auto end = by_class_.begin() + class_start_[number + 1];
     const auto it = std::lower_bound(begin, end, static_cast<std::uint32_t>(from));
     return it != end && *it < bound ? *it : bound;
   }

@@ -58,61 +58,61 @@ LineKey key_of(const TextOptions& options) { return LineKey(line_match(options))
 
 bool blank(const LineKey& key, const Line& line) { return key.blank({line.text, line.length}); }
 
-// The line at `position` when the table does not know its length.
-constexpr std::uint32_t kUnmeasured = ~std::uint32_t{0};
-
-// Every line of a split image by its number: its length (measured once: the
-// walk visits the same lines again and again) and its class. Lines of 4 GiB
-// or more are measured when they are visited.
+// Every line of a split image by its number: its class id, kBlankClass set
+// on the ids of blank classes (engine/lineindex.h). A line's length is
+// measured where it is read: the walk passes each line once, and keeping the
+// lengths would cost 4 bytes a line for the whole run.
 class FileLines {
  public:
   FileLines(const char* start, const char* end) {
-    for (const char* position = start; has_line(position, end);) {
-      if (lengths_.size() == kMaxLinesOfAFile) throw std::bad_alloc();  // more lines than numbers
-      const size_t length = std::strlen(position);
-      lengths_.push_back(length < kUnmeasured ? static_cast<std::uint32_t>(length) : kUnmeasured);
-      position += length + 1;
+    for (const char* position = start; has_line(position, end); position += std::strlen(position) + 1) {
+      if (lines_ == kMaxLinesOfAFile) throw std::bad_alloc();  // more lines than numbers
+      ++lines_;
     }
   }
-  size_t lines() const { return lengths_.size(); }
-  // The line at `position`, whose number is `number`.
-  Line at(const char* position, std::uint32_t number) const {
-    if (lengths_[number] != kUnmeasured) return {position, lengths_[number]};
-    return line_at(position);
-  }
-  // Gives each line its class, from `start` on. Each line is hashed a few
-  // lines before its class is looked up, so that its slot of the table is
-  // fetched by then.
-  void classify(const char* start, LineClassifier& classifier) {
-    constexpr std::uint32_t kAhead = 16;
+  size_t lines() const { return lines_; }
+  // Gives each line its class, from `start` on; `blank_classes` tells of each
+  // class so far whether it is blank, and learns of each new one. Each line
+  // is hashed a few lines before its class is looked up, so that its slot of
+  // the table is fetched by then.
+  void classify(const char* start, LineClassifier& classifier, std::vector<bool>& blank_classes) {
+    constexpr size_t kAhead = 16;
     struct Hashed {
       std::string_view line;
       std::uint64_t hash;
     };
     Hashed ahead[kAhead];
     const char* position = start;
-    std::uint32_t hashed = 0;
+    size_t hashed = 0;
     auto hash_next = [&] {
-      const Line line = at(position, hashed);
-      ahead[hashed % kAhead] = {{line.text, line.length}, classifier.hash_ahead({line.text, line.length})};
-      position += line.length + 1;
+      const std::string_view line(position);
+      ahead[hashed % kAhead] = {line, classifier.hash_ahead(line)};
+      position += line.size() + 1;
       ++hashed;
     };
-    ids_.reserve(lengths_.size());
-    for (std::uint32_t number = 0; number < lengths_.size(); ++number) {
-      while (hashed < lengths_.size() && hashed < number + kAhead) hash_next();
+    ids_.reserve(lines_);
+    for (size_t number = 0; number < lines_; ++number) {
+      while (hashed < lines_ && hashed < number + kAhead) hash_next();
       const Hashed& line = ahead[number % kAhead];
-      ids_.push_back(classifier.class_of(line.line, line.hash));
+      const std::uint32_t id = classifier.class_of(line.line, line.hash);
+      if (id == blank_classes.size()) {
+        if (id == kBlankClass) throw std::bad_alloc();  // more classes than numbers
+        blank_classes.push_back(classifier.blank(id));
+      }
+      ids_.push_back(blank_classes[id] ? id | kBlankClass : id);
     }
   }
+  // The class id of line `number`, kBlankClass set when it is blank.
   std::uint32_t id(std::uint32_t number) const { return ids_[number]; }
   std::span<const std::uint32_t> ids() const { return ids_; }
 
  private:
-  static constexpr size_t kMaxLinesOfAFile = kUnmeasured - 1;
-  std::vector<std::uint32_t> lengths_;
+  static constexpr size_t kMaxLinesOfAFile = ~std::uint32_t{0} - 1;
+  size_t lines_ = 0;
   std::vector<std::uint32_t> ids_;
 };
+
+bool is_blank(std::uint32_t id) { return (id & kBlankClass) != 0; }
 
 // The classes two files are expected to have: the longer file's lines, and
 // an eighth of the other's; the classifier's table grows if there are more.
@@ -120,90 +120,89 @@ size_t expected_classes(size_t old_lines, size_t new_lines) {
   return std::max(old_lines, new_lines) + std::min(old_lines, new_lines) / 8;
 }
 
-// Both files' lines read once under the options into classes, and which
-// classes are blank.
+// Both files' lines read once under the options into classes.
 struct ClassedFiles {
   ClassedFiles(const char* old_start, const char* old_end, const char* new_start, const char* new_end,
                const LineKey& key)
       : old_lines(old_start, old_end), new_lines(new_start, new_end) {
     LineClassifier classifier(key, expected_classes(old_lines.lines(), new_lines.lines()),
                               old_lines.lines() + new_lines.lines());
-    old_lines.classify(old_start, classifier);
-    new_lines.classify(new_start, classifier);
-    blank.resize(classifier.count());
-    for (std::uint32_t id = 0; id < classifier.count(); ++id) blank[id] = classifier.blank(id);
+    std::vector<bool> blank_classes;
+    old_lines.classify(old_start, classifier, blank_classes);
+    new_lines.classify(new_start, classifier, blank_classes);
+    classes = classifier.count();
   }
   FileLines old_lines;
   FileLines new_lines;
-  std::vector<bool> blank;  // by class
+  std::uint32_t classes = 0;
 };
 
 // One file's look-ahead over a run: from a line, on to the first line of a
-// class or the first blank line. Until the file is indexed, every scan
-// walks: its first lines freely, and further only while the file's walking
-// allowance lasts; once that is spent, the file's lines are indexed. From
-// then on a scan walks a few lines and, unless the next blank line is near
-// (then it walks up to it), the index answers where it stops.
+// class or the first blank line, read from the lines' class ids. Until the
+// file is indexed, every scan walks: its first lines freely, and further only
+// while the file's walking allowance lasts; once that is spent, the file's
+// lines are indexed. From then on a scan walks a few lines and, unless the
+// next blank line is near (then it walks up to it), the index answers where
+// it stops.
 class FileScan {
  public:
-  FileScan(const FileLines& lines, const std::vector<bool>& blank, std::uint64_t length,
-           const LookAhead& look_ahead)
+  FileScan(const FileLines& lines, std::uint32_t classes, const LookAhead& look_ahead)
       : lines_(lines),
-        blank_(blank),
+        ids_(lines.ids().data()),
+        count_(lines.lines()),
+        classes_(classes),
         indexed_(look_ahead.indexed),
         walk_first_(look_ahead.walk_first),
         walk_near_(look_ahead.walk_near),
-        walk_left_(look_ahead.walk_before_index.value_or(length * LookAhead::kWalkPerFileByte)) {}
+        walk_left_(look_ahead.walk_before_index.value_or(count_ * LookAhead::kWalkPerFileLine)) {}
 
-  // The first line at or after `from`, the line at `position`, that is of
-  // class `target` or blank; lines() when there is none.
-  size_t scan(const char* position, std::uint32_t from, std::uint32_t target) {
-    if (!indexed_) return walk_all(from, target);
-    std::uint64_t any_bytes = kNoLimit;
+  // The first line at or after `from` that is of class `target` or blank;
+  // lines() when there is none.
+  size_t scan(std::uint32_t from, std::uint32_t target) {
+    if (!indexed_) return walk(from, count_, target);
     if (!index_) {
-      if (walk(position, from, target, walk_near_, any_bytes)) return from;
-      if (walk(position, from, target, kNoLimit, walk_left_)) return from;
-      if (!make_index()) return walk_all(from, target);
-    } else if (walk(position, from, target, walk_first_, any_bytes)) {
-      return from;
+      const size_t freely = walk(from, bound(from, walk_near_), target);
+      if (freely < bound(from, walk_near_) || freely == count_) return freely;
+      const size_t limit = bound(freely, walk_left_);
+      const size_t further = walk(freely, limit, target);
+      walk_left_ -= further - freely;
+      if (further < limit || further == count_) return further;
+      if (!make_index()) return walk(further, count_, target);
+      from = static_cast<std::uint32_t>(further);
+    } else {
+      const size_t first = walk(from, bound(from, walk_first_), target);
+      if (first < bound(from, walk_first_) || first == count_) return first;
+      from = static_cast<std::uint32_t>(first);
     }
-    if (index_->next_blank(from) - from <= walk_near_) return walk_all(from, target);
+    if (index_->next_blank(from) - from <= walk_near_) return walk(from, count_, target);
     return index_->first_stop(from, target);
   }
 
  private:
-  static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+  // The line `lines` lines on from `from`, at most the end of the file.
+  size_t bound(size_t from, std::uint64_t lines) const { return lines < count_ - from ? from + lines : count_; }
 
-  bool stops(std::uint32_t line, std::uint32_t target) const {
-    const std::uint32_t id = lines_.id(line);
-    return id == target || blank_[id];
-  }
-  size_t walk_all(std::uint32_t from, std::uint32_t target) const {
-    while (from < lines_.lines() && !stops(from, target)) ++from;
-    return from;
-  }
+  static bool stops(std::uint32_t id, std::uint32_t target) { return id == target || is_blank(id); }
 
-  // Walks as walk_all does, but gives up before passing more than `lines`
-  // lines or more than `bytes` bytes of text (taken off it). True when the
-  // walk stopped where walk_all stops; `from` and `position` are where it got.
-  bool walk(const char*& position, std::uint32_t& from, std::uint32_t target, std::uint64_t lines,
-            std::uint64_t& bytes) const {
-    for (; from < lines_.lines(); --lines) {
-      if (stops(from, target)) return true;
-      const Line line = lines_.at(position, from);
-      if (lines == 0 || bytes <= line.length) return false;
-      bytes -= line.length + 1;
-      position += line.length + 1;
-      ++from;
+  // The first line from `from` up to `end` that is of class `target` or
+  // blank; `end` when there is none. Eight ids at a time while none of them
+  // stops the scan.
+  size_t walk(size_t from, size_t end, std::uint32_t target) const {
+    constexpr size_t kStride = 8;
+    for (; from + kStride <= end; from += kStride) {
+      bool any = false;
+      for (size_t k = 0; k < kStride; ++k) any |= stops(ids_[from + k], target);
+      if (any) break;
     }
-    return true;
+    while (from < end && !stops(ids_[from], target)) ++from;
+    return from;
   }
 
   // False when the file cannot be indexed (too many lines, or no memory for
   // the table); its scans then walk.
   bool make_index() {
     try {
-      index_ = LineIndex::build(lines_.ids(), blank_);
+      index_ = LineIndex::build(lines_.ids(), classes_);
     } catch (const std::bad_alloc&) {
       index_.reset();
     }
@@ -212,7 +211,9 @@ class FileScan {
   }
 
   const FileLines& lines_;
-  const std::vector<bool>& blank_;
+  const std::uint32_t* const ids_;
+  const size_t count_;
+  const std::uint32_t classes_;
   bool indexed_;
   const unsigned walk_first_;
   const unsigned walk_near_;
@@ -245,8 +246,8 @@ class TextRun {
         new_lines_(classed_.new_lines),
         old_count_(old_lines_.lines()),
         new_count_(new_lines_.lines()),
-        old_scan_(old_lines_, classed_.blank, old_text.length, options.look_ahead),
-        new_scan_(new_lines_, classed_.blank, new_text.length, options.look_ahead) {}
+        old_scan_(old_lines_, classed_.classes, options.look_ahead),
+        new_scan_(new_lines_, classed_.classes, options.look_ahead) {}
 
   TextOutcome run() {
     main_loop();
@@ -255,7 +256,6 @@ class TextRun {
   }
 
  private:
-  bool blank(std::uint32_t id) const { return classed_.blank[id]; }
   bool old_left() const { return oldline < old_count_; }
   bool new_left() const { return newline < new_count_; }
 
@@ -266,11 +266,11 @@ class TextRun {
         out_.walked(static_cast<std::uint64_t>(olddata - oldstart));
         out_.tick();
       }
-      if (blank(old_lines_.id(oldline))) {
+      if (is_blank(old_lines_.id(oldline))) {
         pass_old();
         ++blank_lines_passed_;
       }
-      if (blank(new_lines_.id(newline))) {
+      if (is_blank(new_lines_.id(newline))) {
         pass_new();
         ++blank_lines_passed_;
       }
@@ -285,12 +285,12 @@ class TextRun {
         continue;
       }
 
-      const size_t oldline2 = old_scan_.scan(olddata, oldline, new_id);
+      const size_t oldline2 = old_scan_.scan(oldline, new_id);
       if (oldline2 == old_count_) {
         newinsert();
         continue;
       }
-      const size_t newline2 = new_scan_.scan(newdata, newline, old_id);
+      const size_t newline2 = new_scan_.scan(newline, old_id);
       if (newline2 == new_count_) {
         olddelete();
         continue;
@@ -309,11 +309,11 @@ class TextRun {
   }
 
   void pass_old() {
-    olddata += old_lines_.at(olddata, oldline).length + 1;
+    olddata += std::strlen(olddata) + 1;
     ++oldline;
   }
   void pass_new() {
-    newdata += new_lines_.at(newdata, newline).length + 1;
+    newdata += std::strlen(newdata) + 1;
     ++newline;
   }
   void thesame() {

@@ -27,17 +27,18 @@ struct LookAhead {
   // and, before its file is indexed, walks this many lines freely: a walk so
   // short costs less than looking up the index.
   unsigned walk_near = 64;
-  // Bytes that the scans of one file may walk in all beyond their free lines
+  // Lines that the scans of one file may walk in all beyond their free lines
   // before that file's lines are indexed (engine/lineindex.h); unset:
-  // kWalkPerFileByte times the file's length. Files with few differences, or
+  // kWalkPerFileLine times the file's lines. Files with few differences, or
   // with blank lines near every difference, are compared without an index.
   std::optional<std::uint64_t> walk_before_index;
 
-  // Indexing a file costs about as much as walking it 8 to 10 times, so a
-  // file is indexed once its scans have walked it about that often: never
-  // more than twice the time of walking alone, and the time of indexing at
-  // most, however many differences follow.
-  static constexpr std::uint64_t kWalkPerFileByte = 8;
+  // A scan reads a line's class id alone, eight at a time, so indexing a
+  // file costs about as much as walking it 16 times: a file is indexed once
+  // its scans have walked it about that often, never more than twice the
+  // time of walking alone, and the time of indexing at most, however many
+  // differences follow.
+  static constexpr std::uint64_t kWalkPerFileLine = 16;
 };
 
 struct TextOptions {

@@ -166,17 +166,20 @@ TEST_F(LookAheadTest, AFileThatDiffersThroughoutIsReportedLineForLine) {
 TEST(LineIndex, StopsAtTheFirstLineOfTheClassOrBlankLine) {
   Random random{7};
   const std::vector<bool> blank_class = {false, false, true, false, false, true};
+  const auto classes = static_cast<std::uint32_t>(blank_class.size());
+  auto id_of = [&](std::uint32_t number) { return blank_class[number] ? number | kBlankClass : number; };
   std::vector<std::uint32_t> ids;
-  for (int i = 0; i < 300; ++i) ids.push_back(random.below(static_cast<unsigned>(blank_class.size())));
+  for (int i = 0; i < 300; ++i) ids.push_back(id_of(random.below(classes)));
   ids.push_back(4);  // no other line of class 4
-  std::optional<LineIndex> index = LineIndex::build(ids, blank_class);
+  std::optional<LineIndex> index = LineIndex::build(ids, classes);
   ASSERT_TRUE(index);
   ASSERT_EQ(index->lines(), ids.size());
   for (size_t from = 0; from <= ids.size(); ++from) {
-    for (std::uint32_t target = 0; target < blank_class.size(); ++target) {
+    for (std::uint32_t number = 0; number < classes; ++number) {
+      const std::uint32_t target = id_of(number);
       size_t walked = from;
-      while (walked < ids.size() && ids[walked] != target && !blank_class[ids[walked]]) ++walked;
-      EXPECT_EQ(index->first_stop(from, target), walked) << "from " << from << " for class " << target;
+      while (walked < ids.size() && ids[walked] != target && !(ids[walked] & kBlankClass)) ++walked;
+      EXPECT_EQ(index->first_stop(from, target), walked) << "from " << from << " for class " << number;
     }
   }
 }

@@ -88,6 +88,35 @@ TEST(TextOptions, ShowAllKeepsTheEqualLinesAsTheyStandInTheFile) {
   EXPECT_EQ(engine_test::compare_texts("A\tb\n", "ab\n", options), std::vector<std::string>{"0000/0000 A\tb "});
 }
 
+// Case is folded eight bytes at a time: only 'A' to 'Z' become small, the
+// bytes next to them ('@', '[') and Latin-1 capitals stay as they are, in
+// lines that run over several words.
+TEST(TextOptions, IgnoringCaseFoldsTheAsciiCapitalsOnly) {
+  struct Row {
+    const char* old_line;
+    const char* new_line;
+    bool same;
+  };
+  const Row rows[] = {
+      {"The QUICK brown Fox jumps OVER the lazy DOG", "the quick BROWN fox JUMPS over THE LAZY dog", true},
+      {"@", "`", false},
+      {"x[", "x{", false},
+      {"12345678Z", "12345678z", true},
+      {"Caf\xC9", "caf\xE9", false},
+      {"a  B", "A b", false},
+  };
+  for (const Row& row : rows) {
+    for (const bool fewest : {false, true}) {
+      SCOPED_TRACE(std::string(row.old_line) + " against " + row.new_line + (fewest ? ", Fewest Changes" : ""));
+      std::atomic<bool> stop{false};
+      const engine_test::TextRun run = engine_test::compare_texts(std::string(row.old_line) + "\n",
+                                                                  std::string(row.new_line) + "\n",
+                                                                  options_of(kCase, fewest), stop);
+      EXPECT_EQ(run.outcome.verdict, row.same ? engine::Verdict::same : engine::Verdict::differ);
+    }
+  }
+}
+
 TEST(TextOptions, APatternThatCannotBeCompiledIsNamedWithItsReason) {
   try {
     engine::LinePatterns patterns({"ok", "a\\{1"}, false);
