@@ -17,6 +17,7 @@
 #include "pm/qt/desktop.h"
 #include "pm/qt/sidebyside.h"
 #include "process.h"
+#include "window_bench.h"
 #include "shell/commands.h"
 #include "shell/edits.h"
 #include "shell/main.h"
@@ -113,20 +114,8 @@ void tick() {
   }
 }
 
-int program(int argc, char** argv) {
-  const BYTE off[4] = {};
-  PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "COMPARE_AT_START", off, sizeof off);
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, tick);
-  timer.start(2);
-  return veldrift_main(argc, argv);
-}
-
 int window_run(char* argv0, const std::string& old_path, const std::string& new_path) {
-  std::string program_name = argv0;
-  char* program_argv[] = {program_name.data(), const_cast<char*>(old_path.c_str()),
-                          const_cast<char*>(new_path.c_str()), nullptr};
-  if (pm::qt::runOnDesktop(3, program_argv, program) != 0 || watch.stage != Watch::Stage::leaving) {
+  if (!bench::run_window<tick>(argv0, old_path, new_path) || watch.stage != Watch::Stage::leaving) {
     std::fprintf(stderr, "the window run did not end as expected\n");
     return 2;
   }

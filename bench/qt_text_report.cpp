@@ -18,6 +18,7 @@
 #include "pm/menu.h"
 #include "pm/qt/desktop.h"
 #include "process.h"
+#include "window_bench.h"
 #include "shell/commands.h"
 #include "shell/main.h"
 #include "shell/mainwindow.h"
@@ -116,16 +117,6 @@ void tick() {
   }
 }
 
-int program(int argc, char** argv) {
-  // The timing starts from the bench's own Compare: none at start.
-  const BYTE off[4] = {};
-  PrfWriteProfileData(HINI_PROFILE, "VELDRIFT", "COMPARE_AT_START", off, sizeof off);
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, tick);
-  timer.start(2);
-  return veldrift_main(argc, argv);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,10 +137,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i)
     batch.push_back(bench::run({bench::program(argv[0]), "--batch", old_path, new_path}).seconds);
 
-  std::string program_name = argv[0];
-  char* program_argv[] = {program_name.data(), const_cast<char*>(old_path.c_str()),
-                          const_cast<char*>(new_path.c_str()), nullptr};
-  if (pm::qt::runOnDesktop(3, program_argv, program) != 0 || watch.stage != Watch::Stage::leaving) {
+  if (!bench::run_window<tick>(argv[0], old_path, new_path) || watch.stage != Watch::Stage::leaving) {
     std::fprintf(stderr, "the window run did not end as expected\n");
     return 2;
   }

@@ -244,9 +244,8 @@ std::int64_t modified_ns(const struct stat& st) {
 }
 }  // namespace
 
-std::shared_ptr<const ComparedFile> ComparedFile::of(const InputFile& file) {
-  if (file.fd_ < 0 || !file.mappable()) return nullptr;
-  const int fd = ::fcntl(file.fd_, F_DUPFD_CLOEXEC, 0);
+// Takes the descriptor: the file it names, if it is a regular file.
+std::shared_ptr<const ComparedFile> ComparedFile::regular(int fd) {
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -257,16 +256,13 @@ std::shared_ptr<const ComparedFile> ComparedFile::of(const InputFile& file) {
       new ComparedFile(fd, static_cast<std::uint64_t>(st.st_size), modified_ns(st)));
 }
 
+std::shared_ptr<const ComparedFile> ComparedFile::of(const InputFile& file) {
+  if (file.fd_ < 0 || !file.mappable()) return nullptr;
+  return regular(::fcntl(file.fd_, F_DUPFD_CLOEXEC, 0));
+}
+
 std::shared_ptr<const ComparedFile> ComparedFile::open(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::shared_ptr<const ComparedFile>(
-      new ComparedFile(fd, static_cast<std::uint64_t>(st.st_size), modified_ns(st)));
+  return regular(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
 ComparedFile::ComparedFile(int fd, std::uint64_t length, std::int64_t modified)

@@ -114,6 +114,7 @@ class ComparedFile {
   bool changed() const;
 
  private:
+  static std::shared_ptr<const ComparedFile> regular(int fd);
   ComparedFile(int fd, std::uint64_t length, std::int64_t modified_ns);
   int fd_;
   std::uint64_t length_;
