@@ -52,11 +52,8 @@ Watch watch;
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 int rows_in_panes() {
-  for (QWidget* widget : QApplication::allWidgets())
-    if (auto* table = qobject_cast<QTableView*>(widget); table && table->model() && table->isVisible() &&
-                                                         table->model()->columnCount() == pm::qt::SideBySideModel::kColumns)
-      return table->model()->rowCount();
-  return 0;
+  QTableView* panes = bench::side_by_side_panes();
+  return panes ? panes->model()->rowCount() : 0;
 }
 
 // No run goes on, and the panes hold every row of the last one.

@@ -60,13 +60,7 @@ Watch watch;
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The panes on the screen: the visible table of the side-by-side columns.
-QTableView* panes() {
-  for (QWidget* widget : QApplication::allWidgets())
-    if (auto* table = qobject_cast<QTableView*>(widget);
-        table && table->model() && table->isVisible() && table->model()->columnCount() == pm::qt::SideBySideModel::kColumns)
-      return table;
-  return nullptr;
-}
+QTableView* panes() { return bench::side_by_side_panes(); }
 
 int rows_in_panes() {
   QTableView* view = panes();

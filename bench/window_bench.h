@@ -4,9 +4,12 @@
 
 #include "pm/pm.h"
 #include "pm/qt/desktop.h"
+#include "pm/qt/sidebyside.h"
 #include "shell/main.h"
 
+#include <QApplication>
 #include <QObject>
+#include <QTableView>
 #include <QTimer>
 
 #include <string>
@@ -33,6 +36,16 @@ bool run_window(const char* argv0, const std::string& old_path, const std::strin
   char* program_argv[] = {program_name.data(), const_cast<char*>(old_path.c_str()),
                           const_cast<char*>(new_path.c_str()), nullptr};
   return pm::qt::runOnDesktop(3, program_argv, program_ticking<Tick>) == 0;
+}
+
+// The side-by-side panes while they are shown, known by their model: the hex
+// table beside them may have as many columns.
+inline QTableView* side_by_side_panes() {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* table = qobject_cast<QTableView*>(widget);
+        table && table->isVisible() && dynamic_cast<pm::qt::SideBySideModel*>(table->model()))
+      return table;
+  return nullptr;
 }
 
 }  // namespace bench
