@@ -22,15 +22,10 @@ using desktop::ProgramOnDesktop;
 using desktop::Scenario;
 using M = pm::qt::SideBySideModel;
 
-struct PaletteKept {
-  QPalette kept = QApplication::palette();
-  ~PaletteKept() { QApplication::setPalette(kept); }
-};
+using desktop::PaletteKept;
 
 class EditsOnDesktop : public ProgramOnDesktop {
  protected:
-  pm::qt::SideBySideWidget* panes() { return dynamic_cast<pm::qt::SideBySideWidget*>(widget(window().hwnd_sbs)); }
-  QTableView* paneTable() { return panes() ? panes()->table() : nullptr; }
   QImage gutterImage(int row) {
     QTableView* t = paneTable();
     return t->viewport()->grab(t->visualRect(t->model()->index(row, M::gutter))).toImage();

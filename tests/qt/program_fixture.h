@@ -5,6 +5,7 @@
 
 #include "pm/qt/helpwindow.h"
 #include "pm/qt/qtdriver.h"
+#include "pm/qt/sidebyside.h"
 #include "shell/main.h"
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
@@ -12,6 +13,7 @@
 #include "tests/qt/scenario.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPalette>
@@ -32,6 +34,12 @@
 #include <vector>
 
 namespace desktop {
+
+// Puts the application's palette back at the end of a test.
+struct PaletteKept {
+  QPalette kept = QApplication::palette();
+  ~PaletteKept() { QApplication::setPalette(kept); }
+};
 
 // A palette as a dark desktop theme sets it.
 inline QPalette darkPalette() {
@@ -150,6 +158,9 @@ class ProgramOnDesktop : public ::testing::Test {
   bool helpShown() { return driver_->driver().helpWindow() && driver_->driver().helpWindow()->isVisible(); }
   QString helpWindowTitle() { return helpShown() ? driver_->driver().helpWindow()->windowTitle() : QString(); }
   QString helpText() { return helpShown() ? driver_->driver().helpWindow()->browser()->toPlainText() : QString(); }
+  // The side-by-side panes and their table.
+  pm::qt::SideBySideWidget* panes() { return dynamic_cast<pm::qt::SideBySideWidget*>(widget(window().hwnd_sbs)); }
+  QTableView* paneTable() { return panes() ? panes()->table() : nullptr; }
   int rows(QAbstractItemView* v) { return v && v->model() ? v->model()->rowCount() : -1; }
   QString row(QAbstractItemView* v, int r, int c = 0) { return v->model()->index(r, c).data().toString(); }
 

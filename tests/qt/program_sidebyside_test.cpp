@@ -18,16 +18,10 @@ using desktop::ProgramOnDesktop;
 using desktop::Scenario;
 using M = pm::qt::SideBySideModel;
 
-// Puts the application's palette back at the end of a test.
-struct PaletteKept {
-  QPalette kept = QApplication::palette();
-  ~PaletteKept() { QApplication::setPalette(kept); }
-};
+using desktop::PaletteKept;
 
 class SideBySideProgram : public ProgramOnDesktop {
  protected:
-  pm::qt::SideBySideWidget* panes() { return dynamic_cast<pm::qt::SideBySideWidget*>(widget(window().hwnd_sbs)); }
-  QTableView* paneTable() { return panes() ? panes()->table() : nullptr; }
   bool panesShown() { return panes() && panes()->isVisible(); }
 };
 

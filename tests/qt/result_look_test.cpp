@@ -30,11 +30,7 @@ using desktop::darkPalette;
 // Text on a tint must stay readable (WCAG's level for normal text).
 constexpr double kLeastContrast = 4.5;
 
-// Puts the application's palette back at the end of a test.
-struct PaletteKept {
-  QPalette kept = QApplication::palette();
-  ~PaletteKept() { QApplication::setPalette(kept); }
-};
+using desktop::PaletteKept;
 
 class ResultLook : public ProgramOnDesktop {
  protected:

@@ -89,15 +89,10 @@ const char* const kNewProse =
     "The text comes as it is, without a warranty of any kind.\n"
     "In no event shall the authors be held liable for any claim.\n";
 
-struct PaletteKept {
-  QPalette kept = QApplication::palette();
-  ~PaletteKept() { QApplication::setPalette(kept); }
-};
+using desktop::PaletteKept;
 
 class MarkedSideBySide : public desktop::ProgramOnDesktop {
  protected:
-  pm::qt::SideBySideWidget* panes() { return dynamic_cast<pm::qt::SideBySideWidget*>(widget(window().hwnd_sbs)); }
-  QTableView* paneTable() { return panes() ? panes()->table() : nullptr; }
   bool panesShown() { return panes() && panes()->isVisible(); }
   size_t selectedRow() {
     return static_cast<size_t>(WinSendMsg(window().hwnd_sbs, LM_QUERYSELECTION, static_cast<MPARAM>(ROW_NONE), 0));

@@ -94,11 +94,7 @@ FewPairs smallPair() {
   });
 }
 
-// Puts the application's palette back at the end of a test.
-struct PaletteKept {
-  QPalette kept = QApplication::palette();
-  ~PaletteKept() { QApplication::setPalette(kept); }
-};
+using desktop::PaletteKept;
 
 MRESULT client_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CREATE) return 0;
