@@ -1,13 +1,13 @@
 #include "engine/savefile.h"
 
 #include "engine/checksum.h"
+#include "engine/replacingfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -36,12 +36,6 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
-  // Closes it now; the error of the close, or 0.
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
 
  private:
   int fd_;
@@ -61,31 +55,6 @@ int read_all(int fd, std::string& bytes) {
     if (bytes.size() + size > bytes.capacity() && !memory_to_spare(bytes.size() + size)) return ENOMEM;
     bytes.append(buffer, size);
   }
-}
-
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-  return 0;
-}
-
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A hidden name beside the file, for mkostemp: ".name.XXXXXX".
-std::string temporary_beside(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, base) + "." + path.substr(base) + ".XXXXXX";
 }
 
 // The file a name stands for: a symbolic link's target, so that the link stays.
@@ -140,41 +109,21 @@ bool changed_on_disk(const std::string& name, const DiskStamp& stamp) {
 
 SaveOutcome save_safely(const std::string& name, std::string_view bytes) {
   const std::string target = real_target(name);
-  const std::string folder = folder_of(target);
   struct stat original;
   const bool exists = ::stat(target.c_str(), &original) == 0;
   if (exists && !S_ISREG(original.st_mode)) return failed("Cannot save over " + target, EINVAL);
 
-  std::string temporary = temporary_beside(target);
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return failed("Cannot create a file in the folder " + folder, errno);
-  auto give_up = [&](const std::string& what, int error) {
-    ::unlink(temporary.c_str());
-    return failed(what, error);
-  };
-  const mode_t mode = exists ? original.st_mode & 07777 : 0644;
-  if (::fchmod(fd.get(), mode) != 0) return give_up("Cannot give the new file the original's permissions", errno);
-  // The owner and group are kept where the system lets us (as root); else the
-  // new file is ours, as with any program that writes a file anew.
-  if (exists && (original.st_uid != ::geteuid() || original.st_gid != ::getegid())) {
-    if (::fchown(fd.get(), original.st_uid, original.st_gid) != 0) {
-      // Not ours to give away: the file stays ours.
-    }
+  ReplacingFile file(target);
+  if (exists) file.keep_attributes_of(original);
+  file.write(bytes);
+  if (!file.commit()) {
+    SaveOutcome outcome;
+    outcome.reason = file.problem();
+    return outcome;
   }
-  if (const int error = write_all(fd.get(), bytes)) return give_up("Cannot write " + temporary, error);
-  if (::fsync(fd.get()) != 0) return give_up("Cannot flush " + temporary + " to the disk", errno);
-  struct stat written;
-  if (::fstat(fd.get(), &written) != 0) return give_up("Cannot read back " + temporary, errno);
-  if (const int error = fd.close()) return give_up("Cannot write " + temporary, error);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return give_up("Cannot replace " + target, errno);
-  // The rename reaches the disk with the folder. The file is in place by now
-  // whatever this says, so a folder that cannot be flushed is no failure.
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-
   SaveOutcome outcome;
   outcome.saved = true;
-  outcome.stamp = {bytes.size(), modified_ns(written), sha256_of(bytes)};
+  outcome.stamp = {bytes.size(), modified_ns(file.written()), sha256_of(bytes)};
   return outcome;
 }
 

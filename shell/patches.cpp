@@ -1,7 +1,7 @@
 #include "shell/patches.h"
 
 #include "pm/stddlg.h"
-#include "run/replacingfile.h"
+#include "engine/replacingfile.h"
 #include "run/unified.h"
 #include "shell/menu_items.h"
 #include "shell/navigation.h"
@@ -175,7 +175,7 @@ MRESULT save_differences(Program& program) {
   const std::string name = chosen_name(program);
   if (name.empty() || !may_write(program, name)) return 0;
 
-  run::ReplacingFile file(name);
+  engine::ReplacingFile file(name);
   if (file.problem().empty()) {
     run::write_unified(program.results.text, *run, request_for(program),
                        [&file](std::string_view piece) { file.write(piece); });

@@ -97,7 +97,9 @@ TEST_F(ProgramPatches, SaveDifferencesAsWritesThePatchAskingBeforeReplacingAndTe
     if (box.title == pszSaveDifferencesTitle) told.push_back(box.text);
   ASSERT_EQ(told.size(), 3u);
   EXPECT_EQ(told[0], target + " already exists.\nDo you want to replace it?");
-  EXPECT_EQ(told[2], "The differences could not be saved to " + unwritable + ".\nNo such file or directory");
+  EXPECT_EQ(told[2], "The differences could not be saved to " + unwritable +
+                        ".\nCannot create a file in the folder " +
+                        unwritable.substr(0, unwritable.rfind('/')) + ": No such file or directory");
   EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"changes.patch", "new.txt", "old.txt", "profile.ini"}))
       << "no new file left behind";
 }

@@ -1,6 +1,7 @@
 // Saving an edited file: the original is replaced only by a new file that
 // reached the disk whole, keeps its permissions and the bytes as given; a
 // failure leaves it untouched; a file changed by someone else is noticed.
+#include "engine/replacingfile.h"
 #include "engine/savefile.h"
 #include "engine_fixture.h"
 
@@ -47,6 +48,29 @@ TEST(SaveFile, TheNewBytesReplaceTheFileWithItsPermissionsAndNothingIsLeftBeside
   EXPECT_EQ(mode_of(path), 0640u);
   EXPECT_EQ(entries_in(dir.file("")), 1u);
   EXPECT_FALSE(engine::changed_on_disk(path, outcome.stamp));
+}
+
+// A file written in pieces (as a patch is) takes its target's place whole
+// and new, 0666 less the umask; one never committed leaves nothing behind.
+TEST(SaveFile, AFileWrittenInPiecesReplacesItsTargetOnlyWhenCommitted) {
+  TempDir dir;
+  const std::string target = dir.write("out.patch", "old\n");
+  ::chmod(target.c_str(), 0600);
+  {
+    engine::ReplacingFile abandoned(target);
+    EXPECT_TRUE(abandoned.write("half"));
+  }
+  EXPECT_EQ(contents(target), "old\n");
+  EXPECT_EQ(entries_in(dir.file("")), 1u);
+
+  engine::ReplacingFile file(target);
+  EXPECT_TRUE(file.write("--- a\n") && file.write("+++ b\n"));
+  ASSERT_TRUE(file.commit()) << file.problem();
+  EXPECT_EQ(contents(target), "--- a\n+++ b\n");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(mode_of(target), 0666u & ~mask);
+  EXPECT_EQ(entries_in(dir.file("")), 1u);
 }
 
 TEST(SaveFile, SavingThroughALinkWritesItsTargetAndKeepsTheLink) {

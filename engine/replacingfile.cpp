@@ -1,4 +1,4 @@
-#include "run/replacingfile.h"
+#include "engine/replacingfile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-namespace run {
+namespace engine {
 
 namespace {
 
@@ -34,12 +34,11 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
   constexpr unsigned kAttempts = 100;
   for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
     temporary_ = temporary_beside(target_, attempt);
-    // 0666 less the umask, as any new file of the person's.
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0 || errno != EEXIST) break;
   }
   if (fd_ < 0) {
-    fail(errno);
+    fail("Cannot create a file in the folder " + folder_of(target_), errno);
     temporary_.clear();
   }
 }
@@ -49,35 +48,51 @@ ReplacingFile::~ReplacingFile() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void ReplacingFile::fail(int error) {
-  if (problem_.empty()) problem_ = std::strerror(error);
+void ReplacingFile::fail(const std::string& step, int error) {
+  if (problem_.empty()) problem_ = step + ": " + std::strerror(error);
+}
+
+bool ReplacingFile::keep_attributes_of(const struct stat& original) {
+  if (!problem_.empty()) return false;
+  if (::fchmod(fd_, original.st_mode & 07777) != 0) {
+    fail("Cannot give the new file the original's permissions", errno);
+    return false;
+  }
+  if (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) {
+    if (::fchown(fd_, original.st_uid, original.st_gid) != 0) {
+      // Not ours to give away: the file stays ours.
+    }
+  }
+  return true;
 }
 
 bool ReplacingFile::write(std::string_view bytes) {
   while (problem_.empty() && !bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      fail(written < 0 ? errno : EIO);
+    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      fail("Cannot write " + temporary_, put < 0 ? errno : EIO);
       break;
     }
-    bytes.remove_prefix(static_cast<size_t>(written));
+    bytes.remove_prefix(static_cast<size_t>(put));
   }
   return problem_.empty();
 }
 
 bool ReplacingFile::commit() {
   if (!problem_.empty()) return false;
-  if (::fsync(fd_) != 0) fail(errno);
-  if (::close(fd_) != 0) fail(errno);
+  if (::fsync(fd_) != 0) fail("Cannot flush " + temporary_ + " to the disk", errno);
+  if (problem_.empty() && ::fstat(fd_, &written_) != 0) fail("Cannot read back " + temporary_, errno);
+  if (::close(fd_) != 0) fail("Cannot write " + temporary_, errno);
   fd_ = -1;
   if (!problem_.empty()) return false;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    fail(errno);
+    fail("Cannot replace " + target_, errno);
     return false;
   }
   temporary_.clear();
-  // The rename itself reaches the disk with the folder.
+  // The rename reaches the disk with the folder. The file is in place by now
+  // whatever this says, so a folder that cannot be flushed is no failure.
   const int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
@@ -86,4 +101,4 @@ bool ReplacingFile::commit() {
   return true;
 }
 
-}  // namespace run
+}  // namespace engine
