@@ -8,6 +8,8 @@
 #include "shell/program.h"
 #include "shell/sidebyside_view.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -175,7 +177,10 @@ MRESULT save_differences(Program& program) {
   const std::string name = chosen_name(program);
   if (name.empty() || !may_write(program, name)) return 0;
 
+  // A patch saved over a file of the person's keeps that file's permissions.
   engine::ReplacingFile file(name);
+  struct stat replaced;
+  if (::stat(name.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) file.keep_attributes_of(replaced);
   if (file.problem().empty()) {
     run::write_unified(program.results.text, *run, request_for(program),
                        [&file](std::string_view piece) { file.write(piece); });

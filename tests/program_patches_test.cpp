@@ -55,6 +55,7 @@ TEST_F(ProgramPatches, SaveDifferencesAsWritesThePatchAskingBeforeReplacingAndTe
   const std::string old_file = folder.write("old.txt", twenty(false));
   const std::string new_file = folder.write("new.txt", twenty(true));
   const std::string target = folder.write("changes.patch", "kept until replaced\n");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::string unwritable = folder.file("no such folder/changes.patch");
   std::vector<std::string> answers = {target, target, unwritable};
   headless().onFileDialog = [&](const FileDialogRecord&) -> std::optional<std::string> {
@@ -88,6 +89,9 @@ TEST_F(ProgramPatches, SaveDifferencesAsWritesThePatchAskingBeforeReplacingAndTe
   EXPECT_EQ(refused, "kept until replaced\n");
   EXPECT_TRUE(kept.starts_with("--- " + old_file + "\t")) << kept;
   EXPECT_EQ(hunks(kept), kFirstHunk + kSecondHunk);
+  EXPECT_EQ(std::filesystem::status(target).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "the replaced file's permissions kept";
   ASSERT_EQ(headless().fileDialogs.size(), 3u);
   EXPECT_TRUE(headless().fileDialogs[0].saveAs);
   EXPECT_EQ(headless().fileDialogs[0].title, "Save Differences As");
