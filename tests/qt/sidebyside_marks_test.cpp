@@ -205,4 +205,46 @@ TEST_F(MarkedSideBySide, ProseShowsItsChangedWordsWhole) {
   });
 }
 
+// The ink of a cell's text: its dark pixels, as they stand in a light palette
+// whatever the tint behind them.
+struct Ink {
+  int left = -1, right = -1, pixels = 0;
+};
+
+TEST_F(MarkedSideBySide, ALatin1FilesLettersAreDrawnAsTheSameLettersFromUtf8) {
+  // Latin-1 bytes (not UTF-8) against the same letters written in UTF-8.
+  write("latin1.txt", "Gr\xFC\xDF aus K\xF6ln, caf\xE9 cr\xE8me\n");
+  write("utf8.txt", "Gr\xC3\xBC\xC3\x9F aus K\xC3\xB6ln, caf\xC3\xA9 cr\xC3\xA8me\n");
+  const auto inkOf = [&](int column) {
+    QTableView* t = paneTable();
+    const QImage image = t->viewport()->grab(t->visualRect(t->model()->index(0, column))).toImage();
+    Ink ink;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y)
+        if (qGray(image.pixel(x, y)) < 100) {
+          if (ink.left < 0) ink.left = x;
+          ink.right = x;
+          ++ink.pixels;
+        }
+    return ink;
+  };
+  comparePair("latin1.txt", "utf8.txt", QStringLiteral("sidebyside-latin1"), [&] {
+    ASSERT_EQ(rows(paneTable()), 1);
+    const QString letters = QString::fromUtf8("Gr\u00FC\u00DF aus K\u00F6ln, caf\u00E9 cr\u00E8me");
+    EXPECT_EQ(row(paneTable(), 0, M::oldText), letters);
+    EXPECT_EQ(row(paneTable(), 0, M::newText), letters);
+    // Drawn alike: the same stretch of ink, and nearly the same amount of it
+    // (the tints behind differ, so a few edge pixels may fall either way). A
+    // byte drawn as a replacement mark or as two letters would differ widely.
+    const Ink latin1 = inkOf(M::oldText), utf8 = inkOf(M::newText);
+    ASSERT_GT(utf8.pixels, 0);
+    EXPECT_NEAR(latin1.left, utf8.left, 1);
+    EXPECT_NEAR(latin1.right, utf8.right, 1);
+    EXPECT_NEAR(latin1.pixels, utf8.pixels, utf8.pixels / 20);
+    const auto* bar = qobject_cast<QLabel*>(widget(window().hwnd_status));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->text().contains(QStringLiteral("Latin-1"))) << bar->text().toStdString();
+  });
+}
+
 }  // namespace
