@@ -83,7 +83,7 @@ bool start_editing(Program& program) {
     std::string why;
     if (read[side].problem)
       why = name + ": " + read[side].problem.reason();
-    else if (utf16(read[side].bytes))
+    else if (utf16(*read[side].bytes))
       why = name + " is a UTF-16 file: changes are taken across in UTF-8 and Latin-1 files only.";
     else if (!e.compared[side].known || e.compared[side].size != read[side].stamp.size ||
              e.compared[side].modified_ns != read[side].stamp.modified_ns)
@@ -93,7 +93,7 @@ bool start_editing(Program& program) {
       return false;
     }
   }
-  e.texts = std::make_unique<engine::TextEdits>(std::move(read[0].bytes), std::move(read[1].bytes));
+  e.texts = std::make_unique<engine::TextEdits>(read[0].bytes, read[1].bytes);
   for (int side : kSides) {
     e.names[side] = names[side];
     e.read[side] = read[side].stamp;
@@ -102,8 +102,8 @@ bool start_editing(Program& program) {
 }
 
 void attach_texts(const Edits& e, ::run::Request& request) {
-  request.old_bytes = std::make_shared<const std::string>(e.texts->side(false).bytes());
-  request.new_bytes = std::make_shared<const std::string>(e.texts->side(true).bytes());
+  request.old_bytes = e.texts->side(false).shared();
+  request.new_bytes = e.texts->side(true).shared();
 }
 
 // The pair compared again from the edited images; the panes keep their place.
@@ -186,6 +186,7 @@ std::string unsaved_files(const Edits& e) {
 
 void let_go(Program& program) {
   program.edits.texts.reset();
+  for (engine::DiskStamp& read : program.edits.read) read = {};
   program.edits.keep_place = false;
   edits_show_state(program);
 }

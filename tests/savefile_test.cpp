@@ -41,7 +41,7 @@ TEST(SaveFile, TheNewBytesReplaceTheFileWithItsPermissionsAndNothingIsLeftBeside
   TempDir dir;
   const std::string path = dir.write("crlf.txt", "a\r\nb\r\n");
   ::chmod(path.c_str(), 0640);
-  const engine::SaveOutcome outcome = engine::save_safely(path, "a\r\nB\r\nc\r\n");
+  engine::SaveOutcome outcome = engine::save_safely(path, "a\r\nB\r\nc\r\n");
   ASSERT_TRUE(outcome.saved) << outcome.reason;
   EXPECT_EQ(contents(path), "a\r\nB\r\nc\r\n");
   EXPECT_EQ(mode_of(path), 0640u);
@@ -99,9 +99,9 @@ TEST(SaveFile, AFailedSaveLeavesTheOriginalUntouchedAndSaysWhy) {
 TEST(SaveFile, AFileChangedOnDiskSinceItWasReadIsNoticedByItsSizeTimeOrBytes) {
   TempDir dir;
   const std::string path = dir.write("watched.txt", "abc\n");
-  const engine::FileRead read = engine::read_for_editing(path);
+  engine::FileRead read = engine::read_for_editing(path);
   ASSERT_FALSE(read.problem);
-  EXPECT_EQ(read.bytes, "abc\n");
+  EXPECT_EQ(*read.bytes, "abc\n");
   EXPECT_FALSE(engine::changed_on_disk(path, read.stamp));
 
   // The same length and the same time: only the bytes tell.
