@@ -10,7 +10,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <system_error>
 
 namespace engine {
 
@@ -137,6 +139,17 @@ FileRead read_for_editing(const std::string& name) {
   read.bytes = std::make_shared<const std::string>(std::move(bytes));
   read.stamp = {read.bytes->size(), modified_ns(st), {}, read.bytes};
   return read;
+}
+
+PairRead read_pair_for_editing(const std::string& old_name, const std::string& new_name) {
+  std::future<FileRead> new_file;
+  try {
+    new_file = std::async(std::launch::async, read_for_editing, new_name);
+  } catch (const std::system_error&) {
+    return {read_for_editing(old_name), read_for_editing(new_name)};
+  }
+  FileRead old_file = read_for_editing(old_name);
+  return {std::move(old_file), new_file.get()};
 }
 
 bool changed_on_disk(const std::string& name, DiskStamp& stamp) {

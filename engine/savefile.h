@@ -36,6 +36,12 @@ struct FileRead {
 };
 // The file's bytes as they are, with its stamp.
 FileRead read_for_editing(const std::string& name);
+// Both files of a pair, read as read_for_editing reads them, the second on a
+// thread of its own (where one can be had) while this one reads the first.
+struct PairRead {
+  FileRead old_file, new_file;
+};
+PairRead read_pair_for_editing(const std::string& old_name, const std::string& new_name);
 
 // The file on disk is no longer what it was (its size, time or SHA-256), or
 // is gone. Works out the stamp's SHA-256 when the size and time tell nothing.

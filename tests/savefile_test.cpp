@@ -118,4 +118,21 @@ TEST(SaveFile, AFileChangedOnDiskSinceItWasReadIsNoticedByItsSizeTimeOrBytes) {
   EXPECT_TRUE(engine::changed_on_disk(path, read.stamp));
 }
 
+TEST(SaveFile, APairIsReadWholeWithEachFilesStampAndProblem) {
+  TempDir dir;
+  const std::string old_path = dir.write("old.txt", "old\r\n");
+  const std::string new_path = dir.write("new.txt", "the new one\n");
+  engine::PairRead pair = engine::read_pair_for_editing(old_path, new_path);
+  ASSERT_FALSE(pair.old_file.problem);
+  ASSERT_FALSE(pair.new_file.problem);
+  EXPECT_EQ(*pair.old_file.bytes, "old\r\n");
+  EXPECT_EQ(*pair.new_file.bytes, "the new one\n");
+  EXPECT_EQ(pair.new_file.stamp.size, 12u);
+  EXPECT_FALSE(engine::changed_on_disk(new_path, pair.new_file.stamp));
+
+  pair = engine::read_pair_for_editing(old_path, dir.file("gone.txt"));
+  EXPECT_FALSE(pair.old_file.problem);
+  EXPECT_EQ(pair.new_file.problem.kind, engine::FileProblem::Kind::missing);
+}
+
 }  // namespace
