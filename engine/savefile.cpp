@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <system_error>
 
 namespace engine {
 
@@ -71,8 +73,17 @@ SaveOutcome failed(const std::string& what, int error) {
 
 }  // namespace
 
+const std::string& sha256_of(DiskStamp& stamp) {
+  if (stamp.sha256.empty() && stamp.bytes) {
+    stamp.sha256 = sha256_of(*stamp.bytes);
+    stamp.bytes.reset();
+  }
+  return stamp.sha256;
+}
+
 FileRead read_for_editing(const std::string& name) {
   FileRead read;
+  read.bytes = std::make_shared<const std::string>();
   Descriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
@@ -88,23 +99,35 @@ FileRead read_for_editing(const std::string& name) {
     read.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
     return read;
   }
-  read.bytes.reserve(static_cast<size_t>(st.st_size));
-  if (const int error = read_all(fd.get(), read.bytes)) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  if (const int error = read_all(fd.get(), bytes)) {
     read.problem = {error == ENOMEM ? FileProblem::Kind::out_of_memory : FileProblem::Kind::read_error, error};
-    read.bytes.clear();
     return read;
   }
-  read.stamp = {read.bytes.size(), modified_ns(st), sha256_of(read.bytes)};
+  read.bytes = std::make_shared<const std::string>(std::move(bytes));
+  read.stamp = {read.bytes->size(), modified_ns(st), {}, read.bytes};
   return read;
 }
 
-bool changed_on_disk(const std::string& name, const DiskStamp& stamp) {
+PairRead read_pair_for_editing(const std::string& old_name, const std::string& new_name) {
+  std::future<FileRead> new_file;
+  try {
+    new_file = std::async(std::launch::async, read_for_editing, new_name);
+  } catch (const std::system_error&) {
+    return {read_for_editing(old_name), read_for_editing(new_name)};
+  }
+  FileRead old_file = read_for_editing(old_name);
+  return {std::move(old_file), new_file.get()};
+}
+
+bool changed_on_disk(const std::string& name, DiskStamp& stamp) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return true;
   if (static_cast<std::uint64_t>(st.st_size) != stamp.size || modified_ns(st) != stamp.modified_ns) return true;
   // Written again within the clock's step, with the same length: only its bytes tell.
   const FileRead now = read_for_editing(name);
-  return now.problem || now.stamp.sha256 != stamp.sha256;
+  return now.problem || sha256_of(*now.bytes) != sha256_of(stamp);
 }
 
 SaveOutcome save_safely(const std::string& name, std::string_view bytes) {
@@ -123,7 +146,7 @@ SaveOutcome save_safely(const std::string& name, std::string_view bytes) {
   }
   SaveOutcome outcome;
   outcome.saved = true;
-  outcome.stamp = {bytes.size(), modified_ns(file.written()), sha256_of(bytes)};
+  outcome.stamp = {bytes.size(), modified_ns(file.written()), sha256_of(bytes), nullptr};
   return outcome;
 }
 

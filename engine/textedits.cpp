@@ -39,20 +39,22 @@ void check_range(const EditedText& text, LineRange range) {
 
 }  // namespace
 
-EditedText::EditedText(std::string bytes) : bytes_(std::move(bytes)) {
+EditedText::EditedText(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {
   index();
-  const size_t start = text_start(bytes_);
-  const size_t lf = bytes_.find('\n', start);
-  if (lf != std::string::npos) line_end_ = lf > start && bytes_[lf - 1] == '\r' ? "\r\n" : "\n";
+  const std::string& text = *bytes_;
+  const size_t start = text_start(text);
+  const size_t lf = text.find('\n', start);
+  if (lf != std::string::npos) line_end_ = lf > start && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
 void EditedText::index() {
   starts_.clear();
-  const size_t start = text_start(bytes_);
-  if (bytes_.size() <= start) return;
+  const std::string& text = *bytes_;
+  const size_t start = text_start(text);
+  if (text.size() <= start) return;
   starts_.push_back(start);
-  const char* base = bytes_.data();
-  const char* end = base + bytes_.size();
+  const char* base = text.data();
+  const char* end = base + text.size();
   for (const char* p = base + start; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));) {
     ++p;
     if (p == end) break;
@@ -61,12 +63,20 @@ void EditedText::index() {
 }
 
 void EditedText::replace(size_t offset, size_t length, std::string_view with) {
-  bytes_.replace(offset, length, with);
+  const std::string& text = *bytes_;
+  auto edited = std::make_shared<std::string>();
+  edited->reserve(text.size() - length + with.size());
+  edited->append(text, 0, offset).append(with).append(text, offset + length);
+  bytes_ = std::move(edited);
   index();
 }
 
-TextEdits::TextEdits(std::string old_bytes, std::string new_bytes)
+TextEdits::TextEdits(std::shared_ptr<const std::string> old_bytes, std::shared_ptr<const std::string> new_bytes)
     : sides_{EditedText(std::move(old_bytes)), EditedText(std::move(new_bytes))} {}
+
+TextEdits::TextEdits(std::string old_bytes, std::string new_bytes)
+    : TextEdits(std::make_shared<const std::string>(std::move(old_bytes)),
+                std::make_shared<const std::string>(std::move(new_bytes))) {}
 
 void TextEdits::apply(EditedText& text, Step& step, size_t offset, size_t length, std::string with) {
   ByteEdit edit{offset, text.bytes().substr(offset, length), std::move(with)};

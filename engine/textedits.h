@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,17 +31,20 @@ struct ChangeLines {
 // To the right: the new file takes the old file's lines; to the left, the reverse.
 enum class CopyDirection { to_right, to_left };
 
-// One file's bytes, read by line.
+// One file's bytes, read by line. The bytes are never changed where they lie:
+// an edit makes new ones, so that whoever shares them (a comparison of them
+// running on another thread, the bytes as read) keeps what was shared.
 class EditedText {
  public:
-  explicit EditedText(std::string bytes);
+  explicit EditedText(std::shared_ptr<const std::string> bytes);
 
-  const std::string& bytes() const { return bytes_; }
+  const std::string& bytes() const { return *bytes_; }
+  std::shared_ptr<const std::string> shared() const { return bytes_; }
   std::uint32_t lines() const { return static_cast<std::uint32_t>(starts_.size()); }
   // Where line `line` starts; for lines() the end of the bytes.
-  size_t line_start(std::uint32_t line) const { return line < lines() ? starts_[line] : bytes_.size(); }
+  size_t line_start(std::uint32_t line) const { return line < lines() ? starts_[line] : bytes_->size(); }
   // The file's last line has no line end.
-  bool ends_open() const { return !starts_.empty() && bytes_.back() != '\n'; }
+  bool ends_open() const { return !starts_.empty() && bytes_->back() != '\n'; }
   // The line end this file writes: that of its first line (CR LF or LF);
   // empty for a file without any.
   std::string_view line_end() const { return line_end_; }
@@ -50,7 +54,7 @@ class EditedText {
  private:
   void index();
 
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
   std::vector<size_t> starts_;
   std::string line_end_;
 };
@@ -58,6 +62,7 @@ class EditedText {
 // Both files' edited images and the steps taken on them.
 class TextEdits {
  public:
+  TextEdits(std::shared_ptr<const std::string> old_bytes, std::shared_ptr<const std::string> new_bytes);
   TextEdits(std::string old_bytes, std::string new_bytes);
 
   const EditedText& side(bool new_side) const { return sides_[new_side ? 1 : 0]; }

@@ -76,34 +76,34 @@ bool start_editing(Program& program) {
   Edits& e = program.edits;
   const ::run::Request& request = program.results.run.session.request();
   const std::string names[2] = {request.old_name, request.new_name};
-  engine::FileRead read[2];
+  engine::PairRead pair = engine::read_pair_for_editing(names[0], names[1]);
+  engine::FileRead* read[2] = {&pair.old_file, &pair.new_file};
   for (int side : kSides) {
     const std::string& name = names[side];
-    read[side] = engine::read_for_editing(name);
     std::string why;
-    if (read[side].problem)
-      why = name + ": " + read[side].problem.reason();
-    else if (utf16(read[side].bytes))
+    if (read[side]->problem)
+      why = name + ": " + read[side]->problem.reason();
+    else if (utf16(*read[side]->bytes))
       why = name + " is a UTF-16 file: changes are taken across in UTF-8 and Latin-1 files only.";
-    else if (!e.compared[side].known || e.compared[side].size != read[side].stamp.size ||
-             e.compared[side].modified_ns != read[side].stamp.modified_ns)
+    else if (!e.compared[side].known || e.compared[side].size != read[side]->stamp.size ||
+             e.compared[side].modified_ns != read[side]->stamp.modified_ns)
       why = name + " has changed since it was compared. Compare again (F5), then take the changes across.";
     if (!why.empty()) {
       tell(program, "The change could not be taken across.\n" + why, "Copy Change", MB_OK | MB_WARNING);
       return false;
     }
   }
-  e.texts = std::make_unique<engine::TextEdits>(std::move(read[0].bytes), std::move(read[1].bytes));
+  e.texts = std::make_unique<engine::TextEdits>(pair.old_file.bytes, pair.new_file.bytes);
   for (int side : kSides) {
     e.names[side] = names[side];
-    e.read[side] = read[side].stamp;
+    e.read[side] = read[side]->stamp;
   }
   return true;
 }
 
 void attach_texts(const Edits& e, ::run::Request& request) {
-  request.old_bytes = std::make_shared<const std::string>(e.texts->side(false).bytes());
-  request.new_bytes = std::make_shared<const std::string>(e.texts->side(true).bytes());
+  request.old_bytes = e.texts->side(false).shared();
+  request.new_bytes = e.texts->side(true).shared();
 }
 
 // The pair compared again from the edited images; the panes keep their place.
@@ -186,6 +186,7 @@ std::string unsaved_files(const Edits& e) {
 
 void let_go(Program& program) {
   program.edits.texts.reset();
+  for (engine::DiskStamp& read : program.edits.read) read = {};
   program.edits.keep_place = false;
   edits_show_state(program);
 }

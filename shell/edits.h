@@ -29,7 +29,10 @@ constexpr USHORT IDM_SAVE_NEW = 437;
 struct Edits {
   std::unique_ptr<engine::TextEdits> texts;  // null before the first copy
   std::string names[2];                      // the files the edits belong to, as given
-  engine::DiskStamp read[2];                 // each file as read for editing, or as last saved
+  // Each file as read for editing, or as last saved; until a save needs its
+  // SHA-256, a file read holds its bytes as read (shared with its side's
+  // edited image while that side has no edits).
+  engine::DiskStamp read[2];
   // Each file's size and time when the last comparison of the files began: a
   // copy acts on the lines the panes show, so the file must be as it was then.
   struct Seen {

@@ -7,6 +7,7 @@
 #include "shell/edits.h"
 #include "shell/program.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -229,6 +230,20 @@ TEST_F(ProgramEdits, AFailedSaveKeepsTheFileAndTheEditsAndAFileChangedOnDiskIsAs
         EXPECT_NE(asked[0].find("File too large"), std::string::npos) << asked[0];
         EXPECT_EQ(contents(new_file), "a\nB\n");
         EXPECT_EQ(text_of(window().hwnd_newgb), "New File (modified)");
+
+        // Rewritten at the same length within the clock's step, even with
+        // the edited bytes: only its bytes, against those read before the
+        // copy, tell.
+        struct stat read_then {};
+        ::stat(new_file.c_str(), &read_then);
+        folder.write("new.txt", "a\nb\n");
+        const timespec times[2] = {read_then.st_atim, read_then.st_mtim};
+        ::utimensat(AT_FDCWD, new_file.c_str(), times, 0);
+        answer_boxes({MBID_NO});
+        ProgramRun::handle_now(IDM_SAVE);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("has changed on disk"), std::string::npos) << asked[0];
+        EXPECT_EQ(contents(new_file), "a\nb\n");
 
         folder.write("new.txt", "someone else's\n");
         answer_boxes({MBID_NO});

@@ -42,7 +42,7 @@ TEST(SaveFile, TheNewBytesReplaceTheFileWithItsPermissionsAndNothingIsLeftBeside
   TempDir dir;
   const std::string path = dir.write("crlf.txt", "a\r\nb\r\n");
   ::chmod(path.c_str(), 0640);
-  const engine::SaveOutcome outcome = engine::save_safely(path, "a\r\nB\r\nc\r\n");
+  engine::SaveOutcome outcome = engine::save_safely(path, "a\r\nB\r\nc\r\n");
   ASSERT_TRUE(outcome.saved) << outcome.reason;
   EXPECT_EQ(contents(path), "a\r\nB\r\nc\r\n");
   EXPECT_EQ(mode_of(path), 0640u);
@@ -123,9 +123,9 @@ TEST(SaveFile, AFailedSaveLeavesTheOriginalUntouchedAndSaysWhy) {
 TEST(SaveFile, AFileChangedOnDiskSinceItWasReadIsNoticedByItsSizeTimeOrBytes) {
   TempDir dir;
   const std::string path = dir.write("watched.txt", "abc\n");
-  const engine::FileRead read = engine::read_for_editing(path);
+  engine::FileRead read = engine::read_for_editing(path);
   ASSERT_FALSE(read.problem);
-  EXPECT_EQ(read.bytes, "abc\n");
+  EXPECT_EQ(*read.bytes, "abc\n");
   EXPECT_FALSE(engine::changed_on_disk(path, read.stamp));
 
   // The same length and the same time: only the bytes tell.
@@ -140,6 +140,23 @@ TEST(SaveFile, AFileChangedOnDiskSinceItWasReadIsNoticedByItsSizeTimeOrBytes) {
   EXPECT_TRUE(engine::changed_on_disk(path, read.stamp));
   std::filesystem::remove(path);
   EXPECT_TRUE(engine::changed_on_disk(path, read.stamp));
+}
+
+TEST(SaveFile, APairIsReadWholeWithEachFilesStampAndProblem) {
+  TempDir dir;
+  const std::string old_path = dir.write("old.txt", "old\r\n");
+  const std::string new_path = dir.write("new.txt", "the new one\n");
+  engine::PairRead pair = engine::read_pair_for_editing(old_path, new_path);
+  ASSERT_FALSE(pair.old_file.problem);
+  ASSERT_FALSE(pair.new_file.problem);
+  EXPECT_EQ(*pair.old_file.bytes, "old\r\n");
+  EXPECT_EQ(*pair.new_file.bytes, "the new one\n");
+  EXPECT_EQ(pair.new_file.stamp.size, 12u);
+  EXPECT_FALSE(engine::changed_on_disk(new_path, pair.new_file.stamp));
+
+  pair = engine::read_pair_for_editing(old_path, dir.file("gone.txt"));
+  EXPECT_FALSE(pair.old_file.problem);
+  EXPECT_EQ(pair.new_file.problem.kind, engine::FileProblem::Kind::missing);
 }
 
 }  // namespace
