@@ -12,9 +12,8 @@ namespace engine {
 
 namespace {
 
-// A hash fed 8 bytes at a time, the last few bytes as a short word, and the
-// count of bytes at the end: a text hashes alike whether it is read in place
-// or byte by byte as the options fold it.
+// The hash of folded bytes, fed 8 at a time as they are folded, the last few
+// as a short word, and their count at the end.
 class WordHash {
  public:
   void add(std::uint64_t word) {
@@ -56,20 +55,48 @@ std::uint64_t load_word(const char* bytes, std::size_t count) {
   return word;
 }
 
-// The hash of a text read in place; with `lower`, as if its capitals were small.
+// The hash of a text read in place; with `lower`, as if its capitals were
+// small. Read 16 bytes a step in two lanes that do not wait for each other;
+// the last bytes as the word that ends where the text ends, some of them read
+// already; a text of fewer than 8 bytes as two words of 4 that may overlap,
+// or fewer than 4 as its first, middle and last byte. Each is a function of
+// the text's bytes and its length alone.
 std::uint64_t hash_words(std::string_view text, bool lower) {
-  WordHash hash;
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t kOtherOdd = 0xC2B2AE3D27D4EB4Full;
   const char* bytes = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; bytes += 8, left -= 8) {
-    const std::uint64_t word = load_word(bytes, 8);
-    hash.add(lower ? lower_word(word) : word);
+  const std::size_t size = text.size();
+  const auto word_at = [lower](const char* at) {
+    const std::uint64_t word = load_word(at, 8);
+    return lower ? lower_word(word) : word;
+  };
+  std::uint64_t a = kOdd;
+  std::uint64_t b = size;
+  if (size >= 8) {
+    std::size_t left = size;
+    for (; left > 16; bytes += 16, left -= 16) {
+      a = (a ^ word_at(bytes)) * kOdd;
+      b = (b ^ word_at(bytes + 8)) * kOtherOdd;
+      a ^= a >> 32;
+      b ^= b >> 29;
+    }
+    if (left > 8) a = (a ^ word_at(bytes)) * kOdd;
+    b = (b ^ word_at(text.data() + size - 8)) * kOtherOdd;
+  } else if (size >= 4) {
+    std::uint64_t word = load_word(bytes, 4) | load_word(bytes + size - 4, 4) << 32;
+    a = (a ^ (lower ? lower_word(word) : word)) * kOdd;
+  } else if (size > 0) {
+    const auto byte = [bytes](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])}; };
+    const std::uint64_t word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+    a = (a ^ (lower ? lower_word(word) : word)) * kOdd;
   }
-  if (left > 0) {
-    const std::uint64_t word = load_word(bytes, left);
-    hash.add_last(lower ? lower_word(word) : word);
-  }
-  return hash.finish(text.size());
+  // Every input bit reaches the top bits, which pick the slot.
+  std::uint64_t hash = (a ^ (b >> 32 | b << 32)) * kOdd;
+  hash ^= hash >> 31;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  hash ^= hash >> 29;
+  hash *= 0x94D049BB133111EBull;
+  return hash ^ (hash >> 32);
 }
 
 // Whether two texts are alike once their capitals are made small.
