@@ -12,9 +12,8 @@ namespace engine {
 
 namespace {
 
-// A hash fed 8 bytes at a time, the last few bytes as a short word, and the
-// count of bytes at the end: a text hashes alike whether it is read in place
-// or byte by byte as the options fold it.
+// The hash of folded bytes, fed 8 at a time as they are folded, the last few
+// as a short word, and their count at the end.
 class WordHash {
  public:
   void add(std::uint64_t word) {
@@ -37,11 +36,12 @@ class WordHash {
   std::uint64_t hash_ = kOdd;
 };
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kTops = 0x8080808080808080ull;
+
 // Eight bytes with the ASCII capitals among them made small, all at once:
 // a byte's top bit tells whether it lies in 'A'..'Z'.
 std::uint64_t lower_word(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kTops = 0x8080808080808080ull;
   const std::uint64_t low7 = word & ~kTops;
   const std::uint64_t from_a = low7 + (0x80 - 'A') * kOnes;     // top bit: at least 'A'
   const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;  // top bit: past 'Z'
@@ -55,20 +55,48 @@ std::uint64_t load_word(const char* bytes, std::size_t count) {
   return word;
 }
 
-// The hash of a text read in place; with `lower`, as if its capitals were small.
+// The hash of a text read in place; with `lower`, as if its capitals were
+// small. Read 16 bytes a step in two lanes that do not wait for each other;
+// the last bytes as the word that ends where the text ends, some of them read
+// already; a text of fewer than 8 bytes as two words of 4 that may overlap,
+// or fewer than 4 as its first, middle and last byte. Each is a function of
+// the text's bytes and its length alone.
 std::uint64_t hash_words(std::string_view text, bool lower) {
-  WordHash hash;
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t kOtherOdd = 0xC2B2AE3D27D4EB4Full;
   const char* bytes = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; bytes += 8, left -= 8) {
-    const std::uint64_t word = load_word(bytes, 8);
-    hash.add(lower ? lower_word(word) : word);
+  const std::size_t size = text.size();
+  const auto word_at = [lower](const char* at) {
+    const std::uint64_t word = load_word(at, 8);
+    return lower ? lower_word(word) : word;
+  };
+  std::uint64_t a = kOdd;
+  std::uint64_t b = size;
+  if (size >= 8) {
+    std::size_t left = size;
+    for (; left > 16; bytes += 16, left -= 16) {
+      a = (a ^ word_at(bytes)) * kOdd;
+      b = (b ^ word_at(bytes + 8)) * kOtherOdd;
+      a ^= a >> 32;
+      b ^= b >> 29;
+    }
+    if (left > 8) a = (a ^ word_at(bytes)) * kOdd;
+    b = (b ^ word_at(text.data() + size - 8)) * kOtherOdd;
+  } else if (size >= 4) {
+    std::uint64_t word = load_word(bytes, 4) | load_word(bytes + size - 4, 4) << 32;
+    a = (a ^ (lower ? lower_word(word) : word)) * kOdd;
+  } else if (size > 0) {
+    const auto byte = [bytes](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])}; };
+    const std::uint64_t word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+    a = (a ^ (lower ? lower_word(word) : word)) * kOdd;
   }
-  if (left > 0) {
-    const std::uint64_t word = load_word(bytes, left);
-    hash.add_last(lower ? lower_word(word) : word);
-  }
-  return hash.finish(text.size());
+  // Every input bit reaches the top bits, which pick the slot.
+  std::uint64_t hash = (a ^ (b >> 32 | b << 32)) * kOdd;
+  hash ^= hash >> 31;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  hash ^= hash >> 29;
+  hash *= 0x94D049BB133111EBull;
+  return hash ^ (hash >> 32);
 }
 
 // Whether two texts are alike once their capitals are made small.
@@ -112,64 +140,170 @@ void free_slots(std::uint64_t* slots, std::size_t count) {
 
 bool has_end_mark(std::string_view line) { return !line.empty() && line.back() == '\r'; }
 
-unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+// The top bit of each byte of `word` that is white space, all eight at once:
+// no byte's sum carries into the next, as each is taken below 0x80 first.
+std::uint64_t white_bytes(std::uint64_t word) {
+  const std::uint64_t low7 = word & ~kTops;
+  const std::uint64_t from_tab = low7 + (0x80 - '\t') * kOnes;     // top bit: at least '\t'
+  const std::uint64_t past_cr = low7 + (0x80 - '\r' - 1) * kOnes;  // top bit: past '\r'
+  const std::uint64_t not_space = (low7 ^ (' ' * kOnes)) + 0x7F * kOnes;  // top bit: not ' '
+  return ((from_tab & ~past_cr) | ~not_space) & ~word & kTops;
+}
 
-// The bytes a part is compared by once its white space is folded as the
-// options say, read one at a time where they stand: with all white space
-// ignored, none of it; with changes in its amount ignored, one space for each
-// run of it, none for a run at the end; with case ignored, capitals made small.
-class FoldedBytes {
+// The low `count` bytes of a word set, for 0 < count < 8.
+std::uint64_t low_bytes(unsigned count) { return ~std::uint64_t{0} >> (64 - 8 * count); }
+
+// The bytes of `word` not flagged in `drop` (0x01 in each byte to drop),
+// moved down into its low bytes in their order, and how many there are. Each
+// byte moves down by the count of dropped bytes before it, taken in three
+// steps of 1, 2 and 4 bytes as that count's bits say; a byte moving in a step
+// never lands where one stays or another lands.
+[[gnu::always_inline]] inline std::uint64_t compacted(std::uint64_t word, std::uint64_t drop, unsigned& count) {
+  std::uint64_t kept = (~drop & kOnes) * 0xFF;
+  std::uint64_t moves = (drop * kOnes) << 8;  // dropped bytes before each byte
+  word &= kept;
+#pragma GCC unroll 3
+  for (unsigned step = 0; step < 3; ++step) {
+    const unsigned shift = 8u << step;
+    const std::uint64_t moving = ((moves >> step) & kOnes) * 0xFF & kept;
+    word = (word & ~moving) | ((word & moving) >> shift);
+    moves = (moves & ~moving) | ((moves & moving) >> shift);
+    kept = (kept & ~moving) | (moving >> shift);
+  }
+  count = static_cast<unsigned>(((~drop & kOnes) * kOnes) >> 56);
+  return word;
+}
+
+// Folds a part's white space (and case) as the options say, 8 bytes a step,
+// into the words of 8 folded bytes it hands to `Out::add`: with all white
+// space ignored, none of it; with changes in its amount ignored, one space
+// for each run of it, none for a run at the end; with case ignored, capitals
+// made small. The white space of each word is found all at once, the first
+// byte of each run made a space where runs count, the others dropped, and
+// the bytes left moved together, without a branch on how many there are.
+class Folder {
  public:
-  FoldedBytes(std::string_view part, const LineMatch& match)
-      : at_(reinterpret_cast<const unsigned char*>(part.data())),
-        end_(at_ + part.size()),
-        one_space_(!match.ignore_all_space),
-        lower_(match.ignore_case) {}
+  explicit Folder(const LineMatch& match) : one_space_(!match.ignore_all_space), lower_(match.ignore_case) {}
 
-  // The next byte; -1 past the last.
-  int next() {
-    while (at_ != end_) {
-      const unsigned char c = *at_++;
-      if (!white_space(c)) return lower_ ? lower(c) : c;
-      while (at_ != end_ && white_space(*at_)) ++at_;
-      if (one_space_ && at_ != end_) return ' ';
+  // The part whose bytes are folded: where a run of white space counts as
+  // one space, a run at the end counts as none, and is left out first.
+  std::string_view folded_part(std::string_view part) const {
+    if (one_space_)
+      while (!part.empty() && white_space(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
+    return part;
+  }
+
+  template <class Out>
+  void fold(std::string_view part, Out& out) {
+    const char* bytes = part.data();
+    std::size_t left = part.size();
+    for (; left >= 8; bytes += 8, left -= 8) fold_word(load_word(bytes, 8), 8, out);
+    if (left > 0) fold_word(load_word(bytes, left), static_cast<unsigned>(left), out);
+  }
+
+  // The folded bytes not yet handed on (fewer than 8, the first in the low
+  // byte), how many, and how many in all.
+  std::uint64_t rest() const { return rest_; }
+  unsigned rest_count() const { return rest_count_; }
+  std::size_t count() const { return count_; }
+
+  // The first `bytes` bytes of `word`, which follow the part's bytes so far.
+  template <class Out>
+  void fold_word(std::uint64_t word, unsigned bytes, Out& out) {
+    if (lower_) word = lower_word(word);
+    std::uint64_t drop = white_bytes(word) >> 7;
+    if (one_space_) {
+      const std::uint64_t first = drop & ~(drop << 8 | after_white_);
+      after_white_ = drop >> 56;
+      word = (word & ~(first * 0xFF)) | first * ' ';
+      drop &= ~first;
     }
-    return -1;
+    if (bytes < 8) drop |= kOnes & ~low_bytes(bytes);
+    unsigned count = 0;
+    const std::uint64_t kept = compacted(word, drop, count);
+    put(kept, count, out);
   }
 
  private:
-  const unsigned char* at_;
-  const unsigned char* const end_;
+  // `count` bytes (at most 8) after those gathered so far.
+  template <class Out>
+  void put(std::uint64_t part, unsigned count, Out& out) {
+    rest_ |= part << (8 * rest_count_);
+    count_ += count;
+    rest_count_ += count;
+    if (rest_count_ < 8) return;
+    out.add(rest_);
+    rest_count_ -= 8;
+    rest_ = rest_count_ ? part >> (8 * (count - rest_count_)) : 0;
+  }
+
   const bool one_space_;
   const bool lower_;
+  std::uint64_t after_white_ = 0;  // 1 when the last byte folded was white space
+  std::uint64_t rest_ = 0;
+  unsigned rest_count_ = 0;
+  std::size_t count_ = 0;
 };
 
 std::uint64_t hash_folded(std::string_view part, const LineMatch& match) {
-  FoldedBytes bytes(part, match);
+  Folder folder(match);
   WordHash hash;
-  std::uint64_t word = 0;
-  unsigned shift = 0;
-  std::size_t count = 0;
-  for (int c; (c = bytes.next()) >= 0; ++count) {
-    word |= static_cast<std::uint64_t>(c) << shift;
-    shift += 8;
-    if (shift == 64) {
-      hash.add(word);
-      word = 0;
-      shift = 0;
-    }
-  }
-  if (shift) hash.add_last(word);
-  return hash.finish(count);
+  folder.fold(folder.folded_part(part), hash);
+  if (folder.rest_count()) hash.add_last(folder.rest());
+  return hash.finish(folder.count());
 }
 
-bool same_folded(std::string_view a, std::string_view b, const LineMatch& match) {
-  FoldedBytes from_a(a, match), from_b(b, match);
-  for (;;) {
-    const int c = from_a.next();
-    if (c != from_b.next()) return false;
-    if (c < 0) return true;
+// A part's folded words one at a time, folded as they are asked for.
+class FoldedWords {
+ public:
+  FoldedWords(std::string_view part, const LineMatch& match)
+      : folder_(match) {
+    part = folder_.folded_part(part);
+    at_ = part.data();
+    left_ = part.size();
   }
+
+  // The next word of 8 folded bytes; false when fewer than 8 are left.
+  bool next(std::uint64_t& word) {
+    while (taken_ == ready_.count) {
+      if (left_ == 0) return false;
+      ready_.count = 0;
+      taken_ = 0;
+      const auto bytes = static_cast<unsigned>(std::min<std::size_t>(left_, 8));
+      folder_.fold_word(load_word(at_, bytes), bytes, ready_);
+      at_ += bytes;
+      left_ -= bytes;
+    }
+    word = ready_.words[taken_++];
+    return true;
+  }
+  const Folder& folder() const { return folder_; }
+
+ private:
+  // A word of the part folds into one folded word at most.
+  struct Ready {
+    std::uint64_t words[1];
+    unsigned count = 0;
+    void add(std::uint64_t word) { words[count++] = word; }
+  };
+  Folder folder_;
+  const char* at_;
+  std::size_t left_;
+  Ready ready_;
+  unsigned taken_ = 0;
+};
+
+bool same_folded(std::string_view a, std::string_view b, const LineMatch& match) {
+  FoldedWords from_a(a, match), from_b(b, match);
+  for (;;) {
+    std::uint64_t word_a = 0, word_b = 0;
+    const bool more = from_a.next(word_a);
+    if (more != from_b.next(word_b)) return false;
+    if (!more) break;
+    if (word_a != word_b) return false;
+  }
+  return from_a.folder().rest_count() == from_b.folder().rest_count() &&
+         from_a.folder().rest() == from_b.folder().rest();
 }
 
 }  // namespace
