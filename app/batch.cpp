@@ -8,6 +8,9 @@
 #include "run/session.h"
 #include "run/unified.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -223,7 +226,10 @@ std::string refused_names(const BatchOptions& options) {
 // kLongestWait, so a long run shows its rows as it makes them.
 class Output {
  public:
-  explicit Output(std::FILE* out) : out_(out) { buffer_.reserve(kBlock); }
+  explicit Output(std::FILE* out) : out_(out) {
+    buffer_.reserve(kBlock);
+    widen_pipe();
+  }
   void write(std::string_view text) {
     buffer_.append(text);
     if (buffer_.size() >= kBlock) flush();
@@ -253,6 +259,17 @@ class Output {
  private:
   static constexpr size_t kBlock = 1 << 20;
   static constexpr std::chrono::milliseconds kLongestWait{100};
+  // A pipe holds 64 KiB unless told otherwise: a block would then go over
+  // in sixteen turns of writer and reader, each waiting for the other. Made
+  // to hold a block (where the system allows it; never made smaller), the
+  // reader takes one block while the next is written.
+  void widen_pipe() {
+    const int fd = ::fileno(out_);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    const int size = ::fcntl(fd, F_GETPIPE_SZ);
+    if (size >= 0 && static_cast<size_t>(size) < kBlock) ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kBlock));
+  }
   void fail() {
     if (!failed_) error_ = errno;
     failed_ = true;

@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -327,10 +331,21 @@ size_t InputFile::read(std::span<char> buffer) {
 namespace {
 
 // The block made `capacity` bytes long from `had`; null when that much
-// cannot be had (the block then stays as it was).
+// cannot be had (the block then stays as it was). A large block is asked to
+// be held in the system's large pages: the file is read into it from its
+// first byte to its last, and in small pages the reading would take a fault
+// for every 4 KiB.
 char* grow(char* block, size_t had, size_t capacity) {
   if (!memory_to_spare(capacity - had)) return nullptr;
-  return static_cast<char*>(std::realloc(block, capacity));
+  char* grown = static_cast<char*>(std::realloc(block, capacity));
+  constexpr size_t kLargePage = size_t{2} << 20;
+  if (grown && capacity >= 2 * kLargePage) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(grown) + page - 1) / page * page;
+    const auto last = (reinterpret_cast<std::uintptr_t>(grown) + capacity) / page * page;
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+  return grown;
 }
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -436,28 +451,73 @@ std::unique_ptr<char, FreeImage> decode_utf16(const unsigned char* text, size_t 
   return block;
 }
 
-LineEnds line_ends_of(const char* text, size_t size) {
-  size_t lf = 0, crlf = 0;
-  const char* end = text + size;
-  for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
-       ++p) {
-    if (p > text && p[-1] == '\r')
-      ++crlf;
-    else
-      ++lf;
+// The bits set in a mask that has few, one at a time: without a population
+// count instruction (not in the x86-64 baseline) this is the quickest way.
+size_t few_bits(std::uint32_t mask) {
+  size_t count = 0;
+  for (; mask; mask &= mask - 1) ++count;
+  return count;
+}
+
+// What one pass over a text finds: its line feeds, those with a carriage
+// return before them apart, and its first byte of 0x80 or above (null when
+// it has none: the text is ASCII, and so UTF-8).
+struct TextSweep {
+  size_t bare_feeds = 0;
+  size_t crlf_feeds = 0;
+  const unsigned char* first_high = nullptr;
+};
+
+// Thirty-two bytes at a time where the processor has SSE2 (x86-64 always
+// does): a bit for each byte that is a line feed, one for each carriage
+// return, and whether any byte has its high bit set.
+TextSweep sweep_text(const char* text, size_t size) {
+  TextSweep found;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const end = p + size;
+  unsigned cr_before = 0;  // 1 when the byte before p is a carriage return
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; end - p >= 32; p += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    if (!found.first_high && _mm_movemask_epi8(_mm_or_si128(a, b))) found.first_high = p;
+    const auto feeds = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, feed))) |
+                       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, feed))) << 16;
+    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cr))) |
+                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, cr))) << 16;
+    if (feeds) {
+      const std::uint32_t after_cr = feeds & (crs << 1 | cr_before);
+      found.crlf_feeds += few_bits(after_cr);
+      found.bare_feeds += few_bits(feeds ^ after_cr);
+    }
+    cr_before = crs >> 31;
   }
-  if (lf && crlf) return LineEnds::mixed;
-  return crlf ? LineEnds::crlf : lf ? LineEnds::lf : LineEnds::none;
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\n') ++(cr_before ? found.crlf_feeds : found.bare_feeds);
+    cr_before = *p == '\r';
+    if (*p >= 0x80 && !found.first_high) found.first_high = p;
+  }
+  return found;
+}
+
+LineEnds line_ends_of(const TextSweep& found) {
+  if (found.bare_feeds && found.crlf_feeds) return LineEnds::mixed;
+  return found.crlf_feeds ? LineEnds::crlf : found.bare_feeds ? LineEnds::lf : LineEnds::none;
 }
 
 bool starts_with(const char* block, size_t size, std::string_view mark) {
   return size >= mark.size() && std::string_view(block, mark.size()) == mark;
 }
 
-// Takes the bytes read into the image's form: a marked file decoded or its
-// mark dropped, a file without one told UTF-8 or Latin-1. False when the
-// decoded text cannot be held.
-bool take_encoding(std::unique_ptr<char, FreeImage>& block, size_t& size, LoadedImage& loaded) {
+// What the start of a file's bytes told of their encoding.
+enum class Mark { none, taken, no_memory };
+
+// Takes a byte-order mark at the start of the bytes read: a UTF-16 text
+// decoded, a UTF-8 mark dropped, the image's encoding set. No memory when
+// the decoded text cannot be held; none when the bytes have no mark.
+Mark take_mark(std::unique_ptr<char, FreeImage>& block, size_t& size, LoadedImage& loaded) {
   Encoding& encoding = loaded.image.encoding;
   const auto* bytes = reinterpret_cast<const unsigned char*>(block.get());
   if (starts_with(block.get(), size, kUtf8Mark)) {
@@ -469,23 +529,33 @@ bool take_encoding(std::unique_ptr<char, FreeImage>& block, size_t& size, Loaded
     encoding = little ? Encoding::utf16le : Encoding::utf16be;
     size_t decoded = 0;
     std::unique_ptr<char, FreeImage> text = decode_utf16(bytes + 2, size - 2, little, loaded, decoded);
-    if (!text) return false;
+    if (!text) return Mark::no_memory;
     block = std::move(text);
     size = decoded;
   } else {
-    encoding = valid_utf8(bytes, size) ? Encoding::utf8 : Encoding::latin1;
+    return Mark::none;
   }
-  return true;
+  return Mark::taken;
 }
 
 // The bytes read (with room for two more behind them) made the image: in its
-// encoding, the line feed and the NUL behind it.
+// encoding (a file without a mark is UTF-8 when its bytes are, else
+// Latin-1), the line feed and the NUL behind it. One pass over the text
+// counts its line ends and finds its first byte of 0x80 or above: only from
+// there on, and only without a mark, is it checked as UTF-8.
 void finish_image(std::unique_ptr<char, FreeImage>& block, size_t size, LoadedImage& loaded) {
-  if (!take_encoding(block, size, loaded)) {
+  const Mark mark = take_mark(block, size, loaded);
+  if (mark == Mark::no_memory) {
     loaded.problem = {FileProblem::Kind::out_of_memory, ENOMEM};
     return;
   }
-  loaded.form.line_ends = line_ends_of(block.get(), size);
+  const TextSweep found = sweep_text(block.get(), size);
+  if (mark == Mark::none) {
+    const auto* end = reinterpret_cast<const unsigned char*>(block.get()) + size;
+    const bool utf8 = !found.first_high || valid_utf8(found.first_high, static_cast<size_t>(end - found.first_high));
+    loaded.image.encoding = utf8 ? Encoding::utf8 : Encoding::latin1;
+  }
+  loaded.form.line_ends = line_ends_of(found);
   loaded.form.encoding = loaded.image.encoding;
   block.get()[size] = '\n';
   block.get()[size + 1] = '\0';

@@ -11,12 +11,14 @@ namespace engine {
 namespace {
 
 // A line number as "%.4u" writes it: in decimal, zero-padded on the left to
-// at least four digits.
-void append_number(std::string& out, std::uint32_t number) {
-  char digits[16];
-  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  if (end - digits < 4) out.append(static_cast<size_t>(4 - (end - digits)), '0');
-  out.append(digits, end);
+// at least four digits. Writes at most 10 bytes from `to`; returns their end.
+char* put_number(char* to, std::uint32_t number) {
+  if (number >= 10000) return std::to_chars(to, to + 10, number).ptr;
+  to[0] = static_cast<char>('0' + number / 1000);
+  to[1] = static_cast<char>('0' + number / 100 % 10);
+  to[2] = static_cast<char>('0' + number / 10 % 10);
+  to[3] = static_cast<char>('0' + number % 10);
+  return to + 4;
 }
 
 }  // namespace
@@ -33,24 +35,28 @@ std::string format_text_report(const TextReport& report, const char* text) {
 }
 
 void append_text_report(std::string& out, const TextReport& report, const char* text) {
+  // The numbers and marks before the line, made here and added at once.
+  char head[32];
+  char* end = head;
   switch (report.report_kind()) {
     case ReportKind::equal:
-      append_number(out, report.old_line);
-      out += '/';
-      append_number(out, report.new_line);
-      out += ' ';
+      end = put_number(end, report.old_line);
+      *end++ = '/';
+      end = put_number(end, report.new_line);
+      *end++ = ' ';
       break;
     case ReportKind::deleted:
-      out += "Del(#";
-      append_number(out, report.old_line);
-      out += ") ";
+      end = std::copy_n("Del(#", 5, end);
+      end = put_number(end, report.old_line);
+      end = std::copy_n(") ", 2, end);
       break;
     case ReportKind::inserted:
-      out += "Ins(#";
-      append_number(out, report.new_line);
-      out += ") ";
+      end = std::copy_n("Ins(#", 5, end);
+      end = put_number(end, report.new_line);
+      end = std::copy_n(") ", 2, end);
       break;
   }
+  out.append(head, static_cast<size_t>(end - head));
   out.append(without_end_mark(text, std::strlen(text)));
   out += ' ';
 }
@@ -180,10 +186,15 @@ std::string TextResults::line_text(size_t index, size_t most) const {
 size_t TextResults::report_lines(size_t from, TextReport* out, const char** lines, size_t count) const {
   count = reports_.read(from, out, count);
   std::lock_guard lock(runs_mutex_);
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count;) {
+    // The reports read that belong to the run of report from + i.
     const Run& run = run_of(from + i);
-    const Image& image = out[i].report_kind() == ReportKind::inserted ? *run.new_image : *run.old_image;
-    lines[i] = image.start() + out[i].offset;
+    const size_t next = static_cast<size_t>(&run - runs_.data()) + 1;
+    const size_t run_end = next == runs_.size() ? count : std::min(count, runs_[next].first_report - from);
+    const char* const old_start = run.old_image ? run.old_image->start() : nullptr;
+    const char* const new_start = run.new_image ? run.new_image->start() : nullptr;
+    for (; i < run_end; ++i)
+      lines[i] = (out[i].report_kind() == ReportKind::inserted ? new_start : old_start) + out[i].offset;
   }
   return count;
 }

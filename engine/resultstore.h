@@ -35,13 +35,16 @@ class ChunkedLog {
   // to spare; what was appended before stays.
   void append(const T* items, size_t count) {
     std::lock_guard lock(mutex_);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t done = 0; done < count;) {
       if (size_ % kChunk == 0 && size_ / kChunk == chunks_.size()) {
         if (!memory_to_spare(kChunk * sizeof(T))) throw std::bad_alloc();
         chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
       }
-      chunks_[size_ / kChunk][size_ % kChunk] = items[i];
-      ++size_;
+      // As many as the chunk has room for.
+      const size_t run = std::min(count - done, kChunk - size_ % kChunk);
+      std::copy_n(items + done, run, &chunks_[size_ / kChunk][size_ % kChunk]);
+      done += run;
+      size_ += run;
     }
   }
   size_t size() const {

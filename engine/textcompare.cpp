@@ -18,6 +18,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -28,20 +32,65 @@ char* file_end(char* start, std::uint64_t length) { return start + length; }
 // A position has a line while it lies before the end of the file.
 bool has_line(const char* position, const char* end) { return position < end; }
 
+// The bits set in a mask that has few, one at a time: without a population
+// count instruction (not in the x86-64 baseline) this is the quickest way.
+size_t few_bits(std::uint32_t mask) {
+  size_t count = 0;
+  for (; mask; mask &= mask - 1) ++count;
+  return count;
+}
+
+// Where the split of an image ended, and how many lines start before that:
+// at the end of the file, every line; else at the start of the line that
+// holds the first NUL byte, whose line feed and every one behind it stay
+// line feeds.
+struct SplitLines {
+  char* rest;
+  size_t lines;
+};
+
 // Turns each line feed that ends a line into a NUL, from the image's first
 // byte on, until the end of the file is reached or a NUL byte comes before
-// the next line feed. The extra line feed behind the file becomes a NUL
-// first: no line's text takes it in.
-void split(char* start, std::uint64_t length) {
+// the next line feed: every line feed before the file's first NUL byte. The
+// extra line feed behind the file becomes a NUL first: no line's text takes
+// it in. Thirty-two bytes at a time where the processor has SSE2, while
+// they hold no NUL byte.
+SplitLines split(char* start, std::uint64_t length) {
   char* const end = file_end(start, length);
   *end = '\0';
-  char* position = start;
-  while (position < end) {
-    auto* feed = static_cast<char*>(std::memchr(position, '\n', static_cast<size_t>(end - position)));
-    if (!feed || std::memchr(position, '\0', static_cast<size_t>(feed - position))) return;
-    *feed = '\0';
-    position = feed + 1;
+  size_t feeds = 0;
+  char* p = start;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+  for (; end - p >= 32; p += 32) {
+    auto* const at = reinterpret_cast<__m128i*>(p);
+    const __m128i a = _mm_loadu_si128(at), b = _mm_loadu_si128(at + 1);
+    const __m128i a_feeds = _mm_cmpeq_epi8(a, feed), b_feeds = _mm_cmpeq_epi8(b, feed);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, nul), _mm_cmpeq_epi8(b, nul)))) break;
+    const auto feed_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(a_feeds)) |
+                           static_cast<std::uint32_t>(_mm_movemask_epi8(b_feeds)) << 16;
+    if (!feed_bits) continue;
+    feeds += few_bits(feed_bits);
+    _mm_storeu_si128(at, _mm_andnot_si128(a_feeds, a));
+    _mm_storeu_si128(at + 1, _mm_andnot_si128(b_feeds, b));
   }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\0') {
+      // The line of the first NUL starts behind the last line feed before
+      // it, now the last NUL before it.
+      char* const line = static_cast<char*>(memrchr(start, '\0', static_cast<size_t>(p - start)));
+      return {line ? line + 1 : start, feeds};
+    }
+    if (*p == '\n') {
+      *p = '\0';
+      ++feeds;
+    }
+  }
+  // Each line feed starts a line behind it, but the last byte's; the first
+  // line starts at the start.
+  if (start == end) return {end, 0};
+  return {end, feeds + 1 - (end[-1] == '\0')};
 }
 
 // A line's text and its length, taken once and used for the blank test, the
@@ -64,9 +113,11 @@ bool blank(const LineKey& key, const Line& line) { return key.blank({line.text, 
 // lengths would cost 4 bytes a line for the whole run.
 class FileLines {
  public:
-  FileLines(const char* start, const char* end) {
-    for (const char* position = start; has_line(position, end); position += std::strlen(position) + 1) {
-      if (lines_ == kMaxLinesOfAFile) throw std::bad_alloc();  // more lines than numbers
+  // The lines up to `end`: those the split counted, and those behind them.
+  FileLines(SplitLines counted, const char* end) : lines_(counted.lines) {
+    if (lines_ > kMaxLinesOfAFile) throw std::bad_alloc();  // more lines than numbers
+    for (const char* position = counted.rest; has_line(position, end); position += std::strlen(position) + 1) {
+      if (lines_ == kMaxLinesOfAFile) throw std::bad_alloc();
       ++lines_;
     }
   }
@@ -122,9 +173,9 @@ size_t expected_classes(size_t old_lines, size_t new_lines) {
 
 // Both files' lines read once under the options into classes.
 struct ClassedFiles {
-  ClassedFiles(const char* old_start, const char* old_end, const char* new_start, const char* new_end,
-               const LineKey& key)
-      : old_lines(old_start, old_end), new_lines(new_start, new_end) {
+  ClassedFiles(const char* old_start, const char* old_end, SplitLines old_counted, const char* new_start,
+               const char* new_end, SplitLines new_counted, const LineKey& key)
+      : old_lines(old_counted, old_end), new_lines(new_counted, new_end) {
     LineClassifier classifier(key, expected_classes(old_lines.lines(), new_lines.lines()),
                               old_lines.lines() + new_lines.lines());
     std::vector<bool> blank_classes;
@@ -186,14 +237,27 @@ class FileScan {
 
   // The first line from `from` up to `end` that is of class `target` or
   // blank; `end` when there is none. Eight ids at a time while none of them
-  // stops the scan.
+  // stops the scan: with SSE2, four ids a comparison, the blank bit being
+  // each id's sign bit.
   size_t walk(size_t from, size_t end, std::uint32_t target) const {
     constexpr size_t kStride = 8;
+#if defined(__SSE2__)
+    static_assert(kBlankClass == std::uint32_t{1} << 31);
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(target));
+    for (; from + kStride <= end; from += kStride) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids_ + from));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids_ + from + 4));
+      const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, wanted), _mm_cmpeq_epi32(b, wanted)),
+                                        _mm_or_si128(a, b));
+      if (_mm_movemask_ps(_mm_castsi128_ps(hits))) break;
+    }
+#else
     for (; from + kStride <= end; from += kStride) {
       bool any = false;
       for (size_t k = 0; k < kStride; ++k) any |= stops(ids_[from + k], target);
       if (any) break;
     }
+#endif
     while (from < end && !stops(ids_[from], target)) ++from;
     return from;
   }
@@ -222,10 +286,12 @@ class FileScan {
 };
 
 // The lines of a split image: they start at `start` and end before
-// start + length, the end of the file.
+// start + length, the end of the file. Those that start before counted.rest
+// are counted already (none, unless told).
 struct SplitText {
   char* start;
   std::uint64_t length;
+  SplitLines counted{start, 0};
 };
 
 // One run of the walk: the positions and line numbers of both files, the
@@ -241,7 +307,8 @@ class TextRun {
         options_(options),
         stop_(stop),
         out_(out),
-        classed_(oldstart, file_end(oldstart, old_text.length), newstart, file_end(newstart, new_text.length), key),
+        classed_(oldstart, file_end(oldstart, old_text.length), old_text.counted, newstart,
+                 file_end(newstart, new_text.length), new_text.counted, key),
         old_lines_(classed_.old_lines),
         new_lines_(classed_.new_lines),
         old_count_(old_lines_.lines()),
@@ -598,21 +665,27 @@ TextOutcome fewest_changes_run(Image& old_image, Image& new_image, const TextOpt
 
 namespace {
 
-TextOutcome run_matching(Image& old_image, Image& new_image, const TextOptions& options,
+// What the splits of both images counted.
+struct SplitPair {
+  SplitLines old_lines, new_lines;
+};
+
+TextOutcome run_matching(Image& old_image, Image& new_image, SplitPair counted, const TextOptions& options,
                          const std::atomic<bool>& stop, TextSink& out) {
   if (options.fewest_changes) return fewest_changes_run(old_image, new_image, options, stop, out);
   if (options.ignore_blank_lines) return walk_without_blank_lines(old_image, new_image, options, stop, out);
   const LineKey key = key_of(options);
-  TextRun run({old_image.start(), old_image.length}, {new_image.start(), new_image.length}, options, key, stop, out);
+  TextRun run({old_image.start(), old_image.length, counted.old_lines},
+              {new_image.start(), new_image.length, counted.new_lines}, options, key, stop, out);
   return run.run();
 }
 
 // The matching, its changes whose lines all match a pattern left out.
-TextOutcome run_without_matching_changes(Image& old_image, Image& new_image, const TextOptions& options,
-                                         const std::atomic<bool>& stop, TextSink& out) {
+TextOutcome run_without_matching_changes(Image& old_image, Image& new_image, SplitPair counted,
+                                         const TextOptions& options, const std::atomic<bool>& stop, TextSink& out) {
   const LinePatterns patterns(options.ignore_matching, options.ignore_case);
   IgnoredChanges kept(patterns, old_image.start(), new_image.start(), options.strip_trailing_cr, out);
-  TextOutcome outcome = run_matching(old_image, new_image, options, stop, kept);
+  TextOutcome outcome = run_matching(old_image, new_image, counted, options, stop, kept);
   kept.end_change();
   outcome.verdict = kept.changes_kept() ? Verdict::differ : Verdict::same;
   return outcome;
@@ -622,13 +695,12 @@ TextOutcome run_without_matching_changes(Image& old_image, Image& new_image, con
 
 TextOutcome compare_text(Image& old_image, Image& new_image, const TextOptions& options,
                          const std::atomic<bool>& stop, TextSink& out) {
-  split(old_image.start(), old_image.length);
-  split(new_image.start(), new_image.length);
+  const SplitPair counted{split(old_image.start(), old_image.length), split(new_image.start(), new_image.length)};
   if (options.line_tables && (options.fewest_changes || !options.ignore_blank_lines))
     hand_tables(out, [&] { return std::pair(table_of(old_image), table_of(new_image)); });
   const TextOutcome outcome = options.ignore_matching.empty()
-                                  ? run_matching(old_image, new_image, options, stop, out)
-                                  : run_without_matching_changes(old_image, new_image, options, stop, out);
+                                  ? run_matching(old_image, new_image, counted, options, stop, out)
+                                  : run_without_matching_changes(old_image, new_image, counted, options, stop, out);
   if (!outcome.stopped) out.walked(old_image.length);
   out.ended(!outcome.stopped);
   out.finish();

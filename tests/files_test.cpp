@@ -87,6 +87,34 @@ TEST(Files, AMarkedFileIsHeldAsUtf8AndAnUnmarkedOneAsItIs) {
   }
 }
 
+// The text is looked at many bytes at a time: a line end or a byte of 0x80
+// or above counts wherever it stands, across the joints between the steps
+// and in the bytes left after the last one.
+TEST(Files, EncodingAndLineEndsAreFoundAtEveryPlaceOfALongText) {
+  using E = Encoding;
+  using L = LineEnds;
+  const std::string plain(100, 'x');
+  for (size_t at = 1; at + 1 < plain.size(); ++at) {
+    SCOPED_TRACE("at " + std::to_string(at));
+    auto formed = [](const std::string& text) { return image_of_bytes(text); };
+    std::string text = plain;
+    text[at] = '\n';
+    EXPECT_EQ(formed(text).form.line_ends, L::lf);
+    text[at - 1] = '\r';
+    EXPECT_EQ(formed(text).form.line_ends, L::crlf);
+    text[at + 1] = '\n';
+    EXPECT_EQ(formed(text).form.line_ends, L::mixed);
+    text = plain;
+    text[at] = '\xE9';
+    EXPECT_EQ(formed(text).image.encoding, E::latin1);
+    text[at] = '\xC3';
+    text[at + 1] = '\xA9';
+    EXPECT_EQ(formed(text).image.encoding, E::utf8);
+  }
+  EXPECT_EQ(image_of_bytes(plain).image.encoding, E::utf8);
+  EXPECT_EQ(image_of_bytes(plain).form.line_ends, L::none);
+}
+
 TEST(Files, EachProblemIsToldWithItsKindAndReason) {
   TempDir dir;
   std::string locked = dir.write("locked", "x");

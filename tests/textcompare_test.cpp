@@ -4,6 +4,7 @@
 #include "text_edge_cases.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <tuple>
 #include <thread>
@@ -138,6 +139,45 @@ TEST_F(TextCompare, LinesAfterANulByteRunToTheNextNulAndEndWithTheImage) {
   // image: nothing may be read there.
   expected = {"Del(#0000) ab ", "Ins(#0000) qq ", "Ins(#0001) rr "};
   EXPECT_EQ(compare_files(std::string("ab\0  ", 5), lines({"qq", "rr"})), expected);
+}
+
+// The lines of a file as the comparison reads them, found a line at a time:
+// a line feed ends a line unless a NUL byte comes before it in the line;
+// from the first such line on, each NUL ends one, and the last ends with the
+// file.
+std::vector<std::string> lines_read(const std::string& file) {
+  std::string image = file + std::string(1, '\0');
+  for (size_t position = 0; position < file.size();) {
+    const size_t feed = image.find('\n', position);
+    if (feed == std::string::npos || image.find('\0', position) < feed) break;
+    image[feed] = '\0';
+    position = feed + 1;
+  }
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < file.size(); at += lines.back().size() + 1) lines.emplace_back(image.c_str() + at);
+  return lines;
+}
+
+TEST_F(TextCompare, LinesAreSplitAlikeWhereverTheLineFeedsAndTheFirstNulStand) {
+  // Lines of 1 to 9 bytes, so that line feeds fall at every place of the
+  // many bytes read at a time; with and without a last line feed.
+  std::string file;
+  for (int line = 0; file.size() < 120; ++line)
+    file += std::string(1 + line % 9, static_cast<char>('a' + line % 26)) + "\r\n";
+  for (const std::string& text : {file, file.substr(0, file.size() - 2), file.substr(0, file.size() - 1)}) {
+    for (size_t nul = 0; nul <= text.size(); ++nul) {
+      std::string old_file = text;
+      if (nul < text.size()) old_file[nul] = '\0';
+      std::vector<std::string> expected;
+      for (const std::string& line : lines_read(old_file)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%.4u", static_cast<unsigned>(expected.size()));
+        const bool mark = !line.empty() && line.back() == '\r';
+        expected.push_back("Del(#" + std::string(number) + ") " + line.substr(0, line.size() - mark) + " ");
+      }
+      EXPECT_EQ(compare_files(old_file, ""), expected) << "NUL at " << nul << " of " << text.size();
+    }
+  }
 }
 
 TEST_F(TextCompare, ALineOfAnyLengthIsReportedWholeAndIsNotBlank) {
