@@ -242,11 +242,9 @@ bool InputFile::same_file_as(const InputFile& other) const {
   return fd_ >= 0 && other.fd_ >= 0 && device_ == other.device_ && inode_ == other.inode_;
 }
 
-namespace {
 std::int64_t modified_ns(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
-}  // namespace
 
 // Takes the descriptor: the file it names, if it is a regular file.
 std::shared_ptr<const ComparedFile> ComparedFile::regular(int fd) {

@@ -3,6 +3,8 @@
 // comes back as a value that says which problem and why.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <csetjmp>
 #include <cstdint>
@@ -89,6 +91,9 @@ class InputFile {
   const std::atomic<bool>& stop_;
   FileProblem problem_;
 };
+
+// A file's modification time in nanoseconds.
+std::int64_t modified_ns(const struct stat& st);
 
 // A compared file kept open after its run, so that its bytes are read again
 // when they are shown instead of being kept. It remembers the file's length

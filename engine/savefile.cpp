@@ -18,10 +18,6 @@ namespace engine {
 
 namespace {
 
-std::int64_t modified_ns(const struct stat& st) {
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
-
 std::string sha256_of(std::string_view bytes) {
   Sha256 sha;
   sha.add(bytes.data(), bytes.size());
