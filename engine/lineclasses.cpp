@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +178,46 @@ std::uint64_t low_bytes(unsigned count) { return ~std::uint64_t{0} >> (64 - 8 * 
   return word;
 }
 
+#if defined(__x86_64__)
+// The same with one byte shuffle (SSSE3): for each set of dropped bytes (bit
+// i for byte i), the shuffle that moves the kept bytes down in their order
+// and clears the rest, and how many are kept.
+struct Shuffles {
+  std::uint64_t control[256];
+  std::uint8_t kept[256];
+};
+
+constexpr Shuffles make_shuffles() {
+  Shuffles shuffles{};
+  for (unsigned drop = 0; drop < 256; ++drop) {
+    std::uint64_t control = ~std::uint64_t{0};  // a control byte with its top bit set clears its byte
+    unsigned kept = 0;
+    for (unsigned byte = 0; byte < 8; ++byte) {
+      if (drop >> byte & 1) continue;
+      control &= ~(std::uint64_t{0xFF} << (8 * kept));
+      control |= std::uint64_t{byte} << (8 * kept);
+      ++kept;
+    }
+    shuffles.control[drop] = control;
+    shuffles.kept[drop] = static_cast<std::uint8_t>(kept);
+  }
+  return shuffles;
+}
+
+constexpr Shuffles kShuffles = make_shuffles();
+
+[[gnu::target("ssse3")]] inline std::uint64_t shuffled(std::uint64_t word, std::uint64_t control) {
+  const __m128i moved = _mm_shuffle_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)),
+                                         _mm_cvtsi64_si128(static_cast<long long>(control)));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(moved));
+}
+
+// The dropped bytes (0x01 in each) as 8 bits, bit i for byte i.
+inline unsigned dropped_bits(std::uint64_t drop) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cvtsi64_si128(static_cast<long long>(drop << 7))));
+}
+#endif
+
 // Folds a part's white space (and case) as the options say, 8 bytes a step,
 // into the words of 8 folded bytes it hands to `Out::add`: with all white
 // space ignored, none of it; with changes in its amount ignored, one space
@@ -195,10 +239,10 @@ class Folder {
 
   template <class Out>
   void fold(std::string_view part, Out& out) {
-    const char* bytes = part.data();
-    std::size_t left = part.size();
-    for (; left >= 8; bytes += 8, left -= 8) fold_word(load_word(bytes, 8), 8, out);
-    if (left > 0) fold_word(load_word(bytes, left), static_cast<unsigned>(left), out);
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("ssse3")) return fold_shuffled(part, out);
+#endif
+    fold_words<false>(part, out);
   }
 
   // The folded bytes not yet handed on (fewer than 8, the first in the low
@@ -207,9 +251,10 @@ class Folder {
   unsigned rest_count() const { return rest_count_; }
   std::size_t count() const { return count_; }
 
-  // The first `bytes` bytes of `word`, which follow the part's bytes so far.
-  template <class Out>
-  void fold_word(std::uint64_t word, unsigned bytes, Out& out) {
+  // The first `bytes` bytes of `word`, which follow the part's bytes so far;
+  // the kept bytes moved together by a byte shuffle or by shifts.
+  template <bool kShuffle = false, class Out>
+  [[gnu::always_inline]] void fold_word(std::uint64_t word, unsigned bytes, Out& out) {
     if (lower_) word = lower_word(word);
     std::uint64_t drop = white_bytes(word) >> 7;
     if (one_space_) {
@@ -220,11 +265,36 @@ class Folder {
     }
     if (bytes < 8) drop |= kOnes & ~low_bytes(bytes);
     unsigned count = 0;
-    const std::uint64_t kept = compacted(word, drop, count);
+    std::uint64_t kept;
+#if defined(__x86_64__)
+    if constexpr (kShuffle) {
+      const unsigned dropped = dropped_bits(drop);
+      kept = shuffled(word, kShuffles.control[dropped]);
+      count = kShuffles.kept[dropped];
+    } else {
+      kept = compacted(word, drop, count);
+    }
+#else
+    kept = compacted(word, drop, count);
+#endif
     put(kept, count, out);
   }
 
  private:
+  template <bool kShuffle, class Out>
+  [[gnu::always_inline]] void fold_words(std::string_view part, Out& out) {
+    const char* bytes = part.data();
+    std::size_t left = part.size();
+    for (; left >= 8; bytes += 8, left -= 8) fold_word<kShuffle>(load_word(bytes, 8), 8, out);
+    if (left > 0) fold_word<kShuffle>(load_word(bytes, left), static_cast<unsigned>(left), out);
+  }
+#if defined(__x86_64__)
+  template <class Out>
+  [[gnu::target("ssse3")]] void fold_shuffled(std::string_view part, Out& out) {
+    fold_words<true>(part, out);
+  }
+#endif
+
   // `count` bytes (at most 8) after those gathered so far.
   template <class Out>
   void put(std::uint64_t part, unsigned count, Out& out) {
