@@ -1,6 +1,7 @@
 // Unified diffs: batch mode's -u through the real executable, and the writer
 // over random pairs under both matchings and several option sets. Every patch
 // is applied with GNU patch to a copy of the old file.
+#include "engine_fixture.h"
 #include "random.h"
 #include "run/comparison.h"
 #include "run/session.h"
@@ -27,21 +28,7 @@ struct Ran {
 
 class Unified : public ::testing::Test {
  protected:
-  Unified() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veldrift-unified-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-  }
-  ~Unified() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  std::string write(const std::string& name, const std::string& bytes) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  std::string write(const std::string& name, const std::string& bytes) { return dir_.write(name, bytes); }
   static std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -62,16 +49,16 @@ class Unified : public ::testing::Test {
     return ran;
   }
   Ran batch(const std::string& arguments) {
-    return shell("VELDRIFT_PROFILE='" + (dir_ / "profile.ini").string() + "' '" + VELDRIFT_EXECUTABLE +
-                 "' --batch " + arguments + " 2>'" + (dir_ / "stderr").string() + "'");
+    return shell("VELDRIFT_PROFILE='" + dir_.file("profile.ini") + "' '" + VELDRIFT_EXECUTABLE +
+                 "' --batch " + arguments + " 2>'" + dir_.file("stderr") + "'");
   }
-  std::string err() { return read((dir_ / "stderr").string()); }
+  std::string err() { return read(dir_.file("stderr")); }
 
   // The old file with the patch applied, or a note of why patch failed.
   std::string patched(const std::string& old_bytes, const std::string& patch) {
     const std::string old_copy = write("copy", old_bytes);
     const std::string patch_file = write("patch", patch);
-    const std::string out = (dir_ / "patched").string();
+    const std::string out = dir_.file("patched");
     std::filesystem::remove(out);
     const Ran ran = shell("patch --binary --quiet --force -o '" + out + "' '" + old_copy + "' '" + patch_file +
                           "' 2>&1");
@@ -113,7 +100,7 @@ class Unified : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path dir_;
+  engine_test::TempDir dir_;
 };
 
 struct PatchCase {
