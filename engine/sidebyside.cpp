@@ -43,6 +43,8 @@ void Alignment::reset() {
 }
 
 Alignment::Update Alignment::update() {
+  // A copy shown stands until the edited files' comparison is taken in whole.
+  if (held()) return Update::none;
   Update update = Update::none;
   if (results_.clears() != clears_) {
     clears_ = results_.clears();
@@ -254,9 +256,7 @@ std::string_view Alignment::text(size_t index, bool new_side) const {
   const AlignedRow aligned = row(index);
   const SideLine& side = new_side ? aligned.new_side : aligned.old_side;
   if (side.kind == SideKind::band) return {};
-  const char* start = line_start(aligned.run, new_side, side.line);
-  if (!start) return {};
-  return without_end_mark(start, std::strlen(start));
+  return line_text(aligned.run, new_side, side.line);
 }
 
 Encoding Alignment::encoding(size_t index, bool new_side) const {
@@ -324,6 +324,14 @@ bool blank_text(std::string_view text) {
 }  // namespace
 
 std::string_view Alignment::line_text(std::uint32_t run, bool new_side, std::uint32_t line) const {
+  if (edits_) {
+    const EditedText& edited = edits_->side(new_side);
+    if (line >= edited.lines()) return {};
+    const size_t start = edited.line_start(line);
+    std::string_view whole = std::string_view(edited.bytes()).substr(start, edited.line_start(line + 1) - start);
+    if (whole.ends_with('\n')) whole.remove_suffix(1);
+    return without_end_mark(whole.data(), whole.size());
+  }
   const char* start = line_start(run, new_side, line);
   if (!start) return {};
   return without_end_mark(start, std::strlen(start));
@@ -355,7 +363,10 @@ void Alignment::lay_out_change(size_t block_index, bool keep) {
       any_alone |= alone[side][k] = move_of(change.run, new_side, first + k) != nullptr;
   }
   const bool pairing = worth_pairing(change.old_count, change.new_count) || any_alone;
-  if (!pairing && !keep) return;
+  if (!pairing && !keep) {
+    change.layout = {};
+    return;
+  }
   for (int side = 0; side < 2; ++side) {
     const bool new_side = side == 1;
     const std::uint32_t first = new_side ? change.new_first : change.old_first;
@@ -514,6 +525,112 @@ size_t Alignment::partner_row(size_t index, bool new_side) const {
   const SideLine& side = new_side ? aligned.new_side : aligned.old_side;
   if (!side.moved) return SIZE_MAX;
   return row_of(aligned.run, !new_side, side.partner);
+}
+
+// ------------------------------------------------------------ a copy shown
+
+void Alignment::take_copy(std::span<const size_t> changes, CopyDirection direction, const TextEdits& edits) {
+  const bool to_new = direction == CopyDirection::to_right;
+  std::vector<bool> copied(blocks_.size());
+  for (size_t change : changes) copied[changes_[change]] = true;
+  const std::vector<std::uint32_t> touched = drop_moves_into(copied);
+  shift_after_copy(copied, to_new);
+  edits_ = &edits;
+  cursors_[0] = cursors_[1] = {};
+  for (std::uint32_t block : touched) lay_out_change(block, false);
+  changes_.clear();
+  std::uint64_t row = 0;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    blocks_[b].first_row = row;
+    row = blocks_[b].end_row();
+    if (blocks_[b].changed()) changes_.push_back(b);
+  }
+  rows_ = row;
+}
+
+// The moves with an end in a copied change are no more: those lines now
+// match. Gives the other changes that held an end of one, to be laid out again.
+std::vector<std::uint32_t> Alignment::drop_moves_into(const std::vector<bool>& copied) {
+  auto block_holding = [this](std::uint32_t run, bool new_side, std::uint32_t line) {
+    const size_t row = row_of(run, new_side, line);
+    return row == SIZE_MAX ? SIZE_MAX : block_of(row);
+  };
+  auto is_copied = [&copied](size_t block) { return block != SIZE_MAX && copied[block]; };
+  std::vector<Move> kept;
+  std::vector<std::uint32_t> touched;
+  for (const Move& move : moves_) {
+    const size_t old_block = block_holding(move.run, false, move.old_first);
+    const size_t new_block = block_holding(move.run, true, move.new_first);
+    if (!is_copied(old_block) && !is_copied(new_block)) {
+      kept.push_back(move);
+      continue;
+    }
+    --moved_in_run_[move.run];
+    for (size_t block : {old_block, new_block})
+      if (block != SIZE_MAX && !copied[block]) touched.push_back(static_cast<std::uint32_t>(block));
+  }
+  moves_ = std::move(kept);
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  return touched;
+}
+
+// Each copied change becomes matched lines, as many on the target side as
+// the source has; the target's lines after it, and what names them (lines
+// passed over, moved blocks), move by what the copies before them added.
+void Alignment::shift_after_copy(const std::vector<bool>& copied, bool to_new) {
+  const int target = to_new ? 1 : 0;
+  std::int64_t delta = 0;
+  // From each copied change's end on (as the target stood), the shift there.
+  std::vector<std::pair<std::uint32_t, std::int64_t>> shifts;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    Block& block = blocks_[b];
+    std::uint32_t& first = to_new ? block.new_first : block.old_first;
+    std::uint32_t& count = to_new ? block.new_count : block.old_count;
+    const std::uint32_t source_count = to_new ? block.old_count : block.new_count;
+    const std::uint32_t end_before = first + count;
+    first = static_cast<std::uint32_t>(first + delta);
+    if (!copied[b]) {
+      const Block::Range& passed = to_new ? block.new_passed : block.old_passed;
+      for (std::uint32_t p = passed.first; p < passed.end; ++p)
+        passed_[target][p] = static_cast<std::uint32_t>(passed_[target][p] + delta);
+      continue;
+    }
+    delta += std::int64_t{source_count} - count;
+    shifts.emplace_back(end_before, delta);
+    count = source_count;
+    block.equal = true;
+    block.deleted = block.inserted = 0;
+    block.old_passed = block.new_passed = {};
+    block.layout = {};
+  }
+  for (Move& move : moves_) {
+    std::uint32_t& first = to_new ? move.new_first : move.old_first;
+    auto after = std::upper_bound(shifts.begin(), shifts.end(), first,
+                                  [](std::uint32_t line, const auto& shift) { return line < shift.first; });
+    if (after != shifts.begin()) first = static_cast<std::uint32_t>(first + std::prev(after)->second);
+  }
+  moves_by_new_.resize(moves_.size());
+  for (size_t k = 0; k < moves_.size(); ++k) moves_by_new_[k] = static_cast<std::uint32_t>(k);
+  std::sort(moves_by_new_.begin(), moves_by_new_.end(), [this](std::uint32_t x, std::uint32_t y) {
+    return std::pair(moves_[x].run, moves_[x].new_first) < std::pair(moves_[y].run, moves_[y].new_first);
+  });
+}
+
+void Alignment::release() {
+  edits_ = nullptr;
+  reset();
+  clears_ = results_.clears();
+}
+
+Alignment::Totals Alignment::totals() const {
+  Totals totals;
+  for (const Block& block : blocks_) {
+    totals.deleted += block.deleted;
+    totals.inserted += block.inserted;
+    if (block.equal) totals.equal += block.old_count;
+  }
+  return totals;
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,24 @@ class Alignment {
   // The lines of both files that change `change` covers, as the files stood
   // when compared.
   ChangeLines change_lines(size_t change) const;
+
+  // Shows changes taken across at once, before the edited files are compared
+  // again: each change (numbered as change_lines numbers them) becomes
+  // matched lines, the target file's later lines move by the lines the copy
+  // added or took away, and from then on every line's text is read from the
+  // edited images. A moved block with an end in a copied change is no longer
+  // moved. The results' updates wait until release().
+  void take_copy(std::span<const size_t> changes, CopyDirection direction, const TextEdits& edits);
+  // Rows show a copy the results do not have yet.
+  bool held() const { return edits_ != nullptr; }
+  // Lets go of the copy shown (and of the edited images): the next update()
+  // takes the results in anew.
+  void release();
+  // Lines the rows show deleted, inserted and matched.
+  struct Totals {
+    std::uint64_t deleted = 0, inserted = 0, equal = 0;
+  };
+  Totals totals() const;
 
   // The row of the other end of a moved line on that side of a row;
   // SIZE_MAX when the line was not moved.
@@ -154,6 +173,8 @@ class Alignment {
   size_t block_of(size_t row) const;
   SideLine side_of(const Block& block, std::uint64_t k, bool new_side) const;
   const char* line_start(std::uint32_t run, bool new_side, std::uint32_t line) const;
+  void shift_after_copy(const std::vector<bool>& copied, bool to_new);
+  std::vector<std::uint32_t> drop_moves_into(const std::vector<bool>& copied);
 
   const TextResults& results_;
   std::uint64_t clears_ = 0;
@@ -170,6 +191,7 @@ class Alignment {
   std::vector<std::uint32_t> moves_by_new_;   // moves_ by run and new line
   std::vector<std::uint32_t> moved_in_run_;
   mutable LineCursor cursors_[2];
+  const TextEdits* edits_ = nullptr;  // set while a copy is shown
 };
 
 

@@ -42,8 +42,8 @@ bool changes_shown(const Program& program) {
   return facts.ended && facts.complete && program.results.alignment.change_count() > 0;
 }
 
-// The changes of the selected rows; without any, the change at the cursor.
-std::vector<engine::ChangeLines> chosen_changes(const Program& program) {
+// The changes of the selected rows, by number; without any, the change at the cursor.
+std::vector<size_t> chosen_changes(const Program& program) {
   const HWND panes = program.window.hwnd_sbs;
   const engine::Alignment& alignment = program.results.alignment;
   std::vector<size_t> chosen;
@@ -57,9 +57,7 @@ std::vector<engine::ChangeLines> chosen_changes(const Program& program) {
     const size_t change = alignment.change_of_row(static_cast<size_t>(WinSendMsg(panes, LM_QUERYCURSOR, 0, 0)));
     if (change != SIZE_MAX) chosen.push_back(change);
   }
-  std::vector<engine::ChangeLines> changes;
-  for (size_t change : chosen) changes.push_back(alignment.change_lines(change));
-  return changes;
+  return chosen;
 }
 
 Edits::Seen seen_on_disk(const std::string& name) {
@@ -106,7 +104,17 @@ void attach_texts(const Edits& e, ::run::Request& request) {
   request.new_bytes = e.texts->side(true).shared();
 }
 
+void go_back_to_place(Program& program) {
+  Edits& e = program.edits;
+  const HWND panes = program.window.hwnd_sbs;
+  WinSendMsg(panes, SBM_SETTOPROW, static_cast<MPARAM>(e.top_row), 0);
+  const size_t rows = static_cast<size_t>(WinSendMsg(panes, LM_QUERYITEMCOUNT, 0, 0));
+  if (e.cursor != ROW_NONE && rows > 0)
+    WinSendMsg(panes, LM_SETCURSOR, static_cast<MPARAM>(std::min(e.cursor, rows - 1)), 0);
+}
+
 // The pair compared again from the edited images; the panes keep their place.
+// A copy shows at once and stays until that comparison has ended.
 void compare_edited(Program& program) {
   Edits& e = program.edits;
   const HWND panes = program.window.hwnd_sbs;
@@ -118,18 +126,24 @@ void compare_edited(Program& program) {
   // The runs before showed the files as they were: only the new state is kept.
   run_clear_text_results(program);
   run_request(program, request);
+  if (!running(program)) side_by_side_copy_compared(program);
+  if (program.results.alignment.held()) go_back_to_place(program);
   edits_show_state(program);
 }
 
 MRESULT copy_across(Program& program, engine::CopyDirection direction) {
   if (!changes_shown(program)) return 0;
-  const std::vector<engine::ChangeLines> changes = chosen_changes(program);
-  if (changes.empty()) {
+  const std::vector<size_t> chosen = chosen_changes(program);
+  if (chosen.empty()) {
     WinAlarm(HWND_DESKTOP, WA_WARNING);
     return 0;
   }
   if (!program.edits.texts && !start_editing(program)) return 0;
+  engine::Alignment& alignment = program.results.alignment;
+  std::vector<engine::ChangeLines> changes;
+  for (size_t change : chosen) changes.push_back(alignment.change_lines(change));
   program.edits.texts->copy(changes, direction);
+  alignment.take_copy(chosen, direction, *program.edits.texts);
   compare_edited(program);
   return 0;
 }
@@ -185,6 +199,7 @@ std::string unsaved_files(const Edits& e) {
 }
 
 void let_go(Program& program) {
+  side_by_side_copy_compared(program);
   program.edits.texts.reset();
   for (engine::DiskStamp& read : program.edits.read) read = {};
   program.edits.keep_place = false;
@@ -247,13 +262,9 @@ bool edits_take_request(Program& program, ::run::Request& request) {
 
 void edits_run_ended(Program& program) {
   Edits& e = program.edits;
-  const HWND panes = program.window.hwnd_sbs;
   if (e.keep_place) {
     e.keep_place = false;
-    WinSendMsg(panes, SBM_SETTOPROW, static_cast<MPARAM>(e.top_row), 0);
-    const size_t rows = static_cast<size_t>(WinSendMsg(panes, LM_QUERYITEMCOUNT, 0, 0));
-    if (e.cursor != ROW_NONE && rows > 0)
-      WinSendMsg(panes, LM_SETCURSOR, static_cast<MPARAM>(std::min(e.cursor, rows - 1)), 0);
+    go_back_to_place(program);
   }
   edits_show_state(program);
 }

@@ -243,6 +243,7 @@ MRESULT run_restore(Program& program, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
   CurrentRun& r = program.results.run;
   r.session.wait();
   show_results(program, true);
+  side_by_side_copy_compared(program);
   controls_idle(program.window, r);
   patch_source_of_run(program);
   patch_items_enable(program);

@@ -149,6 +149,14 @@ void side_by_side_results_emptied(Program& program) {
   tell_rows_changed(program, engine::Alignment::Update::replaced);
 }
 
+void side_by_side_copy_compared(Program& program) {
+  engine::Alignment& alignment = program.results.alignment;
+  if (!alignment.held()) return;
+  alignment.release();
+  alignment.update();
+  tell_rows_changed(program, engine::Alignment::Update::replaced);
+}
+
 void side_by_side_redraw(Program& program) {
   WinInvalidateRect(program.window.hwnd_sbs, nullptr, FALSE);
 }

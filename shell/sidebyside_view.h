@@ -25,5 +25,8 @@ void side_by_side_take_results(Program& program);
 // The results were emptied: the alignment and the panes, shown or not, let go
 // of every row.
 void side_by_side_results_emptied(Program& program);
+// A copy shown at once gives way to the results (the edited files'
+// comparison has ended, or the edits are let go): the panes show them.
+void side_by_side_copy_compared(Program& program);
 // The rows are drawn anew (the tab width changed).
 void side_by_side_redraw(Program& program);

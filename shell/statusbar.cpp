@@ -105,6 +105,13 @@ StatusFacts facts_of(const Program& program, RunState state, std::chrono::steady
   f.deleted = counts.deleted - bar.deleted_before;
   f.inserted = counts.inserted - bar.inserted_before;
   f.equal = counts.equal - bar.equal_before;
+  // A copy shown while the edited files are compared again: its lines count.
+  if (program.results.alignment.held()) {
+    const engine::Alignment::Totals shown = program.results.alignment.totals();
+    f.deleted = shown.deleted;
+    f.inserted = shown.inserted;
+    f.equal = shown.equal;
+  }
   f.show_all = r.session.request().text.show_all;
   f.rows = program.results.hex.size() - bar.rows_before;
   f.differing_bytes = program.results.hex.differing_bytes() - bar.differing_bytes_before;

@@ -101,6 +101,8 @@ TEST_F(ProgramEdits, ACopyShowsTheEditedFilesMarksTheSideAndUndoRedoAndSaveFollo
         EXPECT_FALSE(item_enabled(IDM_SAVE));
         select_rows({1});
         press_now(kAltKey, VK_RIGHT);
+        EXPECT_EQ(pane_rows(), b_copied) << "the copy shows at once";
+        EXPECT_NE(status().find("0 lines deleted, 1 inserted"), std::string::npos) << status();
         EXPECT_FALSE(item_enabled(IDM_COPY_TO_RIGHT)) << "greyed while the edited files are compared";
       })
       .wait_for_run_end()

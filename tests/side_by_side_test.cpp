@@ -358,6 +358,108 @@ TEST(SideBySide, ABlockMovedWithinOneChangeIsAMove) {
     }
 }
 
+// Every row with its lines' numbers (from 1): "=2:b|=2:b".
+std::vector<std::string> numbered_rows_of(const Alignment& alignment) {
+  std::vector<std::string> rows;
+  for (size_t row = 0; row < alignment.rows(); ++row) {
+    const engine::AlignedRow aligned = alignment.row(row);
+    auto side = [&](bool new_side) {
+      const engine::SideLine& line = new_side ? aligned.new_side : aligned.old_side;
+      const std::string text = side_text(alignment, row, new_side);
+      return text.empty() ? text : text.substr(0, 1) + std::to_string(line.line + 1) + ":" + text.substr(1);
+    };
+    rows.push_back(side(false) + "|" + side(true) + (aligned.old_side.moved || aligned.new_side.moved ? " moved" : ""));
+  }
+  return rows;
+}
+
+// A copy shows at once as the rows a new comparison of the edited files
+// gives (in these cases, where the walk finds the same), its text read from
+// the edited images, until the results are taken in again.
+TEST(SideBySide, ACopyShowsAtOnceAsTheEditedFilesCompareAndGivesWayToTheResults) {
+  const std::vector<std::string> function = {"def shorten(text):", "    cut = text[:40]", "    return cut + '...'"};
+  const std::vector<std::string> rest = {"import os", "def wrap(text):", "    lines = text.split()", "    return lines"};
+  auto joined = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> lines;
+    for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+  };
+  using engine::CopyDirection;
+  struct Case {
+    const char* name;
+    std::vector<std::string> old_lines, new_lines;
+    std::vector<size_t> changes;
+    CopyDirection direction;
+    std::uint32_t moved_before = 0;
+  };
+  const Case cases[] = {
+      {"a change", {"a", "b", "c", "d", "e"}, {"a", "B", "c", "D", "e"}, {0}, CopyDirection::to_right},
+      {"an insertion taken out", {"a", "c", "d", "e"}, {"a", "x", "y", "c", "D", "e"}, {0}, CopyDirection::to_right},
+      {"a deletion put back", {"a", "x", "y", "c", "d", "e"}, {"a", "c", "D", "e"}, {0}, CopyDirection::to_right},
+      {"to the left, lines after move", {"a", "b", "c", "d", "e"}, {"a", "B1", "B2", "c", "D", "e"}, {0},
+       CopyDirection::to_left},
+      {"first and last of three", {"x", "a", "b", "c", "y"}, {"X", "a", "B", "c", "Y1", "Y2"}, {0, 2},
+       CopyDirection::to_right},
+      {"blank lines passed over after it", {"a", "b", "c", "", "d"}, {"a", "B1", "B2", "c", "d", "x"}, {0},
+       CopyDirection::to_right},
+      {"one end of a moved block", joined({rest, function}), joined({function, rest}), {1}, CopyDirection::to_right,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextResults results;
+    run_into(results, file_of(c.old_lines), file_of(c.new_lines), {});
+    Alignment alignment(results);
+    alignment.update();
+    const std::vector<std::string> before = numbered_rows_of(alignment);
+    EXPECT_EQ(alignment.moved_blocks(0), c.moved_before);
+    engine::TextEdits edits(file_of(c.old_lines), file_of(c.new_lines));
+    std::vector<engine::ChangeLines> lines;
+    for (size_t change : c.changes) lines.push_back(alignment.change_lines(change));
+    edits.copy(lines, c.direction);
+    alignment.take_copy(c.changes, c.direction, edits);
+
+    TextResults again;
+    run_into(again, edits.side(false).bytes(), edits.side(true).bytes(), {});
+    Alignment compared(again);
+    compared.update();
+    EXPECT_EQ(numbered_rows_of(alignment), numbered_rows_of(compared));
+    ASSERT_EQ(alignment.change_count(), compared.change_count());
+    for (size_t change = 0; change < compared.change_count(); ++change) {
+      EXPECT_EQ(alignment.change_lines(change).old_lines.first, compared.change_lines(change).old_lines.first);
+      EXPECT_EQ(alignment.change_lines(change).new_lines.first, compared.change_lines(change).new_lines.first);
+      EXPECT_EQ(alignment.change_first_row(change), compared.change_first_row(change));
+    }
+    EXPECT_EQ(alignment.moved_blocks(0), compared.moved_blocks(0));
+    EXPECT_EQ(alignment.totals().deleted, compared.totals().deleted);
+    EXPECT_EQ(alignment.totals().inserted, compared.totals().inserted);
+
+    EXPECT_TRUE(alignment.held());
+    EXPECT_EQ(alignment.update(), Alignment::Update::none);
+    alignment.release();
+    alignment.update();
+    EXPECT_EQ(numbered_rows_of(alignment), before) << "the results as they stand";
+  }
+}
+
+// A line's text comes from the edited file with its own line end cut off,
+// CR LF too, however the comparison had read it (here with blank lines taken
+// out of its images).
+TEST(SideBySide, ACopysLinesReadFromTheEditedFilesWithoutTheirLineEnds) {
+  TextResults results;
+  TextOptions options;
+  options.ignore_blank_lines = true;
+  run_into(results, "a\r\n\r\nb\r\nc\r\n", "a\r\n\r\nB\r\nc", options);
+  Alignment alignment(results);
+  alignment.update();
+  engine::TextEdits edits(std::string("a\r\n\r\nb\r\nc\r\n"), std::string("a\r\n\r\nB\r\nc"));
+  const std::vector<engine::ChangeLines> lines = {alignment.change_lines(0)};
+  edits.copy(lines, engine::CopyDirection::to_right);
+  alignment.take_copy(std::vector<size_t>{0}, engine::CopyDirection::to_right, edits);
+  EXPECT_EQ(edits.side(true).bytes(), "a\r\n\r\nb\r\nc\r\n");
+  EXPECT_EQ(rows_of(alignment), (std::vector<std::string>{"=a|=a", "=|=", "=b|=b", "=c|=c"}));
+}
+
 TEST(SideBySide, ChangedBytesAreWhatTheLinesDoNotShare) {
   using engine::ByteSpan;
   struct Case {
