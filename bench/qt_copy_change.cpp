@@ -1,9 +1,14 @@
 // Taking a change across on the realistic pair (two CR LF files of 1.5
 // million lines, about 73 MB each; see bench_text_vs_diff) in the program's
-// window with Side by Side on: the time from Edit > Copy to Right on the
-// first change until the panes show the edited files (the comparison of the
-// edited images has ended and every row is in the panes), beside the batch
-// run of the pair and GNU diff on it, runs alternating, medians of RUNS.
+// window with Side by Side on, beside the batch run of the pair and GNU diff
+// on it, runs alternating, medians of RUNS. Two times from Edit > Copy to
+// Right on the first change:
+//   - until the panes show the edited files: every row of the copy shown is
+//     in the panes, the copied change's rows matched;
+//   - until the comparison of the edited files has ended and the panes hold
+//     its rows, which then take the place of the copy shown.
+// It also tells whether that comparison found as many rows and changes as
+// the copy had shown.
 //
 //   xvfb-run -a bench_qt_copy_change [RUNS [LINES]]
 //
@@ -42,10 +47,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Watch {
-  enum class Stage { welcome, side_by_side, compare, comparing, copying, undoing, leaving } stage = Stage::welcome;
+  enum class Stage { welcome, side_by_side, compare, comparing, copying, recomparing, undoing, leaving } stage =
+      Stage::welcome;
   Clock::time_point started;
-  double copied = 0;
-  size_t rows = 0;
+  size_t copied_row = 0;
+  double shown = 0, compared = 0;
+  size_t shown_rows = 0, shown_changes = 0, rows = 0, changes = 0;
 };
 Watch watch;
 
@@ -87,17 +94,30 @@ void tick() {
       break;
     case Watch::Stage::comparing:
       if (!panes_current(*program) || program->results.run.session.request().old_name.empty()) break;
+      watch.copied_row = program->results.alignment.next_change(SIZE_MAX);
       WinSendMsg(main.hwnd_sbs, LM_SELECTITEM, static_cast<MPARAM>(ROW_NONE), FALSE);
-      WinSendMsg(main.hwnd_sbs, LM_SELECTITEM, static_cast<MPARAM>(program->results.alignment.next_change(SIZE_MAX)),
-                 TRUE);
+      WinSendMsg(main.hwnd_sbs, LM_SELECTITEM, static_cast<MPARAM>(watch.copied_row), TRUE);
       watch.started = Clock::now();
       pm::chooseMenuItem(menu, IDM_COPY_TO_RIGHT);
       watch.stage = Watch::Stage::copying;
-      break;
-    case Watch::Stage::copying:
-      if (!program->edits.unsaved(true) || !panes_current(*program)) break;
-      watch.copied = since(watch.started);
+      [[fallthrough]];
+    case Watch::Stage::copying: {
+      const engine::Alignment& alignment = program->results.alignment;
+      if (!program->edits.unsaved(true) || alignment.rows() == 0 ||
+          static_cast<size_t>(rows_in_panes()) != alignment.rows() ||
+          alignment.row(watch.copied_row).new_side.kind != engine::SideKind::equal)
+        break;
+      watch.shown = since(watch.started);
+      watch.shown_rows = alignment.rows();
+      watch.shown_changes = alignment.change_count();
+      watch.stage = Watch::Stage::recomparing;
+      [[fallthrough]];
+    }
+    case Watch::Stage::recomparing:
+      if (!panes_current(*program)) break;
+      watch.compared = since(watch.started);
       watch.rows = program->results.alignment.rows();
+      watch.changes = program->results.alignment.change_count();
       pm::chooseMenuItem(menu, IDM_UNDO);
       watch.stage = Watch::Stage::undoing;
       break;
@@ -116,7 +136,8 @@ int window_run(char* argv0, const std::string& old_path, const std::string& new_
     std::fprintf(stderr, "the window run did not end as expected\n");
     return 2;
   }
-  std::printf("%.6f %zu\n", watch.copied, watch.rows);
+  std::printf("%.6f %.6f %zu %zu %zu %zu\n", watch.shown, watch.compared, watch.shown_rows, watch.shown_changes,
+              watch.rows, watch.changes);
   return 0;
 }
 
@@ -132,26 +153,35 @@ int main(int argc, char** argv) {
   setenv("VELDRIFT_PROFILE", (folder / "profile.ini").string().c_str(), 1);
   const std::string self = std::filesystem::absolute(argv[0]).string();
   const std::string figures_path = (folder / "figures.txt").string();
-  std::vector<double> copied, batch, diff;
-  size_t rows = 0;
+  std::vector<double> shown, compared, batch, diff;
+  size_t shown_rows = 0, shown_changes = 0, rows = 0, changes = 0;
+  bool same_counts = true;
   for (int i = 0; i < runs; ++i) {
     batch.push_back(bench::run({bench::program(argv[0]), "--batch", old_path, new_path}).seconds);
     diff.push_back(bench::run({"diff", old_path, new_path}).seconds);
     bench::run({self, "--window", old_path, new_path}, figures_path);
     std::ifstream in(figures_path);
-    double seconds = 0;
-    if (!(in >> seconds >> rows)) {
+    double shown_after = 0, compared_after = 0;
+    if (!(in >> shown_after >> compared_after >> shown_rows >> shown_changes >> rows >> changes)) {
       std::fprintf(stderr, "window run %d gave no figures\n", i + 1);
       return 2;
     }
-    copied.push_back(seconds);
-    std::printf("  run %d: copy to the panes' new state %.3f s; batch %.3f s; diff %.3f s\n", i + 1, seconds,
-                batch.back(), diff.back());
+    same_counts = same_counts && shown_rows == rows && shown_changes == changes;
+    shown.push_back(shown_after);
+    compared.push_back(compared_after);
+    std::printf("  run %d: copy to the panes' new state %.3f s, to the edited files compared %.3f s; batch %.3f s; "
+                "diff %.3f s\n",
+                i + 1, shown_after, compared_after, batch.back(), diff.back());
   }
-  const double copy_median = bench::median(copied), batch_median = bench::median(batch);
-  std::printf("realistic pair, Copy to Right on the first change, %zu rows (medians of %d): panes show the new state "
-              "after %.3f s; batch %.3f s, ratio %.2f (goal 1.0); diff %.3f s\n",
-              rows, runs, copy_median, batch_median, copy_median / batch_median, runs > 0 ? bench::median(diff) : 0.0);
+  const double shown_median = bench::median(shown), compared_median = bench::median(compared);
+  const double batch_median = bench::median(batch);
+  std::printf("realistic pair, Copy to Right on the first change (medians of %d): panes show the new state after "
+              "%.3f s; batch %.3f s, ratio %.2f (goal 1.0); the edited files compared after %.3f s, ratio %.2f; "
+              "diff %.3f s\n",
+              runs, shown_median, batch_median, shown_median / batch_median, compared_median,
+              compared_median / batch_median, bench::median(diff));
+  std::printf("the copy showed %zu rows and %zu changes; the comparison of the edited files %zu rows and %zu changes%s\n",
+              shown_rows, shown_changes, rows, changes, same_counts ? "" : " (the counts differed in some run)");
   std::filesystem::remove_all(folder);
   return 0;
 }
