@@ -31,12 +31,13 @@ ULONG tell(const Program& program, const std::string& text, PCSZ title, ULONG st
   return WinMessageBox(HWND_DESKTOP, program.window.hwndmain, text.c_str(), title, 0, style);
 }
 
-// The panes show a whole text comparison, with changes, and no run goes on.
-// The last run must be that comparison: its request names the files.
+// The panes show a whole text comparison, with changes, and no run goes on
+// (nor waits to be shown, as after a copy). The last run must be that
+// comparison: its request names the files.
 bool changes_shown(const Program& program) {
   const engine::TextResults& text = program.results.text;
-  if (!side_by_side_shown(program.settings) || running(program) || text.runs() == 0 ||
-      program.results.run.type() != CompareType::text)
+  if (!side_by_side_shown(program.settings) || running(program) || program.results.alignment.held() ||
+      text.runs() == 0 || program.results.run.type() != CompareType::text)
     return false;
   const engine::TextResults::RunFacts facts = text.run_facts(text.runs() - 1);
   return facts.ended && facts.complete && program.results.alignment.change_count() > 0;

@@ -442,6 +442,80 @@ TEST(SideBySide, ACopyShowsAtOnceAsTheEditedFilesCompareAndGivesWayToTheResults)
   }
 }
 
+// The lines of a file as the panes show them: without the line feed and a
+// carriage return before it; a UTF-8 mark belongs to no line.
+std::vector<std::string> shown_lines(const std::string& file) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < file.size();) {
+    size_t end = file.find('\n', start);
+    const size_t next = end == std::string::npos ? file.size() : end + 1;
+    if (end == std::string::npos) end = file.size();
+    std::string line = file.substr(start, end - start);
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+    start = next;
+  }
+  return lines;
+}
+
+// Over random pairs, options and choices of changes, copied one way and then
+// maybe the other: the rows shown hold every line of both edited files once,
+// in file order, with its text; each change's lines are those of its rows.
+TEST(SideBySide, ACopyShownHoldsEveryLineOfTheEditedFilesOnceInFileOrder) {
+  test_random::Random random{23};
+  for (int pair = 0; pair < 600; ++pair) {
+    const std::string old_file = test_random::random_text_file(random, 12);
+    const std::string new_file = test_random::random_text_file(random, 12);
+    TextResults results;
+    run_into(results, old_file, new_file, engine_test::text_options_of(static_cast<unsigned>(pair)));
+    Alignment alignment(results);
+    alignment.update();
+    engine::TextEdits edits(old_file, new_file);
+    for (int step = 0; step < 2 && alignment.change_count() > 0; ++step) {
+      std::vector<size_t> chosen;
+      std::vector<engine::ChangeLines> lines;
+      for (size_t change = 0; change < alignment.change_count(); ++change)
+        if (random.one_in(2) || (chosen.empty() && change + 1 == alignment.change_count())) {
+          chosen.push_back(change);
+          lines.push_back(alignment.change_lines(change));
+        }
+      const auto direction = random.one_in(2) ? engine::CopyDirection::to_left : engine::CopyDirection::to_right;
+      edits.copy(lines, direction);
+      alignment.take_copy(chosen, direction, edits);
+      const std::vector<std::string> files[2] = {shown_lines(edits.side(false).bytes()),
+                                                 shown_lines(edits.side(true).bytes())};
+      std::uint32_t next[2] = {0, 0};
+      std::uint64_t deleted = 0, inserted = 0;
+      for (size_t row = 0; row < alignment.rows(); ++row) {
+        const engine::AlignedRow aligned = alignment.row(row);
+        const engine::SideLine sides[2] = {aligned.old_side, aligned.new_side};
+        ASSERT_TRUE(sides[0].kind != SideKind::band || sides[1].kind != SideKind::band) << pair << " row " << row;
+        for (int side = 0; side < 2; ++side) {
+          if (sides[side].kind == SideKind::band) continue;
+          ASSERT_EQ(sides[side].line, next[side]++) << pair << " step " << step << " row " << row;
+          ASSERT_EQ(alignment.text(row, side == 1), files[side][sides[side].line]) << pair << " row " << row;
+        }
+        deleted += sides[0].kind == SideKind::deleted;
+        inserted += sides[1].kind == SideKind::inserted;
+      }
+      ASSERT_EQ(next[0], files[0].size()) << pair;
+      ASSERT_EQ(next[1], files[1].size()) << pair;
+      ASSERT_EQ(deleted, alignment.totals().deleted) << pair;
+      ASSERT_EQ(inserted, alignment.totals().inserted) << pair;
+      for (size_t change = 0; change < alignment.change_count(); ++change) {
+        const engine::AlignedRow first = alignment.row(alignment.change_first_row(change));
+        const engine::ChangeLines change_lines = alignment.change_lines(change);
+        if (first.old_side.kind != SideKind::band) {
+          ASSERT_EQ(first.old_side.line, change_lines.old_lines.first) << pair;
+        }
+        if (first.new_side.kind != SideKind::band) {
+          ASSERT_EQ(first.new_side.line, change_lines.new_lines.first) << pair;
+        }
+      }
+    }
+  }
+}
+
 // A line's text comes from the edited file with its own line end cut off,
 // CR LF too, however the comparison had read it (here with blank lines taken
 // out of its images).
