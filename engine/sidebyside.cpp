@@ -450,10 +450,7 @@ void Alignment::find_moves(std::uint32_t run) {
   }
   moved_in_run_[run] = static_cast<std::uint32_t>(moves_.size() - before);
   // Found in old line order; the index by new line is sorted anew.
-  for (size_t k = before; k < moves_.size(); ++k) moves_by_new_.push_back(static_cast<std::uint32_t>(k));
-  std::sort(moves_by_new_.begin(), moves_by_new_.end(), [this](std::uint32_t x, std::uint32_t y) {
-    return std::pair(moves_[x].run, moves_[x].new_first) < std::pair(moves_[y].run, moves_[y].new_first);
-  });
+  index_moves_by_new();
   // The changes that hold an end of a moved block are laid out again, their
   // moved lines facing bands; the rows from the first of them on move down.
   std::vector<std::uint32_t> touched;
@@ -610,11 +607,38 @@ void Alignment::shift_after_copy(const std::vector<bool>& copied, bool to_new) {
                                   [](std::uint32_t line, const auto& shift) { return line < shift.first; });
     if (after != shifts.begin()) first = static_cast<std::uint32_t>(first + std::prev(after)->second);
   }
+  index_moves_by_new();
+}
+
+void Alignment::index_moves_by_new() {
   moves_by_new_.resize(moves_.size());
   for (size_t k = 0; k < moves_.size(); ++k) moves_by_new_[k] = static_cast<std::uint32_t>(k);
   std::sort(moves_by_new_.begin(), moves_by_new_.end(), [this](std::uint32_t x, std::uint32_t y) {
     return std::pair(moves_[x].run, moves_[x].new_first) < std::pair(moves_[y].run, moves_[y].new_first);
   });
+}
+
+Alignment::Kept Alignment::kept() const {
+  return {blocks_, changes_, {passed_[0], passed_[1]}, layouts_, moves_, rows_};
+}
+
+// The kept rows stand for the latest run, whose images tell the encodings.
+void Alignment::show_kept(const Kept& rows, const TextEdits& edits) {
+  const std::uint32_t run = runs_.empty() ? 0 : static_cast<std::uint32_t>(runs_.size() - 1);
+  blocks_ = rows.blocks;
+  for (Block& block : blocks_) block.run = run;
+  changes_ = rows.changes;
+  passed_[0] = rows.passed[0];
+  passed_[1] = rows.passed[1];
+  layouts_ = rows.layouts;
+  moves_ = rows.moves;
+  for (Move& move : moves_) move.run = run;
+  index_moves_by_new();
+  moved_in_run_.assign(run + 1, 0);
+  moved_in_run_[run] = static_cast<std::uint32_t>(moves_.size());
+  rows_ = rows.rows;
+  edits_ = &edits;
+  cursors_[0] = cursors_[1] = {};
 }
 
 void Alignment::release() {

@@ -83,6 +83,13 @@ class Alignment {
   // edited images. A moved block with an end in a copied change is no longer
   // moved. The results' updates wait until release().
   void take_copy(std::span<const size_t> changes, CopyDirection direction, const TextEdits& edits);
+  // The rows as they stand, to be shown again when the edited images are
+  // once more what they are now (an undo or redo back to them).
+  struct Kept;
+  Kept kept() const;
+  // Shows kept rows for the edited images, their text read from them, as a
+  // copy shows, until release().
+  void show_kept(const Kept& rows, const TextEdits& edits);
   // Rows show a copy the results do not have yet.
   bool held() const { return edits_ != nullptr; }
   // Lets go of the copy shown (and of the edited images): the next update()
@@ -175,6 +182,7 @@ class Alignment {
   const char* line_start(std::uint32_t run, bool new_side, std::uint32_t line) const;
   void shift_after_copy(const std::vector<bool>& copied, bool to_new);
   std::vector<std::uint32_t> drop_moves_into(const std::vector<bool>& copied);
+  void index_moves_by_new();
 
   const TextResults& results_;
   std::uint64_t clears_ = 0;
@@ -192,6 +200,16 @@ class Alignment {
   std::vector<std::uint32_t> moved_in_run_;
   mutable LineCursor cursors_[2];
   const TextEdits* edits_ = nullptr;  // set while a copy is shown
+
+ public:
+  struct Kept {
+    std::vector<Block> blocks;
+    std::vector<size_t> changes;
+    std::vector<std::uint32_t> passed[2];
+    std::vector<PairedRow> layouts;
+    std::vector<Move> moves;
+    std::uint64_t rows = 0;
+  };
 };
 
 

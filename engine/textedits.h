@@ -71,6 +71,8 @@ class TextEdits {
   // one step, which undo takes back whole.
   void copy(std::span<const ChangeLines> changes, CopyDirection direction);
 
+  // How many steps are in force: each state of the edited images has its own.
+  size_t steps_done() const { return done_; }
   bool can_undo() const { return done_ > 0; }
   bool can_redo() const { return done_ < steps_.size(); }
   // The side the step to undo or redo changes: false the old file.

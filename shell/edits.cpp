@@ -19,6 +19,9 @@ const char* side_word(bool new_side) { return new_side ? "new" : "old"; }
 
 bool running(const Program& program) { return program.results.run.ThreadID != 0; }
 
+// A comparison runs, or the rows shown wait for one to end.
+bool busy(const Program& program) { return running(program) || program.results.alignment.held(); }
+
 // The frame's own menu: the items are set before the menu was ever opened.
 HWND frame_menu(const Program& program) { return WinWindowFromID(program.window.hwndmain, FID_MENU); }
 
@@ -36,8 +39,8 @@ ULONG tell(const Program& program, const std::string& text, PCSZ title, ULONG st
 // comparison: its request names the files.
 bool changes_shown(const Program& program) {
   const engine::TextResults& text = program.results.text;
-  if (!side_by_side_shown(program.settings) || running(program) || program.results.alignment.held() ||
-      text.runs() == 0 || program.results.run.type() != CompareType::text)
+  if (!side_by_side_shown(program.settings) || busy(program) || text.runs() == 0 ||
+      program.results.run.type() != CompareType::text)
     return false;
   const engine::TextResults::RunFacts facts = text.run_facts(text.runs() - 1);
   return facts.ended && facts.complete && program.results.alignment.change_count() > 0;
@@ -132,6 +135,36 @@ void compare_edited(Program& program) {
   edits_show_state(program);
 }
 
+// The states of the edited images whose rows are kept at most: a few undos
+// and redos back and forth.
+constexpr size_t kMostRowsShown = 8;
+
+// The panes show the whole comparison of the edited images as they stand:
+// those rows are kept for this state.
+void keep_rows_shown(Program& program) {
+  Edits& e = program.edits;
+  const engine::TextResults& text = program.results.text;
+  const engine::Alignment& alignment = program.results.alignment;
+  if (!e.texts || !side_by_side_shown(program.settings) || busy(program) || text.runs() == 0) return;
+  const engine::TextResults::RunFacts facts = text.run_facts(text.runs() - 1);
+  if (!facts.ended || !facts.complete) return;
+  const size_t done = e.texts->steps_done();
+  e.rows_shown[done] = alignment.kept();
+  const auto steps_from_here = [done](size_t state) { return state > done ? state - done : done - state; };
+  while (e.rows_shown.size() > kMostRowsShown) {
+    auto first = e.rows_shown.begin(), last = std::prev(e.rows_shown.end());
+    e.rows_shown.erase(steps_from_here(first->first) > steps_from_here(last->first) ? first : last);
+  }
+}
+
+// After an undo or a redo: the rows kept for the state come back at once.
+void show_rows_kept(Program& program) {
+  Edits& e = program.edits;
+  auto kept = e.rows_shown.find(e.texts->steps_done());
+  if (kept != e.rows_shown.end() && side_by_side_shown(program.settings))
+    program.results.alignment.show_kept(kept->second, *e.texts);
+}
+
 MRESULT copy_across(Program& program, engine::CopyDirection direction) {
   if (!changes_shown(program)) return 0;
   const std::vector<size_t> chosen = chosen_changes(program);
@@ -143,7 +176,11 @@ MRESULT copy_across(Program& program, engine::CopyDirection direction) {
   engine::Alignment& alignment = program.results.alignment;
   std::vector<engine::ChangeLines> changes;
   for (size_t change : chosen) changes.push_back(alignment.change_lines(change));
-  program.edits.texts->copy(changes, direction);
+  keep_rows_shown(program);
+  // A new step ends what could be redone.
+  Edits& e = program.edits;
+  e.rows_shown.erase(e.rows_shown.upper_bound(e.texts->steps_done()), e.rows_shown.end());
+  e.texts->copy(changes, direction);
   alignment.take_copy(chosen, direction, *program.edits.texts);
   compare_edited(program);
   return 0;
@@ -151,14 +188,16 @@ MRESULT copy_across(Program& program, engine::CopyDirection direction) {
 
 MRESULT undo_or_redo(Program& program, bool undo) {
   Edits& e = program.edits;
-  if (!e.texts || running(program) || !(undo ? e.texts->can_undo() : e.texts->can_redo())) {
+  if (!e.texts || busy(program) || !(undo ? e.texts->can_undo() : e.texts->can_redo())) {
     WinAlarm(HWND_DESKTOP, WA_WARNING);
     return 0;
   }
+  keep_rows_shown(program);
   if (undo)
     e.texts->undo();
   else
     e.texts->redo();
+  show_rows_kept(program);
   compare_edited(program);
   return 0;
 }
@@ -202,6 +241,7 @@ std::string unsaved_files(const Edits& e) {
 void let_go(Program& program) {
   side_by_side_copy_compared(program);
   program.edits.texts.reset();
+  program.edits.rows_shown.clear();
   for (engine::DiskStamp& read : program.edits.read) read = {};
   program.edits.keep_place = false;
   edits_show_state(program);
@@ -250,6 +290,7 @@ bool edits_take_request(Program& program, ::run::Request& request) {
   Edits& e = program.edits;
   if (e.texts && request.type == CompareType::text && request.old_name == e.names[0] &&
       request.new_name == e.names[1]) {
+    e.rows_shown.clear();
     attach_texts(e, request);
     return true;
   }
@@ -272,7 +313,7 @@ void edits_run_ended(Program& program) {
 
 void edits_show_state(Program& program) {
   const Edits& e = program.edits;
-  const bool idle = !running(program);
+  const bool idle = !busy(program);
   const bool copy = changes_shown(program);
   enable(program, IDM_COPY_TO_RIGHT, copy);
   enable(program, IDM_COPY_TO_LEFT, copy);

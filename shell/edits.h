@@ -5,11 +5,13 @@
 #pragma once
 
 #include "engine/savefile.h"
+#include "engine/sidebyside.h"
 #include "engine/textedits.h"
 #include "pm/pm.h"
 #include "run/comparison.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,6 +42,11 @@ struct Edits {
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;
   } compared[2];
+  // The rows the panes showed for states of the edited images (by the steps
+  // in force then), shown again at once when an undo or redo comes back to
+  // one; the comparison that follows checks them. Only comparisons of edits
+  // keep them: any other run may have other options.
+  std::map<size_t, engine::Alignment::Kept> rows_shown;
   // The panes' place before an edit's comparison, given back at its end.
   bool keep_place = false;
   size_t top_row = 0, cursor = 0;

@@ -125,12 +125,15 @@ TEST_F(ProgramEdits, ACopyShowsTheEditedFilesMarksTheSideAndUndoRedoAndSaveFollo
         EXPECT_NE(status().find("Unsaved edits in both files"), std::string::npos) << status();
         EXPECT_FALSE(item_enabled(IDM_COPY_TO_RIGHT)) << "no change left to copy";
         press_now(kCtrlChar, 'Z');
+        EXPECT_EQ(pane_rows(), b_copied) << "an undo shows at once";
+        EXPECT_FALSE(item_enabled(IDM_UNDO)) << "greyed while the edited files are compared";
       })
       .wait_for_run_end()
       .act([&] {
         EXPECT_EQ(pane_rows(), b_copied);
         EXPECT_EQ(text_of(window().hwnd_oldgb), "Old File");
         press_now(kCtrlChar, 'Z');
+        EXPECT_EQ(pane_rows(), original) << "back to the files' own rows at once";
       })
       .wait_for_run_end()
       .act([&] {
@@ -140,6 +143,7 @@ TEST_F(ProgramEdits, ACopyShowsTheEditedFilesMarksTheSideAndUndoRedoAndSaveFollo
         EXPECT_FALSE(item_enabled(IDM_SAVE));
         EXPECT_TRUE(item_enabled(IDM_REDO));
         press_now(kCtrlChar, 'Y');
+        EXPECT_EQ(pane_rows(), b_copied) << "a redo shows at once";
       })
       .wait_for_run_end()
       .act([&] {
