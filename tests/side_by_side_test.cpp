@@ -123,41 +123,63 @@ TEST(SideBySide, LinesFarIntoTheFilesReadAsTheyStand) {
   }
 }
 
-// Over random pairs, under every option and both matchings, the rows hold
-// every line of both files once, in file order, and as many deleted and
-// inserted lines as were reported.
-TEST(SideBySide, EveryLineOfBothFilesStandsOnOneRowInFileOrder) {
-  test_random::Random random{15};
-  for (int pair = 0; pair < 1500; ++pair) {
+// The rows walked in order: each side's lines counted (each must be the one
+// after the line before), deleted and inserted lines counted, and no row
+// without a line or with a matched line facing anything but one.
+struct RowWalk {
+  std::uint32_t lines[2] = {0, 0};
+  std::uint64_t deleted = 0, inserted = 0;
+};
+RowWalk walk_rows(const Alignment& alignment) {
+  RowWalk walk;
+  for (size_t row = 0; row < alignment.rows(); ++row) {
+    const engine::AlignedRow aligned = alignment.row(row);
+    const engine::SideLine sides[2] = {aligned.old_side, aligned.new_side};
+    EXPECT_TRUE(sides[0].kind != SideKind::band || sides[1].kind != SideKind::band) << "row " << row;
+    for (int side = 0; side < 2; ++side) {
+      if (sides[side].kind == SideKind::band) continue;
+      EXPECT_EQ(sides[side].line, walk.lines[side]++) << "row " << row;
+    }
+    walk.deleted += sides[0].kind == SideKind::deleted;
+    walk.inserted += sides[1].kind == SideKind::inserted;
+    EXPECT_EQ(sides[0].kind == SideKind::equal, sides[1].kind == SideKind::equal) << "row " << row;
+  }
+  return walk;
+}
+
+// Calls check over `count` random pairs, each compared under options of its
+// own and laid out; the generator goes on to the check.
+template <class Check>
+void for_random_pairs(std::uint64_t seed, int count, Check check) {
+  test_random::Random random{seed};
+  for (int pair = 0; pair < count; ++pair) {
+    SCOPED_TRACE(pair);
     const std::string old_file = test_random::random_text_file(random, 12);
     const std::string new_file = test_random::random_text_file(random, 12);
     TextResults results;
     run_into(results, old_file, new_file, engine_test::text_options_of(static_cast<unsigned>(pair)));
     Alignment alignment(results);
     alignment.update();
-    std::uint32_t next[2] = {0, 0};
-    std::uint64_t deleted = 0, inserted = 0;
-    for (size_t row = 0; row < alignment.rows(); ++row) {
-      const engine::AlignedRow aligned = alignment.row(row);
-      const engine::SideLine sides[2] = {aligned.old_side, aligned.new_side};
-      ASSERT_TRUE(sides[0].kind != SideKind::band || sides[1].kind != SideKind::band) << pair << " row " << row;
-      for (int side = 0; side < 2; ++side) {
-        if (sides[side].kind == SideKind::band) continue;
-        ASSERT_EQ(sides[side].line, next[side]++) << pair << " row " << row;
-      }
-      deleted += sides[0].kind == SideKind::deleted;
-      inserted += sides[1].kind == SideKind::inserted;
-      ASSERT_EQ(sides[0].kind == SideKind::equal, sides[1].kind == SideKind::equal) << pair;
-    }
+    check(random, old_file, new_file, results, alignment);
+  }
+}
+
+// Over random pairs, under every option and both matchings, the rows hold
+// every line of both files once, in file order, and as many deleted and
+// inserted lines as were reported.
+TEST(SideBySide, EveryLineOfBothFilesStandsOnOneRowInFileOrder) {
+  for_random_pairs(15, 1500, [](test_random::Random&, const std::string& old_file, const std::string& new_file,
+                                const TextResults& results, const Alignment& alignment) {
+    const RowWalk walk = walk_rows(alignment);
     const auto lines_in = [](const std::string& file) {
       return static_cast<std::uint32_t>(std::count(file.begin(), file.end(), '\n') +
                                         (!file.empty() && file.back() != '\n'));
     };
-    ASSERT_EQ(next[0], lines_in(old_file)) << pair;
-    ASSERT_EQ(next[1], lines_in(new_file)) << pair;
-    ASSERT_EQ(deleted, results.counts().deleted) << pair;
-    ASSERT_EQ(inserted, results.counts().inserted) << pair;
-  }
+    ASSERT_EQ(walk.lines[0], lines_in(old_file));
+    ASSERT_EQ(walk.lines[1], lines_in(new_file));
+    ASSERT_EQ(walk.deleted, results.counts().deleted);
+    ASSERT_EQ(walk.inserted, results.counts().inserted);
+  });
 }
 
 // While a run goes on the rows grow with what is handed over, a change still
@@ -462,14 +484,8 @@ std::vector<std::string> shown_lines(const std::string& file) {
 // maybe the other: the rows shown hold every line of both edited files once,
 // in file order, with its text; each change's lines are those of its rows.
 TEST(SideBySide, ACopyShownHoldsEveryLineOfTheEditedFilesOnceInFileOrder) {
-  test_random::Random random{23};
-  for (int pair = 0; pair < 600; ++pair) {
-    const std::string old_file = test_random::random_text_file(random, 12);
-    const std::string new_file = test_random::random_text_file(random, 12);
-    TextResults results;
-    run_into(results, old_file, new_file, engine_test::text_options_of(static_cast<unsigned>(pair)));
-    Alignment alignment(results);
-    alignment.update();
+  for_random_pairs(23, 600, [](test_random::Random& random, const std::string& old_file, const std::string& new_file,
+                               const TextResults&, Alignment& alignment) {
     engine::TextEdits edits(old_file, new_file);
     for (int step = 0; step < 2 && alignment.change_count() > 0; ++step) {
       std::vector<size_t> chosen;
@@ -484,36 +500,33 @@ TEST(SideBySide, ACopyShownHoldsEveryLineOfTheEditedFilesOnceInFileOrder) {
       alignment.take_copy(chosen, direction, edits);
       const std::vector<std::string> files[2] = {shown_lines(edits.side(false).bytes()),
                                                  shown_lines(edits.side(true).bytes())};
-      std::uint32_t next[2] = {0, 0};
-      std::uint64_t deleted = 0, inserted = 0;
+      SCOPED_TRACE(step);
+      const RowWalk walk = walk_rows(alignment);
+      ASSERT_EQ(walk.lines[0], files[0].size());
+      ASSERT_EQ(walk.lines[1], files[1].size());
+      ASSERT_EQ(walk.deleted, alignment.totals().deleted);
+      ASSERT_EQ(walk.inserted, alignment.totals().inserted);
       for (size_t row = 0; row < alignment.rows(); ++row) {
         const engine::AlignedRow aligned = alignment.row(row);
-        const engine::SideLine sides[2] = {aligned.old_side, aligned.new_side};
-        ASSERT_TRUE(sides[0].kind != SideKind::band || sides[1].kind != SideKind::band) << pair << " row " << row;
-        for (int side = 0; side < 2; ++side) {
-          if (sides[side].kind == SideKind::band) continue;
-          ASSERT_EQ(sides[side].line, next[side]++) << pair << " step " << step << " row " << row;
-          ASSERT_EQ(alignment.text(row, side == 1), files[side][sides[side].line]) << pair << " row " << row;
+        for (const bool new_side : {false, true}) {
+          const engine::SideLine& side = new_side ? aligned.new_side : aligned.old_side;
+          if (side.kind == SideKind::band) continue;
+          ASSERT_LT(side.line, files[new_side].size()) << row;
+          ASSERT_EQ(alignment.text(row, new_side), files[new_side][side.line]) << row;
         }
-        deleted += sides[0].kind == SideKind::deleted;
-        inserted += sides[1].kind == SideKind::inserted;
       }
-      ASSERT_EQ(next[0], files[0].size()) << pair;
-      ASSERT_EQ(next[1], files[1].size()) << pair;
-      ASSERT_EQ(deleted, alignment.totals().deleted) << pair;
-      ASSERT_EQ(inserted, alignment.totals().inserted) << pair;
       for (size_t change = 0; change < alignment.change_count(); ++change) {
         const engine::AlignedRow first = alignment.row(alignment.change_first_row(change));
         const engine::ChangeLines change_lines = alignment.change_lines(change);
         if (first.old_side.kind != SideKind::band) {
-          ASSERT_EQ(first.old_side.line, change_lines.old_lines.first) << pair;
+          ASSERT_EQ(first.old_side.line, change_lines.old_lines.first);
         }
         if (first.new_side.kind != SideKind::band) {
-          ASSERT_EQ(first.new_side.line, change_lines.new_lines.first) << pair;
+          ASSERT_EQ(first.new_side.line, change_lines.new_lines.first);
         }
       }
     }
-  }
+  });
 }
 
 // A line's text comes from the edited file with its own line end cut off,
