@@ -260,6 +260,7 @@ std::string_view Alignment::text(size_t index, bool new_side) const {
 }
 
 Encoding Alignment::encoding(size_t index, bool new_side) const {
+  if (held()) return held_encodings_[new_side];
   const std::uint32_t run = row(index).run;
   const Image* image = run < runs_.size() ? runs_[run].image[new_side].get() : nullptr;
   return image ? image->encoding : Encoding::utf8;
@@ -532,8 +533,7 @@ void Alignment::take_copy(std::span<const size_t> changes, CopyDirection directi
   for (size_t change : changes) copied[changes_[change]] = true;
   const std::vector<std::uint32_t> touched = drop_moves_into(copied);
   shift_after_copy(copied, to_new);
-  edits_ = &edits;
-  cursors_[0] = cursors_[1] = {};
+  hold(edits);
   for (std::uint32_t block : touched) lay_out_change(block, false);
   changes_.clear();
   std::uint64_t row = 0;
@@ -622,9 +622,11 @@ Alignment::Kept Alignment::kept() const {
   return {blocks_, changes_, {passed_[0], passed_[1]}, layouts_, moves_, rows_};
 }
 
-// The kept rows stand for the latest run, whose images tell the encodings.
+// The kept rows may name the run they came from by another number: they
+// stand for the first.
 void Alignment::show_kept(const Kept& rows, const TextEdits& edits) {
-  const std::uint32_t run = runs_.empty() ? 0 : static_cast<std::uint32_t>(runs_.size() - 1);
+  hold(edits);
+  const std::uint32_t run = 0;
   blocks_ = rows.blocks;
   for (Block& block : blocks_) block.run = run;
   changes_ = rows.changes;
@@ -637,8 +639,18 @@ void Alignment::show_kept(const Kept& rows, const TextEdits& edits) {
   moved_in_run_.assign(run + 1, 0);
   moved_in_run_[run] = static_cast<std::uint32_t>(moves_.size());
   rows_ = rows.rows;
-  edits_ = &edits;
+}
+
+// From now on every line is read from the edited images: the runs' images
+// are let go (the edited files' comparison makes its own), all but the
+// encodings the latest run read the files in.
+void Alignment::hold(const TextEdits& edits) {
+  if (!held() && !runs_.empty())
+    for (const bool new_side : {false, true})
+      if (const Image* image = runs_.back().image[new_side].get()) held_encodings_[new_side] = image->encoding;
+  runs_.clear();
   cursors_[0] = cursors_[1] = {};
+  edits_ = &edits;
 }
 
 void Alignment::release() {

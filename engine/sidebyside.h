@@ -183,6 +183,7 @@ class Alignment {
   void shift_after_copy(const std::vector<bool>& copied, bool to_new);
   std::vector<std::uint32_t> drop_moves_into(const std::vector<bool>& copied);
   void index_moves_by_new();
+  void hold(const TextEdits& edits);
 
   const TextResults& results_;
   std::uint64_t clears_ = 0;
@@ -200,6 +201,7 @@ class Alignment {
   std::vector<std::uint32_t> moved_in_run_;
   mutable LineCursor cursors_[2];
   const TextEdits* edits_ = nullptr;  // set while a copy is shown
+  Encoding held_encodings_[2] = {Encoding::utf8, Encoding::utf8};
 
  public:
   struct Kept {

@@ -547,6 +547,33 @@ TEST(SideBySide, ACopysLinesReadFromTheEditedFilesWithoutTheirLineEnds) {
   EXPECT_EQ(rows_of(alignment), (std::vector<std::string>{"=a|=a", "=|=", "=b|=b", "=c|=c"}));
 }
 
+// The files' encodings stay what the comparison read them as, though its
+// images are let go while a copy shows.
+TEST(SideBySide, ACopyShowsTheFilesInTheirEncodings) {
+  const std::string latin1 = "caf\xE9\nna\xEFve\n", utf8 = "caf\xC3\xA9\nna\xC3\xAFve!\n";
+  // Images formed as from files, so that they know their encodings.
+  auto old_image = std::make_shared<engine::Image>(std::move(engine::image_of_bytes(latin1).image));
+  auto new_image = std::make_shared<engine::Image>(std::move(engine::image_of_bytes(utf8).image));
+  ASSERT_EQ(old_image->encoding, engine::Encoding::latin1);
+  TextResults results;
+  TextOptions options;
+  options.line_tables = true;
+  results.begin_run(old_image, new_image);
+  std::atomic<bool> stop{false};
+  engine::TextWriter out(results);
+  engine::compare_text(*old_image, *new_image, options, stop, out);
+  Alignment alignment(results);
+  alignment.update();
+  engine::TextEdits edits(latin1, utf8);
+  const std::vector<engine::ChangeLines> lines = {alignment.change_lines(0)};
+  edits.copy(lines, engine::CopyDirection::to_left);
+  alignment.take_copy(std::vector<size_t>{0}, engine::CopyDirection::to_left, edits);
+  ASSERT_EQ(alignment.rows(), 2u);
+  EXPECT_EQ(alignment.encoding(0, false), engine::Encoding::latin1);
+  EXPECT_EQ(alignment.encoding(0, true), engine::Encoding::utf8);
+  EXPECT_EQ(alignment.text(0, false), "caf\xC3\xA9") << "the bytes copied, shown as the old file shows its own";
+}
+
 TEST(SideBySide, ChangedBytesAreWhatTheLinesDoNotShare) {
   using engine::ByteSpan;
   struct Case {
