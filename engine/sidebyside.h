@@ -211,6 +211,12 @@ class Alignment {
     std::vector<PairedRow> layouts;
     std::vector<Move> moves;
     std::uint64_t rows = 0;
+
+    size_t bytes() const {
+      return blocks.size() * sizeof(Block) + changes.size() * sizeof(size_t) +
+             (passed[0].size() + passed[1].size()) * sizeof(std::uint32_t) + layouts.size() * sizeof(PairedRow) +
+             moves.size() * sizeof(Move);
+    }
   };
 };
 

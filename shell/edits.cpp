@@ -136,8 +136,10 @@ void compare_edited(Program& program) {
 }
 
 // The states of the edited images whose rows are kept at most: a few undos
-// and redos back and forth.
+// and redos back and forth; and the most memory one state's rows may take
+// (about 70,000 changes), beyond which an undo waits for its comparison.
 constexpr size_t kMostRowsShown = 8;
+constexpr size_t kMostRowsShownBytes = size_t{8} << 20;
 
 // The panes show the whole comparison of the edited images as they stand:
 // those rows are kept for this state.
@@ -149,7 +151,9 @@ void keep_rows_shown(Program& program) {
   const engine::TextResults::RunFacts facts = text.run_facts(text.runs() - 1);
   if (!facts.ended || !facts.complete) return;
   const size_t done = e.texts->steps_done();
-  e.rows_shown[done] = alignment.kept();
+  engine::Alignment::Kept rows = alignment.kept();
+  if (rows.bytes() > kMostRowsShownBytes) return;
+  e.rows_shown[done] = std::move(rows);
   const auto steps_from_here = [done](size_t state) { return state > done ? state - done : done - state; };
   while (e.rows_shown.size() > kMostRowsShown) {
     auto first = e.rows_shown.begin(), last = std::prev(e.rows_shown.end());
