@@ -186,9 +186,9 @@ std::uint64_t low_bytes(unsigned count) { return ~std::uint64_t{0} >> (64 - 8 * 
 }
 
 #if defined(__x86_64__)
-// The same with one byte shuffle (SSSE3): for each set of dropped bytes (bit
-// i for byte i), the shuffle that moves the kept bytes down in their order
-// and clears the rest, and how many are kept.
+// The same for 8 bytes by one byte shuffle (SSSE3): for each set of dropped
+// bytes (bit i for byte i), the shuffle that moves the kept bytes down in
+// their order and clears the rest, and how many are kept.
 struct Shuffles {
   std::uint64_t control[256];
   std::uint8_t kept[256];
@@ -212,7 +212,6 @@ constexpr Shuffles make_shuffles() {
 }
 
 constexpr Shuffles kShuffles = make_shuffles();
-
 #endif
 
 // Folds a part's white space (and case) as the options say, 8 bytes a step,
