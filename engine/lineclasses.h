@@ -87,6 +87,8 @@ class LineClassifier {
   std::uint32_t count() const { return static_cast<std::uint32_t>(firsts_.size()); }
   // Whether the lines of class `id` are blank.
   bool blank(std::uint32_t id) const { return key_.blank(first(id)); }
+  // Where the first line of class `id` starts.
+  const char* first_line(std::uint32_t id) const { return firsts_[id]; }
 
  private:
   void grow();
