@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <span>
@@ -107,12 +108,12 @@ LineKey key_of(const TextOptions& options) { return LineKey(line_match(options))
 
 bool blank(const LineKey& key, const Line& line) { return key.blank({line.text, line.length}); }
 
+class OldLinesCursor;
+
 // Every line of a split image by its number: its class id, kBlankClass set
 // on the ids of blank classes (engine/lineindex.h). A line's length is
 // measured where it is read: the walk passes each line once, and keeping the
 // lengths would cost 4 bytes a line for the whole run.
-class OldLinesCursor;
-
 class FileLines {
  public:
   // The lines up to `end`: those the split counted, and those behind them.
@@ -187,7 +188,7 @@ class OldLinesCursor {
   // Takes up the place `ahead` lines behind the old line at `text`, a line
   // of the old file.
   void take_up_after(const char* text, size_t ahead) {
-    if (text < start_ || text >= end_) return;  // a class of the new file's
+    if (std::less<>{}(text, start_) || !std::less<>{}(text, end_)) return;  // a class of the new file's
     const auto after = std::upper_bound(starts_.begin(), starts_.end(), text);
     if (after == starts_.begin()) return;
     const char* position = *(after - 1);
@@ -256,7 +257,7 @@ void FileLines::classify(const char* start, LineClassifier& classifier, std::vec
     const std::uint32_t id = classifier.class_of(line.line, line.hash);
     if (id == blank_classes.size()) {
       if (id == kBlankClass) throw std::bad_alloc();  // more classes than numbers
-      blank_classes.push_back(classifier.blank(id));
+      blank_classes.push_back(classifier.blank(line.line));
     } else if (old_file && old_file->lost()) {
       old_file->take_up_after(classifier.first_line(id), looked_at - number);
     }
