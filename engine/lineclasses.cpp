@@ -332,7 +332,6 @@ bool same_folded(std::string_view a, std::string_view b, const LineMatch& match)
          from_a.folder().rest() == from_b.folder().rest();
 }
 
-
 // The hash of a part's folded bytes, one word of them after another: where
 // the processor has no byte shuffle.
 std::uint64_t hash_folded_wordwise(std::string_view part, const LineMatch& match) {
@@ -348,8 +347,8 @@ std::uint64_t hash_folded_wordwise(std::string_view part, const LineMatch& match
 
 #if defined(__x86_64__)
 // Byte shuffles that move the bytes of a 16-byte block: loaded from
-// kSlide + 16 - n, up by n places; from kSlide + 16 + n, down by n places;
-// zeros come in. From kJoin[n], the last 8 bytes down behind the first n.
+// slide + 16 - n, up by n places; from slide + 16 + n, down by n places;
+// zeros come in. From join[n], the last 8 bytes down behind the first n.
 struct Slides {
   std::int8_t slide[48];
   std::int8_t join[9][16];

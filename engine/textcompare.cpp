@@ -130,11 +130,9 @@ class FileLines {
   // is hashed a few lines before its class is looked up, so that its slot of
   // the table is fetched by then. Where the lines of the old file were
   // classified before (`old_file`), a line that equals the old line expected
-  // next takes that line's class unhashed (see OldLinesCursor). `starts`,
-  // when given, learns where every kStride-th line starts.
-  static constexpr size_t kStride = 64;
+  // next takes that line's class unhashed (see OldLinesCursor).
   void classify(const char* start, LineClassifier& classifier, std::vector<bool>& blank_classes,
-                OldLinesCursor* old_file, std::vector<const char*>* starts);
+                OldLinesCursor* old_file);
   // The class id of line `number`, kBlankClass set when it is blank.
   std::uint32_t id(std::uint32_t number) const { return ids_[number]; }
   std::span<const std::uint32_t> ids() const { return ids_; }
@@ -152,12 +150,11 @@ class FileLines {
 // put in) the place stays, and the new line is looked up as ever. A place
 // lost (many lines in a row looked up) is taken up again after the first
 // line of the class a looked-up line was found in, now and then: where every
-// kStride-th line starts tells that line's number.
+// kStride-th line starts, found the first time, tells that line's number.
 class OldLinesCursor {
  public:
-  OldLinesCursor(const FileLines& lines, std::span<const char* const> starts, const char* start, const char* end,
-                 const LineKey& key)
-      : lines_(lines), starts_(starts), start_(start), end_(end), key_(key) {
+  OldLinesCursor(const FileLines& lines, const char* start, const char* end, const LineKey& key)
+      : lines_(lines), start_(start), end_(end), key_(key) {
     go_to(start, 0);
   }
 
@@ -173,6 +170,7 @@ class OldLinesCursor {
         const std::uint32_t id = lines_.id(number);
         go_to(text + length + 1, number + 1);
         misses_ = 0;
+        fruitless_searches_ = 0;
         return id;
       }
       text += length + 1;
@@ -182,17 +180,24 @@ class OldLinesCursor {
     return std::nullopt;
   }
 
-  // Whether the place is lost, and it is time to look for it again.
-  bool lost() { return misses_ >= kMissesWhenLost && ++lost_for_ % kLinesBetweenSearches == 0; }
+  // Whether the place is lost, and it is time to look for it again; never
+  // after many searches in a row that led to no equal line (the files have
+  // little in the same order).
+  bool lost() {
+    return misses_ >= kMissesWhenLost && fruitless_searches_ < kMostFruitlessSearches &&
+           ++lost_for_ % kLinesBetweenSearches == 0;
+  }
 
   // Takes up the place `ahead` lines behind the old line at `text`, a line
   // of the old file.
   void take_up_after(const char* text, size_t ahead) {
+    ++fruitless_searches_;
     if (std::less<>{}(text, start_) || !std::less<>{}(text, end_)) return;  // a class of the new file's
+    if (starts_.empty()) find_starts();
     const auto after = std::upper_bound(starts_.begin(), starts_.end(), text);
     if (after == starts_.begin()) return;
     const char* position = *(after - 1);
-    size_t number = static_cast<size_t>(after - 1 - starts_.begin()) * FileLines::kStride;
+    size_t number = static_cast<size_t>(after - 1 - starts_.begin()) * kStride;
     while (position < text) position += std::strlen(position) + 1, ++number;
     if (position != text) return;
     for (; ahead > 0 && position < end_; --ahead) position += std::strlen(position) + 1, ++number;
@@ -204,6 +209,16 @@ class OldLinesCursor {
   static constexpr std::uint32_t kWindow = 2;  // old lines tried after the expected one
   static constexpr unsigned kMissesWhenLost = 16;
   static constexpr unsigned kLinesBetweenSearches = 64;
+  static constexpr unsigned kMostFruitlessSearches = 16;
+  static constexpr size_t kStride = 64;
+
+  // Where every kStride-th line starts: one walk over the old file, the
+  // first time the place is lost.
+  void find_starts() {
+    size_t number = 0;
+    for (const char* position = start_; position < end_; position += std::strlen(position) + 1, ++number)
+      if (number % kStride == 0) starts_.push_back(position);
+  }
 
   void go_to(const char* text, size_t number) {
     at_ = text;
@@ -212,7 +227,7 @@ class OldLinesCursor {
   }
 
   const FileLines& lines_;
-  const std::span<const char* const> starts_;
+  std::vector<const char*> starts_;  // every kStride-th line's start
   const char* const start_;
   const char* const end_;
   const LineKey& key_;
@@ -221,10 +236,11 @@ class OldLinesCursor {
   std::uint32_t number_ = 0;
   unsigned misses_ = 0;
   unsigned lost_for_ = 0;
+  unsigned fruitless_searches_ = 0;
 };
 
 void FileLines::classify(const char* start, LineClassifier& classifier, std::vector<bool>& blank_classes,
-                         OldLinesCursor* old_file, std::vector<const char*>* starts) {
+                         OldLinesCursor* old_file) {
   constexpr size_t kAhead = 16;
   // A line looked at ahead: its hash, or the class of the old line it equals.
   struct Ahead {
@@ -241,12 +257,10 @@ void FileLines::classify(const char* start, LineClassifier& classifier, std::vec
     next.line = line;
     next.old_id = old_file ? old_file->follow(line) : std::nullopt;
     if (!next.old_id) next.hash = classifier.hash_ahead(line);
-    if (starts && looked_at % kStride == 0) starts->push_back(position);
     position += line.size() + 1;
     ++looked_at;
   };
   ids_.reserve(lines_);
-  if (starts) starts->reserve(lines_ / kStride + 1);
   for (size_t number = 0; number < lines_; ++number) {
     while (looked_at < lines_ && looked_at < number + kAhead) look_at_next();
     const Ahead& line = ahead[number % kAhead];
@@ -281,10 +295,9 @@ struct ClassedFiles {
     LineClassifier classifier(key, expected_classes(old_lines.lines(), new_lines.lines()),
                               old_lines.lines() + new_lines.lines());
     std::vector<bool> blank_classes;
-    std::vector<const char*> old_starts;
-    old_lines.classify(old_start, classifier, blank_classes, nullptr, &old_starts);
-    OldLinesCursor old_file(old_lines, old_starts, old_start, old_end, key);
-    new_lines.classify(new_start, classifier, blank_classes, follow_old_lines ? &old_file : nullptr, nullptr);
+    old_lines.classify(old_start, classifier, blank_classes, nullptr);
+    OldLinesCursor old_file(old_lines, old_start, old_end, key);
+    new_lines.classify(new_start, classifier, blank_classes, follow_old_lines ? &old_file : nullptr);
     classes = classifier.count();
   }
   FileLines old_lines;
