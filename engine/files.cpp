@@ -332,16 +332,26 @@ namespace {
 // cannot be had (the block then stays as it was). A large block is asked to
 // be held in the system's large pages: the file is read into it from its
 // first byte to its last, and in small pages the reading would take a fault
-// for every 4 KiB.
+// for every 4 KiB. A new large block starts on a large page: the system
+// copies a file's bytes into a block that does not start on a page at less
+// than half the speed, and the large pages then cover the block from its
+// first byte. Its last part, less than a large page, stays in small pages,
+// so that no more is taken than the block holds.
 char* grow(char* block, size_t had, size_t capacity) {
   if (!memory_to_spare(capacity - had)) return nullptr;
-  char* grown = static_cast<char*>(std::realloc(block, capacity));
   constexpr size_t kLargePage = size_t{2} << 20;
-  if (grown && capacity >= 2 * kLargePage) {
+  const bool large = capacity >= 2 * kLargePage;
+  char* grown = nullptr;
+  if (block || !large) {
+    grown = static_cast<char*>(std::realloc(block, capacity));
+  } else if (void* at = nullptr; posix_memalign(&at, kLargePage, capacity) == 0) {
+    grown = static_cast<char*>(at);
+  }
+  if (grown && large) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const auto first = (reinterpret_cast<std::uintptr_t>(grown) + page - 1) / page * page;
-    const auto last = (reinterpret_cast<std::uintptr_t>(grown) + capacity) / page * page;
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    const auto last = (reinterpret_cast<std::uintptr_t>(grown) + capacity) / kLargePage * kLargePage;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   }
   return grown;
 }

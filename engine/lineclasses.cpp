@@ -16,18 +16,23 @@ namespace engine {
 
 namespace {
 
-// The hash of folded bytes, fed 8 at a time as they are folded, the last few
-// as a short word, and their count at the end.
-class WordHash {
+// The hash of folded bytes, fed 16 at a time in two lanes that do not wait
+// for each other, the last few (fewer than 16, zero behind them) as a short
+// group, and their count at the end: a function of the folded bytes alone,
+// however they were cut into groups on the way.
+class GroupHash {
  public:
-  void add(std::uint64_t word) {
-    hash_ = (hash_ ^ word) * kOdd;
-    hash_ ^= hash_ >> 32;
+  void add(std::uint64_t first, std::uint64_t second) {
+    a_ = (a_ ^ first) * kOdd;
+    b_ = (b_ ^ second) * kOtherOdd;
+    a_ ^= a_ >> 32;
+    b_ ^= b_ >> 29;
   }
-  void add_last(std::uint64_t word) { hash_ = (hash_ ^ word) * kOdd; }
-  std::uint64_t finish(std::size_t bytes) const {
+  std::uint64_t finish(std::uint64_t first, std::uint64_t second, std::size_t bytes) const {
+    const std::uint64_t a = (a_ ^ first) * kOdd;
+    const std::uint64_t b = (b_ ^ second ^ bytes) * kOtherOdd;
     // Every input bit reaches the top bits, which pick the slot.
-    std::uint64_t hash = (hash_ ^ bytes) * kOdd;
+    std::uint64_t hash = (a ^ (b >> 32 | b << 32)) * kOdd;
     hash ^= hash >> 31;
     hash *= 0xBF58476D1CE4E5B9ull;
     hash ^= hash >> 29;
@@ -37,7 +42,9 @@ class WordHash {
 
  private:
   static constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-  std::uint64_t hash_ = kOdd;
+  static constexpr std::uint64_t kOtherOdd = 0xC2B2AE3D27D4EB4Full;
+  std::uint64_t a_ = kOdd;
+  std::uint64_t b_ = 0;
 };
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -179,9 +186,9 @@ std::uint64_t low_bytes(unsigned count) { return ~std::uint64_t{0} >> (64 - 8 * 
 }
 
 #if defined(__x86_64__)
-// The same with one byte shuffle (SSSE3): for each set of dropped bytes (bit
-// i for byte i), the shuffle that moves the kept bytes down in their order
-// and clears the rest, and how many are kept.
+// The same for 8 bytes by one byte shuffle (SSSE3): for each set of dropped
+// bytes (bit i for byte i), the shuffle that moves the kept bytes down in
+// their order and clears the rest, and how many are kept.
 struct Shuffles {
   std::uint64_t control[256];
   std::uint8_t kept[256];
@@ -205,17 +212,6 @@ constexpr Shuffles make_shuffles() {
 }
 
 constexpr Shuffles kShuffles = make_shuffles();
-
-[[gnu::target("ssse3")]] inline std::uint64_t shuffled(std::uint64_t word, std::uint64_t control) {
-  const __m128i moved = _mm_shuffle_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)),
-                                         _mm_cvtsi64_si128(static_cast<long long>(control)));
-  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(moved));
-}
-
-// The dropped bytes (0x01 in each) as 8 bits, bit i for byte i.
-inline unsigned dropped_bits(std::uint64_t drop) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cvtsi64_si128(static_cast<long long>(drop << 7))));
-}
 #endif
 
 // Folds a part's white space (and case) as the options say, 8 bytes a step,
@@ -225,6 +221,8 @@ inline unsigned dropped_bits(std::uint64_t drop) {
 // made small. The white space of each word is found all at once, the first
 // byte of each run made a space where runs count, the others dropped, and
 // the bytes left moved together, without a branch on how many there are.
+// Folded words are compared one at a time with it; the hash of every line
+// folds 16 bytes a step where the processor can (hash_folded).
 class Folder {
  public:
   explicit Folder(const LineMatch& match) : one_space_(!match.ignore_all_space), lower_(match.ignore_case) {}
@@ -237,24 +235,15 @@ class Folder {
     return part;
   }
 
-  template <class Out>
-  void fold(std::string_view part, Out& out) {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("ssse3")) return fold_shuffled(part, out);
-#endif
-    fold_words<false>(part, out);
-  }
-
   // The folded bytes not yet handed on (fewer than 8, the first in the low
   // byte), how many, and how many in all.
   std::uint64_t rest() const { return rest_; }
   unsigned rest_count() const { return rest_count_; }
   std::size_t count() const { return count_; }
 
-  // The first `bytes` bytes of `word`, which follow the part's bytes so far;
-  // the kept bytes moved together by a byte shuffle or by shifts.
-  template <bool kShuffle = false, class Out>
-  [[gnu::always_inline]] void fold_word(std::uint64_t word, unsigned bytes, Out& out) {
+  // The first `bytes` bytes of `word`, which follow the part's bytes so far.
+  template <class Out>
+  void fold_word(std::uint64_t word, unsigned bytes, Out& out) {
     if (lower_) word = lower_word(word);
     std::uint64_t drop = white_bytes(word) >> 7;
     if (one_space_) {
@@ -265,36 +254,11 @@ class Folder {
     }
     if (bytes < 8) drop |= kOnes & ~low_bytes(bytes);
     unsigned count = 0;
-    std::uint64_t kept;
-#if defined(__x86_64__)
-    if constexpr (kShuffle) {
-      const unsigned dropped = dropped_bits(drop);
-      kept = shuffled(word, kShuffles.control[dropped]);
-      count = kShuffles.kept[dropped];
-    } else {
-      kept = compacted(word, drop, count);
-    }
-#else
-    kept = compacted(word, drop, count);
-#endif
+    const std::uint64_t kept = compacted(word, drop, count);
     put(kept, count, out);
   }
 
  private:
-  template <bool kShuffle, class Out>
-  [[gnu::always_inline]] void fold_words(std::string_view part, Out& out) {
-    const char* bytes = part.data();
-    std::size_t left = part.size();
-    for (; left >= 8; bytes += 8, left -= 8) fold_word<kShuffle>(load_word(bytes, 8), 8, out);
-    if (left > 0) fold_word<kShuffle>(load_word(bytes, left), static_cast<unsigned>(left), out);
-  }
-#if defined(__x86_64__)
-  template <class Out>
-  [[gnu::target("ssse3")]] void fold_shuffled(std::string_view part, Out& out) {
-    fold_words<true>(part, out);
-  }
-#endif
-
   // `count` bytes (at most 8) after those gathered so far.
   template <class Out>
   void put(std::uint64_t part, unsigned count, Out& out) {
@@ -314,14 +278,6 @@ class Folder {
   unsigned rest_count_ = 0;
   std::size_t count_ = 0;
 };
-
-std::uint64_t hash_folded(std::string_view part, const LineMatch& match) {
-  Folder folder(match);
-  WordHash hash;
-  folder.fold(folder.folded_part(part), hash);
-  if (folder.rest_count()) hash.add_last(folder.rest());
-  return hash.finish(folder.count());
-}
 
 // A part's folded words one at a time, folded as they are asked for.
 class FoldedWords {
@@ -374,6 +330,143 @@ bool same_folded(std::string_view a, std::string_view b, const LineMatch& match)
   }
   return from_a.folder().rest_count() == from_b.folder().rest_count() &&
          from_a.folder().rest() == from_b.folder().rest();
+}
+
+// The hash of a part's folded bytes, one word of them after another: where
+// the processor has no byte shuffle.
+std::uint64_t hash_folded_wordwise(std::string_view part, const LineMatch& match) {
+  FoldedWords words(part, match);
+  GroupHash hash;
+  std::uint64_t first = 0, second = 0;
+  while (words.next(first)) {
+    if (!words.next(second)) return hash.finish(first, words.folder().rest(), words.folder().count());
+    hash.add(first, second);
+  }
+  return hash.finish(words.folder().rest(), 0, words.folder().count());
+}
+
+#if defined(__x86_64__)
+// Byte shuffles that move the bytes of a 16-byte block: loaded from
+// slide + 16 - n, up by n places; from slide + 16 + n, down by n places;
+// zeros come in. From join[n], the last 8 bytes down behind the first n.
+struct Slides {
+  std::int8_t slide[48];
+  std::int8_t join[9][16];
+};
+
+constexpr Slides make_slides() {
+  Slides slides{};
+  for (int i = 0; i < 48; ++i) slides.slide[i] = static_cast<std::int8_t>(i >= 16 && i < 32 ? i - 16 : -128);
+  for (int n = 0; n <= 8; ++n)
+    for (int i = 0; i < 16; ++i)
+      slides.join[n][i] = static_cast<std::int8_t>(i < n ? i : i - n + 8 < 16 ? i - n + 8 : -128);
+  return slides;
+}
+
+alignas(16) constexpr Slides kSlides = make_slides();
+
+[[gnu::target("ssse3")]] inline __m128i shuffle_from(const std::int8_t* control, __m128i bytes) {
+  return _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(control)));
+}
+
+// The `count` (< 16) bytes at `at` as a block, zeros behind them, read
+// without touching a byte outside them: `before` bytes before `at` belong to
+// the same text.
+[[gnu::target("ssse3")]] inline __m128i last_bytes(const char* at, std::size_t count, std::size_t before) {
+  if (before + count >= 16)
+    return shuffle_from(kSlides.slide + 32 - count,
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + count - 16)));
+  const std::size_t low_count = std::min<std::size_t>(count, 8);
+  std::uint64_t low = 0, high = 0;
+  if (low_count == 8) {
+    low = load_word(at, 8);
+  } else if (low_count >= 4) {
+    low = load_word(at, 4) | load_word(at + low_count - 4, 4) << 8 * (low_count - 4);
+  } else if (low_count > 0) {
+    const auto byte = [at](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])}; };
+    low = byte(0) | byte(low_count / 2) << 8 * (low_count / 2) | byte(low_count - 1) << 8 * (low_count - 1);
+  }
+  if (count > 8) high = load_word(at + count - 8, 8) >> 8 * (16 - count);
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+
+// The same 16 bytes a step with SSSE3, the state in registers: the white
+// space of 16 bytes found at once, the first byte of each run made a space
+// where runs count, the bytes kept moved together by a byte shuffle from the
+// table for each half and one that joins the halves, and put behind the
+// folded bytes not yet hashed; each 16 of those are hashed as they fill up.
+// Nothing here branches on the bytes.
+template <bool kOneSpace, bool kLower>
+[[gnu::target("ssse3")]] std::uint64_t hash_folded_shuffled(std::string_view part) {
+  constexpr std::size_t kBlock = 16;
+  GroupHash hash;
+  __m128i held = _mm_setzero_si128();  // folded bytes not yet hashed, zeros behind them
+  unsigned held_count = 0;
+  std::size_t total = 0;
+  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), four = _mm_set1_epi8('\r' - '\t');
+  __m128i white_before = _mm_setzero_si128();
+  for (std::size_t done = 0; done < part.size(); done += kBlock) {
+    const std::size_t left = part.size() - done;
+    __m128i bytes;
+    unsigned outside = 0;  // the bytes past the part, in its last block
+    if (left >= kBlock) {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part.data() + done));
+    } else {
+      bytes = last_bytes(part.data() + done, left, done);
+      outside = 0xFFFFu << left & 0xFFFFu;
+    }
+    if constexpr (kLower) {
+      const __m128i from_a = _mm_sub_epi8(bytes, _mm_set1_epi8('A'));
+      const __m128i capital = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8('Z' - 'A')), from_a);
+      bytes = _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8('a' - 'A')));
+    }
+    const __m128i from_tab = _mm_sub_epi8(bytes, tab);
+    __m128i white =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(_mm_min_epu8(from_tab, four), from_tab));
+    if constexpr (kOneSpace) {
+      const __m128i first = _mm_andnot_si128(_mm_alignr_epi8(white, white_before, 15), white);
+      white_before = white;
+      bytes = _mm_or_si128(_mm_andnot_si128(first, bytes), _mm_and_si128(first, space));
+      white = _mm_andnot_si128(first, white);
+    }
+    const unsigned drop = static_cast<unsigned>(_mm_movemask_epi8(white)) | outside;
+    const unsigned low = drop & 0xFF, high = drop >> 8;
+    const __m128i control = _mm_set_epi64x(static_cast<long long>(kShuffles.control[high] | 0x0808080808080808ull),
+                                           static_cast<long long>(kShuffles.control[low]));
+    const unsigned low_kept = kShuffles.kept[low];
+    const unsigned kept = low_kept + kShuffles.kept[high];
+    const __m128i gathered = shuffle_from(kSlides.join[low_kept], _mm_shuffle_epi8(bytes, control));
+    // The gathered bytes behind those held, and those that did not fit.
+    const __m128i joined = _mm_or_si128(held, shuffle_from(kSlides.slide + 16 - held_count, gathered));
+    const __m128i over = shuffle_from(kSlides.slide + 32 - held_count, gathered);
+    const bool full = held_count + kept >= kBlock;
+    const std::uint64_t first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(joined));
+    const std::uint64_t second = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(joined, joined)));
+    GroupHash added = hash;
+    added.add(first, second);
+    if (full) hash = added;
+    held = _mm_or_si128(over, _mm_and_si128(joined, _mm_set1_epi8(static_cast<char>(full - 1))));
+    held_count = (held_count + kept) % kBlock;
+    total += kept;
+  }
+  const std::uint64_t first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(held));
+  const std::uint64_t second = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(held, held)));
+  return hash.finish(first, second, total);
+}
+#endif
+
+// The hash of a part's folded bytes (see Folder): a function of those bytes
+// alone, whichever way it is reached.
+std::uint64_t hash_folded(std::string_view part, const LineMatch& match) {
+  part = Folder(match).folded_part(part);
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("ssse3")) {
+    if (match.ignore_all_space)
+      return match.ignore_case ? hash_folded_shuffled<false, true>(part) : hash_folded_shuffled<false, false>(part);
+    return match.ignore_case ? hash_folded_shuffled<true, true>(part) : hash_folded_shuffled<true, false>(part);
+  }
+#endif
+  return hash_folded_wordwise(part, match);
 }
 
 }  // namespace

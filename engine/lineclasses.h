@@ -85,8 +85,10 @@ class LineClassifier {
   }
   std::uint32_t class_of(std::string_view line, std::uint64_t hash);
   std::uint32_t count() const { return static_cast<std::uint32_t>(firsts_.size()); }
-  // Whether the lines of class `id` are blank.
-  bool blank(std::uint32_t id) const { return key_.blank(first(id)); }
+  // Whether a line is blank, and so every line of its class.
+  bool blank(std::string_view line) const { return key_.blank(line); }
+  // Where the first line of class `id` starts.
+  const char* first_line(std::uint32_t id) const { return firsts_[id]; }
 
  private:
   void grow();

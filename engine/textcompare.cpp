@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <span>
@@ -107,6 +108,8 @@ LineKey key_of(const TextOptions& options) { return LineKey(line_match(options))
 
 bool blank(const LineKey& key, const Line& line) { return key.blank({line.text, line.length}); }
 
+class OldLinesCursor;
+
 // Every line of a split image by its number: its class id, kBlankClass set
 // on the ids of blank classes (engine/lineindex.h). A line's length is
 // measured where it is read: the walk passes each line once, and keeping the
@@ -125,34 +128,11 @@ class FileLines {
   // Gives each line its class, from `start` on; `blank_classes` tells of each
   // class so far whether it is blank, and learns of each new one. Each line
   // is hashed a few lines before its class is looked up, so that its slot of
-  // the table is fetched by then.
-  void classify(const char* start, LineClassifier& classifier, std::vector<bool>& blank_classes) {
-    constexpr size_t kAhead = 16;
-    struct Hashed {
-      std::string_view line;
-      std::uint64_t hash;
-    };
-    Hashed ahead[kAhead];
-    const char* position = start;
-    size_t hashed = 0;
-    auto hash_next = [&] {
-      const std::string_view line(position);
-      ahead[hashed % kAhead] = {line, classifier.hash_ahead(line)};
-      position += line.size() + 1;
-      ++hashed;
-    };
-    ids_.reserve(lines_);
-    for (size_t number = 0; number < lines_; ++number) {
-      while (hashed < lines_ && hashed < number + kAhead) hash_next();
-      const Hashed& line = ahead[number % kAhead];
-      const std::uint32_t id = classifier.class_of(line.line, line.hash);
-      if (id == blank_classes.size()) {
-        if (id == kBlankClass) throw std::bad_alloc();  // more classes than numbers
-        blank_classes.push_back(classifier.blank(id));
-      }
-      ids_.push_back(blank_classes[id] ? id | kBlankClass : id);
-    }
-  }
+  // the table is fetched by then. Where the lines of the old file were
+  // classified before (`old_file`), a line that equals the old line expected
+  // next takes that line's class unhashed (see OldLinesCursor).
+  void classify(const char* start, LineClassifier& classifier, std::vector<bool>& blank_classes,
+                OldLinesCursor* old_file);
   // The class id of line `number`, kBlankClass set when it is blank.
   std::uint32_t id(std::uint32_t number) const { return ids_[number]; }
   std::span<const std::uint32_t> ids() const { return ids_; }
@@ -162,6 +142,142 @@ class FileLines {
   size_t lines_ = 0;
   std::vector<std::uint32_t> ids_;
 };
+
+// The old file's lines followed in step with the new file's while they are
+// equal, as they mostly are: a new line equal to the old line expected next,
+// or to one of the few after it (lines deleted), takes that line's class
+// without being hashed or looked up. Where none is equal (a line changed or
+// put in) the place stays, and the new line is looked up as ever. A place
+// lost (many lines in a row looked up) is taken up again after the first
+// line of the class a looked-up line was found in, now and then: where every
+// kStride-th line starts, found the first time, tells that line's number.
+class OldLinesCursor {
+ public:
+  OldLinesCursor(const FileLines& lines, const char* start, const char* end, const LineKey& key)
+      : lines_(lines), start_(start), end_(end), key_(key) {
+    go_to(start, 0);
+  }
+
+  // The class id (as the old file's lines have it) of the old line equal to
+  // `line` at the place or a few lines on, the place then behind it; none
+  // when there is none, or the place is lost.
+  std::optional<std::uint32_t> follow(std::string_view line) {
+    if (misses_ >= kMissesWhenLost) return std::nullopt;
+    const char* text = at_;
+    size_t length = length_;
+    for (std::uint32_t number = number_; number < lines_.lines() && number <= number_ + kWindow; ++number) {
+      if (key_.same({text, length}, line)) {
+        const std::uint32_t id = lines_.id(number);
+        go_to(text + length + 1, number + 1);
+        misses_ = 0;
+        fruitless_searches_ = 0;
+        return id;
+      }
+      text += length + 1;
+      length = text < end_ ? std::strlen(text) : 0;
+    }
+    ++misses_;
+    return std::nullopt;
+  }
+
+  // Whether the place is lost, and it is time to look for it again; never
+  // after many searches in a row that led to no equal line (the files have
+  // little in the same order).
+  bool lost() {
+    return misses_ >= kMissesWhenLost && fruitless_searches_ < kMostFruitlessSearches &&
+           ++lost_for_ % kLinesBetweenSearches == 0;
+  }
+
+  // Takes up the place `ahead` lines behind the old line at `text`, a line
+  // of the old file.
+  void take_up_after(const char* text, size_t ahead) {
+    ++fruitless_searches_;
+    if (std::less<>{}(text, start_) || !std::less<>{}(text, end_)) return;  // a class of the new file's
+    if (starts_.empty()) find_starts();
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), text);
+    if (after == starts_.begin()) return;
+    const char* position = *(after - 1);
+    size_t number = static_cast<size_t>(after - 1 - starts_.begin()) * kStride;
+    while (position < text) position += std::strlen(position) + 1, ++number;
+    if (position != text) return;
+    for (; ahead > 0 && position < end_; --ahead) position += std::strlen(position) + 1, ++number;
+    go_to(position, number);
+    misses_ = 0;
+  }
+
+ private:
+  static constexpr std::uint32_t kWindow = 2;  // old lines tried after the expected one
+  static constexpr unsigned kMissesWhenLost = 16;
+  static constexpr unsigned kLinesBetweenSearches = 64;
+  static constexpr unsigned kMostFruitlessSearches = 16;
+  static constexpr size_t kStride = 64;
+
+  // Where every kStride-th line starts: one walk over the old file, the
+  // first time the place is lost.
+  void find_starts() {
+    size_t number = 0;
+    for (const char* position = start_; position < end_; position += std::strlen(position) + 1, ++number)
+      if (number % kStride == 0) starts_.push_back(position);
+  }
+
+  void go_to(const char* text, size_t number) {
+    at_ = text;
+    number_ = static_cast<std::uint32_t>(number);
+    length_ = text < end_ ? std::strlen(text) : 0;
+  }
+
+  const FileLines& lines_;
+  std::vector<const char*> starts_;  // every kStride-th line's start
+  const char* const start_;
+  const char* const end_;
+  const LineKey& key_;
+  const char* at_ = nullptr;
+  size_t length_ = 0;
+  std::uint32_t number_ = 0;
+  unsigned misses_ = 0;
+  unsigned lost_for_ = 0;
+  unsigned fruitless_searches_ = 0;
+};
+
+void FileLines::classify(const char* start, LineClassifier& classifier, std::vector<bool>& blank_classes,
+                         OldLinesCursor* old_file) {
+  constexpr size_t kAhead = 16;
+  // A line looked at ahead: its hash, or the class of the old line it equals.
+  struct Ahead {
+    std::string_view line;
+    std::uint64_t hash;
+    std::optional<std::uint32_t> old_id;
+  };
+  Ahead ahead[kAhead];
+  const char* position = start;
+  size_t looked_at = 0;
+  auto look_at_next = [&] {
+    const std::string_view line(position);
+    Ahead& next = ahead[looked_at % kAhead];
+    next.line = line;
+    next.old_id = old_file ? old_file->follow(line) : std::nullopt;
+    if (!next.old_id) next.hash = classifier.hash_ahead(line);
+    position += line.size() + 1;
+    ++looked_at;
+  };
+  ids_.reserve(lines_);
+  for (size_t number = 0; number < lines_; ++number) {
+    while (looked_at < lines_ && looked_at < number + kAhead) look_at_next();
+    const Ahead& line = ahead[number % kAhead];
+    if (line.old_id) {
+      ids_.push_back(*line.old_id);
+      continue;
+    }
+    const std::uint32_t id = classifier.class_of(line.line, line.hash);
+    if (id == blank_classes.size()) {
+      if (id == kBlankClass) throw std::bad_alloc();  // more classes than numbers
+      blank_classes.push_back(classifier.blank(line.line));
+    } else if (old_file && old_file->lost()) {
+      old_file->take_up_after(classifier.first_line(id), looked_at - number);
+    }
+    ids_.push_back(blank_classes[id] ? id | kBlankClass : id);
+  }
+}
 
 bool is_blank(std::uint32_t id) { return (id & kBlankClass) != 0; }
 
@@ -174,13 +290,14 @@ size_t expected_classes(size_t old_lines, size_t new_lines) {
 // Both files' lines read once under the options into classes.
 struct ClassedFiles {
   ClassedFiles(const char* old_start, const char* old_end, SplitLines old_counted, const char* new_start,
-               const char* new_end, SplitLines new_counted, const LineKey& key)
+               const char* new_end, SplitLines new_counted, const LineKey& key, bool follow_old_lines)
       : old_lines(old_counted, old_end), new_lines(new_counted, new_end) {
     LineClassifier classifier(key, expected_classes(old_lines.lines(), new_lines.lines()),
                               old_lines.lines() + new_lines.lines());
     std::vector<bool> blank_classes;
-    old_lines.classify(old_start, classifier, blank_classes);
-    new_lines.classify(new_start, classifier, blank_classes);
+    old_lines.classify(old_start, classifier, blank_classes, nullptr);
+    OldLinesCursor old_file(old_lines, old_start, old_end, key);
+    new_lines.classify(new_start, classifier, blank_classes, follow_old_lines ? &old_file : nullptr);
     classes = classifier.count();
   }
   FileLines old_lines;
@@ -308,7 +425,7 @@ class TextRun {
         stop_(stop),
         out_(out),
         classed_(oldstart, file_end(oldstart, old_text.length), old_text.counted, newstart,
-                 file_end(newstart, new_text.length), new_text.counted, key),
+                 file_end(newstart, new_text.length), new_text.counted, key, options.follow_old_lines),
         old_lines_(classed_.old_lines),
         new_lines_(classed_.new_lines),
         old_count_(old_lines_.lines()),

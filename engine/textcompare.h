@@ -69,6 +69,9 @@ struct TextOptions {
   // that shows the files' lines by their numbers.
   bool line_tables = false;
   LookAhead look_ahead;
+  // Off: every line of the new file is hashed and looked up, none takes the
+  // class of the old line it follows. Either way every line gets one class.
+  bool follow_old_lines = true;
 };
 
 // Same: no line was reported deleted or inserted.

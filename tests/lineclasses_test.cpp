@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -31,11 +32,19 @@ std::string folded_plainly(const std::string& line, const LineMatch& match) {
 }
 
 // White space of each kind, letters of both cases, the bytes next to the
-// white space and the capitals, a Latin-1 no-break space and capital.
+// white space and the capitals, a Latin-1 no-break space and capital. Most
+// lines are short; some run over many blocks of 16 bytes, some with long runs
+// of white space or none.
 std::string random_line(test_random::Random& random) {
   static const char kBytes[] = " \t\v\f\r \tabAZ@[\b\x0E!\xA0\xC9";
+  static const char kWhite[] = " \t\v\f\r";
+  const unsigned length = random.one_in(8) ? random.below(300) : random.below(40);
+  const unsigned kind = random.below(8);
   std::string line;
-  for (unsigned n = random.below(40); n > 0; --n) line += kBytes[random.below(sizeof kBytes - 1)];
+  for (unsigned n = length; n > 0; --n) {
+    const char* bytes = kind == 0 ? kWhite : kind == 1 ? "abAZ" : kBytes;
+    line += bytes[random.below(static_cast<unsigned>(std::strlen(bytes)))];
+  }
   return line;
 }
 
