@@ -14,6 +14,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
@@ -212,13 +213,21 @@ TEST_F(DialogsOnDesktop, TheSaveAsDialogTakesANewNameAndLeavesTheReplaceQuestion
     ASSERT_NE(button, nullptr) << "a Save button";
     QTest::mouseClick(button, Qt::LeftButton);
   };
+  // The dialog reads its folder on a thread of its own and, once it has,
+  // selects the file it started on again: a name given before then is lost.
+  auto folder_read = [&] {
+    auto* d = desktop::topLevel<QFileDialog>();
+    auto* model = d ? d->findChild<QFileSystemModel*>() : nullptr;
+    const QModelIndex folder = model ? model->index(QString::fromStdString(folder_.string())) : QModelIndex();
+    return folder.isValid() && model->rowCount(folder) > 0;
+  };
   Scenario s;
-  s.then("the save dialog on an existing file", [&] { return desktop::topLevel<QFileDialog>(); }, [&] {
+  s.then("the save dialog on an existing file", folder_read, [&] {
     auto* d = desktop::topLevel<QFileDialog>();
     EXPECT_EQ(d->windowTitle(), "Save Differences As");
     save(d);
   });
-  s.then("the save dialog given a new name", [&] { return desktop::topLevel<QFileDialog>(); }, [&] {
+  s.then("the save dialog given a new name", folder_read, [&] {
     auto* d = desktop::topLevel<QFileDialog>();
     d->selectFile(QString::fromStdString(fresh));
     save(d);

@@ -53,8 +53,12 @@ TEST_F(HelpOnDesktop, HelpWindowAnswersWhileAFileDialogOrAProgramDialogIsUp) {
   });
   // Help first, then a dialog of the program's own.
   s.then("the help index", [&] { return !fileDialog() && mainReady(); }, [&] { choose("Help", "Help index..."); });
-  s.then("the refresh-rate dialog over it", [&] { return helpShown(); },
-         [&] { choose("Options", "Hex Refresh Rate", "Hex Options"); });
+  // The menu is opened once the help window has become the active one: its
+  // activation coming later would close the menu again.
+  s.then("the refresh-rate dialog over it", [&] { return helpShown(); }, [&] {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(helpWindow()));
+    choose("Options", "Hex Refresh Rate", "Hex Options");
+  });
   s.then("Using help while the dialog is up", [&] { return dialog("Hex Display Refresh Rate"); },
          [&] { clickHelpButton("Using help"); });
   s.then("the panel on using help", [&] { return helpWindowTitle().endsWith("Using help"); }, [&] {
