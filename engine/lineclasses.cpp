@@ -16,22 +16,24 @@ namespace engine {
 
 namespace {
 
-// The hash of folded bytes, fed 16 at a time in two lanes that do not wait
-// for each other, the last few (fewer than 16, zero behind them) as a short
-// group, and their count at the end: a function of the folded bytes alone,
-// however they were cut into groups on the way.
-class GroupHash {
- public:
+// Both hashes of a text: two lanes of 8 bytes a step that do not wait for
+// each other, mixed at the end so that every input bit reaches the top bits,
+// which pick the slot.
+constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kOtherOdd = 0xC2B2AE3D27D4EB4Full;
+
+struct Lanes {
+  std::uint64_t a, b;
+
+  void add_first(std::uint64_t word) { a = (a ^ word) * kOdd; }
+  void add_second(std::uint64_t word) { b = (b ^ word) * kOtherOdd; }
   void add(std::uint64_t first, std::uint64_t second) {
-    a_ = (a_ ^ first) * kOdd;
-    b_ = (b_ ^ second) * kOtherOdd;
-    a_ ^= a_ >> 32;
-    b_ ^= b_ >> 29;
+    add_first(first);
+    add_second(second);
+    a ^= a >> 32;
+    b ^= b >> 29;
   }
-  std::uint64_t finish(std::uint64_t first, std::uint64_t second, std::size_t bytes) const {
-    const std::uint64_t a = (a_ ^ first) * kOdd;
-    const std::uint64_t b = (b_ ^ second ^ bytes) * kOtherOdd;
-    // Every input bit reaches the top bits, which pick the slot.
+  std::uint64_t mixed() const {
     std::uint64_t hash = (a ^ (b >> 32 | b << 32)) * kOdd;
     hash ^= hash >> 31;
     hash *= 0xBF58476D1CE4E5B9ull;
@@ -39,12 +41,23 @@ class GroupHash {
     hash *= 0x94D049BB133111EBull;
     return hash ^ (hash >> 32);
   }
+};
+
+// The hash of folded bytes, fed 16 at a time, the last few (fewer than 16,
+// zero behind them) as a short group, and their count at the end: a function
+// of the folded bytes alone, however they were cut into groups on the way.
+class GroupHash {
+ public:
+  void add(std::uint64_t first, std::uint64_t second) { lanes_.add(first, second); }
+  std::uint64_t finish(std::uint64_t first, std::uint64_t second, std::size_t bytes) const {
+    Lanes last = lanes_;
+    last.add_first(first);
+    last.add_second(second ^ bytes);
+    return last.mixed();
+  }
 
  private:
-  static constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-  static constexpr std::uint64_t kOtherOdd = 0xC2B2AE3D27D4EB4Full;
-  std::uint64_t a_ = kOdd;
-  std::uint64_t b_ = 0;
+  Lanes lanes_{kOdd, 0};
 };
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -73,41 +86,27 @@ std::uint64_t load_word(const char* bytes, std::size_t count) {
 // or fewer than 4 as its first, middle and last byte. Each is a function of
 // the text's bytes and its length alone.
 std::uint64_t hash_words(std::string_view text, bool lower) {
-  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-  constexpr std::uint64_t kOtherOdd = 0xC2B2AE3D27D4EB4Full;
   const char* bytes = text.data();
   const std::size_t size = text.size();
   const auto word_at = [lower](const char* at) {
     const std::uint64_t word = load_word(at, 8);
     return lower ? lower_word(word) : word;
   };
-  std::uint64_t a = kOdd;
-  std::uint64_t b = size;
+  Lanes lanes{kOdd, size};
   if (size >= 8) {
     std::size_t left = size;
-    for (; left > 16; bytes += 16, left -= 16) {
-      a = (a ^ word_at(bytes)) * kOdd;
-      b = (b ^ word_at(bytes + 8)) * kOtherOdd;
-      a ^= a >> 32;
-      b ^= b >> 29;
-    }
-    if (left > 8) a = (a ^ word_at(bytes)) * kOdd;
-    b = (b ^ word_at(text.data() + size - 8)) * kOtherOdd;
+    for (; left > 16; bytes += 16, left -= 16) lanes.add(word_at(bytes), word_at(bytes + 8));
+    if (left > 8) lanes.add_first(word_at(bytes));
+    lanes.add_second(word_at(text.data() + size - 8));
   } else if (size >= 4) {
     std::uint64_t word = load_word(bytes, 4) | load_word(bytes + size - 4, 4) << 32;
-    a = (a ^ (lower ? lower_word(word) : word)) * kOdd;
+    lanes.add_first(lower ? lower_word(word) : word);
   } else if (size > 0) {
     const auto byte = [bytes](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])}; };
     const std::uint64_t word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-    a = (a ^ (lower ? lower_word(word) : word)) * kOdd;
+    lanes.add_first(lower ? lower_word(word) : word);
   }
-  // Every input bit reaches the top bits, which pick the slot.
-  std::uint64_t hash = (a ^ (b >> 32 | b << 32)) * kOdd;
-  hash ^= hash >> 31;
-  hash *= 0xBF58476D1CE4E5B9ull;
-  hash ^= hash >> 29;
-  hash *= 0x94D049BB133111EBull;
-  return hash ^ (hash >> 32);
+  return lanes.mixed();
 }
 
 // Whether two texts are alike once their capitals are made small.
