@@ -129,8 +129,9 @@ void compare_edited(Program& program) {
   attach_texts(e, request);
   // The runs before showed the files as they were: only the new state is kept.
   run_clear_text_results(program);
-  run_request(program, request);
-  if (!running(program)) side_by_side_copy_compared(program);
+  // A run that could not start leaves nothing to wait for; one that has
+  // started (and may have ended already) gives the rows shown way at its end.
+  if (!run_request(program, request)) side_by_side_copy_compared(program);
   if (program.results.alignment.held()) go_back_to_place(program);
   edits_show_state(program);
 }

@@ -192,10 +192,11 @@ TID running_worker(const Results& results) { return results.run.ThreadID; }
 MRESULT run_compare(Program& program, HWND) {
   ::run::Request request = request_of(program.names, program.settings, program.results.line_tables);
   if (!edits_take_request(program, request)) return 0;
-  return run_request(program, request);
+  run_request(program, request);
+  return 0;
 }
 
-MRESULT run_request(Program& program, const ::run::Request& request) {
+bool run_request(Program& program, const ::run::Request& request) {
   const MainWindow& w = program.window;
   Results& all = program.results;
   CurrentRun& r = all.run;
@@ -204,7 +205,7 @@ MRESULT run_request(Program& program, const ::run::Request& request) {
   if (!r.session.open(request)) {
     WinPostMsg(r.window, r.outcome().old_file ? UM_OLDFILE_ERROR : UM_NEWFILE_ERROR, 0, 0);
     status_run_refused(program, ::run::file_problem_text(r.outcome().old_file, r.outcome().problem));
-    return 0;
+    return false;
   }
   if (r.type() == CompareType::hex) show_hex_rows_of(program, r.session.request());
   const auto speed = program.settings.speed_ch == slow_speed_ch ? ::run::Speed::slow : ::run::Speed::regular;
@@ -214,7 +215,7 @@ MRESULT run_request(Program& program, const ::run::Request& request) {
                   "The comparison could not be started: the system has no thread to give it. "
                   "Close other programs and try again.",
                   "Compare Error", 0, MB_OK | MB_ERROR);
-    return 0;
+    return false;
   }
   r.refresh_and_print_disabled = item_disabled(w, IDM_REFRESH) && item_disabled(w, IDM_PRINT);
   controls_running(w);
@@ -225,7 +226,7 @@ MRESULT run_request(Program& program, const ::run::Request& request) {
   DosSetPriority(PRTYS_THREAD, program.settings.speed_ch, 0, r.ThreadID);
   status_run_started(program);
   DosResumeThread(r.ThreadID);
-  return 0;
+  return true;
 }
 
 MRESULT run_stop(Results& results, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

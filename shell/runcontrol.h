@@ -20,7 +20,9 @@ TID running_worker(const Results& results);
 // Compare (307): opens both files and starts the worker.
 MRESULT run_compare(Program& program, HWND hwnd);
 // Starts the run of a request made: the files opened, the worker started.
-MRESULT run_request(Program& program, const ::run::Request& request);
+// False when it could not start (the reason told); true once it has, though
+// it may have ended already.
+bool run_request(Program& program, const ::run::Request& request);
 // Empties the text results and the views that show them.
 void run_clear_text_results(Program& program);
 // Stop (310): asks the running worker to stop.
